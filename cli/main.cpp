@@ -1,0 +1,73 @@
+// kelvane-cli: the same run as the dialog's "実行", from a terminal.
+//
+// Each FILE is dropped in turn (the status line shows the drop sentence),
+// then run with the -k keywords as the keyword box's text. The status line's
+// text after each run goes to standard output; file failures go to standard
+// error and the next FILE still runs.
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+
+#include "cli/cli_options.h"
+#include "cli/terminal_view.h"
+#include "filter/run_command.h"
+#include "filter/status_text.h"
+#include "platform/ansi_codepage.h"
+#include "platform/file_exception.h"
+#include "platform/full_path.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr int kExitFinished = 0;
+constexpr int kExitNotFinished = 1;
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kelvane;
+  std::setlocale(LC_ALL, "");
+  // A write refused by a file-size limit must fail like any other write, not
+  // end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  CliOptions options;
+  std::string error;
+  switch (ParseCommandLine(argc, argv, options, error)) {
+    case CliAction::kHelp:
+      std::fputs(HelpText(), stdout);
+      return kExitFinished;
+    case CliAction::kVersion:
+      std::fputs(VersionText(), stdout);
+      return kExitFinished;
+    case CliAction::kUsageError:
+      std::fprintf(stderr, "kelvane-cli: %s\n%s", error.c_str(), UsageText());
+      return kExitUsage;
+    case CliAction::kRun:
+      break;
+  }
+
+  TerminalView view(KeywordBoxText(options.keywords, LocaleCharset()), options.answer, stdin, stderr,
+                    ::isatty(STDIN_FILENO) != 0);
+  SetMessageBoxOwner(&view);
+
+  const bool several = options.files.size() > 1;
+  int status = kExitFinished;
+  for (const std::string& file : options.files) {
+    view.SetStatusText(kStatusDropped);
+    try {
+      if (RunRecordFilter(MakeFullPath(file), view) != RunOutcome::kFinished) status = kExitNotFinished;
+    } catch (const CFileException& e) {
+      std::fprintf(stderr, "kelvane-cli: %s\n", e.GetErrorMessage().c_str());
+      status = kExitNotFinished;
+    }
+    if (several) std::printf("%s: ", file.c_str());
+    std::printf("%s\n", view.status().c_str());
+    std::fflush(stdout);
+  }
+  SetMessageBoxOwner(nullptr);
+  return status;
+}

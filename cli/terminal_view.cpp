@@ -1,0 +1,61 @@
+#include "cli/terminal_view.h"
+
+#include <strings.h>
+
+#include "platform/ansi_codepage.h"
+
+namespace kelvane {
+
+TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input,
+                           std::FILE* prompt, bool interactive)
+    : m_keywordText(std::move(keywordText)),
+      m_answer(answer),
+      m_input(input),
+      m_prompt(prompt),
+      m_interactive(interactive) {}
+
+int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
+  if ((style & 0x0F) != MB_YESNO) {
+    std::fprintf(m_prompt, "%.*s\n", static_cast<int>(text.size()), text.data());
+    return IDOK;
+  }
+  switch (m_answer) {
+    case OverwriteAnswer::kYes:
+      return IDYES;
+    case OverwriteAnswer::kNo:
+      return IDNO;
+    case OverwriteAnswer::kAsk:
+      return m_interactive && AskOnTerminal(text) ? IDYES : IDNO;
+  }
+  return IDNO;
+}
+
+bool TerminalView::AskOnTerminal(std::string_view question) {
+  std::fprintf(m_prompt, "%.*s (y/n) ", static_cast<int>(question.size()), question.data());
+  std::fflush(m_prompt);
+  char line[64];
+  if (std::fgets(line, sizeof line, m_input) == nullptr) {
+    std::fputc('\n', m_prompt);
+    return false;
+  }
+  std::string answer(line);
+  if (answer.find('\n') == std::string::npos) {
+    // A long answer is no "y": read the rest of its line so it cannot answer
+    // the next question.
+    int c;
+    while ((c = std::fgetc(m_input)) != EOF && c != '\n') answer += '\0';
+  }
+  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  return strcasecmp(answer.c_str(), "y") == 0 || strcasecmp(answer.c_str(), "yes") == 0;
+}
+
+std::string KeywordBoxText(const std::vector<std::string>& keywords, const char* charset) {
+  std::string text;
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += ToAnsiCodePage(keywords[i], charset);
+  }
+  return text;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,46 @@
+// The command line's stand-in for the dialog: it holds the status line's
+// text and the keyword box's text, and answers the overwrite question from
+// the options or on the terminal.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "cli/cli_options.h"
+#include "filter/run_command.h"
+#include "platform/message_box.h"
+
+namespace kelvane {
+
+class TerminalView : public RunView, public CMessageBoxOwner {
+ public:
+  // keywordText is the box text already in the ANSI code page. input and
+  // prompt are where a question is read and asked; interactive tells whether
+  // input is a terminal that a person answers.
+  TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input, std::FILE* prompt,
+               bool interactive);
+
+  void SetStatusText(std::string_view sentence) override { m_status.assign(sentence); }
+  std::string GetKeywordText() override { return m_keywordText; }
+  int ShowMessageBox(std::string_view text, unsigned style) override;
+
+  const std::string& status() const { return m_status; }
+
+ private:
+  bool AskOnTerminal(std::string_view question);
+
+  std::string m_status;
+  std::string m_keywordText;
+  OverwriteAnswer m_answer;
+  std::FILE* m_input;
+  std::FILE* m_prompt;
+  bool m_interactive;
+};
+
+// The keyword box text for the given -k values: each converted from the
+// locale's charset to the ANSI code page, joined by CR LF as if typed one per
+// line.
+std::string KeywordBoxText(const std::vector<std::string>& keywords, const char* charset);
+
+}  // namespace kelvane

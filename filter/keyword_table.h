@@ -1,0 +1,42 @@
+// The keywords of one run and the plain substring search that tests them.
+//
+// The table is filled once per run, box rows first and then the rows of
+// "kelvane.ini", and only read afterwards. The two sources follow different
+// rules: spaces are dropped from box rows and kept in file rows, and only the
+// file knows comment lines ("//" as its first two bytes).
+#pragma once
+
+#include <cstdint>
+
+#include "filter/limits.h"
+
+namespace kelvane {
+
+class CStdioFile;
+
+struct KeywordTable {
+  // Rows 0 to count - 1 are in use, each a NUL-terminated string of at most
+  // kKeywordRowSize - 1 bytes. An empty row is a row: it counts toward the
+  // limit and matches nothing.
+  char rows[kKeywordRows][kKeywordRowSize];
+  int32_t count;
+};
+
+// Appends the rows of the keyword box's text (line breaks CR LF). A space is
+// dropped wherever it stands; a CR, or a byte followed by a LF, ends the row
+// and the byte after it is skipped. A row longer than kKeywordRowSize - 1
+// bytes is cut; rows beyond the table's last are ignored.
+void AddBoxKeywords(KeywordTable& table, const char* boxText);
+
+// Reads the keyword file from its current position to its end, one row per
+// piece of at most 99 bytes that does not begin with "//", every LF left out.
+// Rows beyond the table's last are read and ignored. Does not close the file;
+// read failures are raised by the file.
+void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile);
+
+// The offset of the first occurrence of pattern in text, or -1. An empty text
+// or an empty pattern gives -1. Byte for byte, case-sensitive, with no regard
+// for double-byte characters.
+int32_t FindKeyword(const char* text, const char* pattern);
+
+}  // namespace kelvane

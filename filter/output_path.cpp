@@ -1,0 +1,36 @@
+#include "filter/output_path.h"
+
+#include <cstring>
+
+namespace kelvane {
+
+namespace {
+constexpr char kOutputSuffix[] = "J";
+}
+
+bool MakeOutputPath(const char* droppedPath, char (&outputPath)[kMaxPath]) {
+  outputPath[0] = '\0';
+  char drive[kMaxDrive];
+  char dir[kMaxDir];
+  char fname[kMaxFname];
+  char ext[kMaxExt];
+  _splitpath(droppedPath, drive, dir, fname, ext);
+
+  const std::size_t driveLength = std::strlen(drive);
+  const std::size_t dirLength = std::strlen(dir);
+  const std::size_t fnameLength = std::strlen(fname);
+  const std::size_t extLength = std::strlen(ext);
+  // The parts hold every byte of the path unless one of them was cut.
+  if (driveLength + dirLength + fnameLength + extLength != std::strlen(droppedPath)) return false;
+  if (fnameLength + sizeof kOutputSuffix > kMaxFname) return false;
+  // The split keeps each separator it found, so the join adds none and the
+  // output is exactly the input's bytes plus the suffix.
+  if (driveLength + dirLength + fnameLength + extLength + (sizeof kOutputSuffix - 1) > kMaxPath - 1) {
+    return false;
+  }
+  std::memcpy(fname + fnameLength, kOutputSuffix, sizeof kOutputSuffix);
+  _makepath(outputPath, drive, dir, fname, ext);
+  return true;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,48 @@
+// The record pass: copies the input to the output record by record and
+// leaves out every record in which a keyword occurs.
+//
+// A header line is a piece with two '/' three bytes apart (a date such as
+// 2009/10/18). A record is a header line and the pieces after it up to the
+// next header line; the pieces before the first header line form a record of
+// their own. A record is decided when the next header line closes it; the
+// last one, closed by the end of the input, is copied untested. When
+// kRecordLimit pieces are pending and one more is read, the pass stops and
+// copies the pending pieces and that one untested.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filter/keyword_table.h"
+#include "filter/limits.h"
+
+namespace kelvane {
+
+class CStdioFile;
+
+// The pieces of the record being collected. Row 0 holds its header line once
+// one has been read. Each piece is kept whole with its length, so that bytes
+// after a NUL inside it are written out as they were read, though the header
+// test and the keyword search see the piece only up to that NUL.
+struct PendingRecord {
+  char rows[kPendingRows][kInputPieceLimit];
+  std::size_t lengths[kPendingRows];
+  int32_t count;
+};
+
+// True when bytes k and k + 3 of the piece are both '/' for some k, with
+// k + 3 inside the piece (before its first NUL).
+bool IsHeaderLine(const char* piece);
+
+// True when the table has a row and some keyword row occurs in one of rows
+// 0 to rowsInRecord - 1 of the record.
+bool RecordHoldsKeyword(const PendingRecord& record, int32_t rowsInRecord, const KeywordTable& table);
+
+// Runs the pass from input to output with the table, in the caller's
+// storage. True when it stopped at the record limit, false at the end of the
+// input. Reads only with ReadString (limit kInputPieceLimit) and writes one
+// WriteString per piece, in input order; read and write failures are raised
+// by the files.
+bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record);
+
+}  // namespace kelvane

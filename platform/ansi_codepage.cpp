@@ -1,0 +1,112 @@
+#include "platform/ansi_codepage.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kelvane {
+namespace {
+
+constexpr char kAnsiCodePage[] = "CP932";
+constexpr char kReplacement = '?';
+
+bool IsUtf8Name(const char* charset) {
+  return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of text, or 0 when
+// its first byte begins none.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto continuation = [&](std::size_t i) {
+    return i < text.size() && (byte(i) & 0xC0) == 0x80;
+  };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (!continuation(1) || !continuation(2)) return 0;
+    if (lead == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
+    if (lead == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
+    if (lead == 0xF0 && byte(1) < 0x90) return 0;  // overlong
+    if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+class Converter {
+ public:
+  Converter(const char* from) : m_cd(iconv_open(kAnsiCodePage, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(m_cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts as much of input as it can, appending to out. Gives the number
+  // of bytes of input consumed; stops at the first byte it cannot take.
+  std::size_t Convert(std::string_view input, std::string& out) {
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    while (inLeft > 0) {
+      char chunk[256];
+      char* dst = chunk;
+      std::size_t dstLeft = sizeof chunk;
+      const std::size_t result = iconv(m_cd, &in, &inLeft, &dst, &dstLeft);
+      out.append(chunk, static_cast<std::size_t>(dst - chunk));
+      if (result == static_cast<std::size_t>(-1) && errno != E2BIG) break;
+    }
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    return input.size() - inLeft;
+  }
+
+ private:
+  iconv_t m_cd;
+};
+
+}  // namespace
+
+std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
+  const bool utf8 = IsUtf8Name(fromCharset);
+  Converter converter(utf8 ? "UTF-8" : fromCharset);
+  std::string out;
+  if (!converter.ok()) {
+    // An unknown charset: only ASCII is certain to mean the same.
+    for (char c : text) out += static_cast<unsigned char>(c) < 0x80 ? c : kReplacement;
+    return out;
+  }
+  while (!text.empty()) {
+    text.remove_prefix(converter.Convert(text, out));
+    if (text.empty()) break;
+    // The converter stopped: an invalid byte, a character CP932 lacks, or an
+    // incomplete sequence at the end. Each becomes one '?'.
+    std::size_t skip = 1;
+    if (utf8) {
+      const std::size_t n = Utf8SequenceLength(text);
+      if (n > 0) skip = n;
+    }
+    out += kReplacement;
+    text.remove_prefix(skip);
+  }
+  return out;
+}
+
+const char* LocaleCharset() {
+  const char* charset = nl_langinfo(CODESET);
+  if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "ANSI_X3.4-1968") == 0 ||
+      strcasecmp(charset, "ASCII") == 0) {
+    return "UTF-8";
+  }
+  return charset;
+}
+
+}  // namespace kelvane

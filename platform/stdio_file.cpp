@@ -1,0 +1,269 @@
+#include "platform/stdio_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_exception.h"
+#include "platform/file_syscalls.h"
+#include "platform/full_path.h"
+
+namespace kelvane {
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+FileIdentity IdentityOf(const struct stat& st) { return FileIdentity{st.st_dev, st.st_ino}; }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Regular files ignore O_NONBLOCK, but a descriptor handed on should not
+// carry a flag that was only there to keep the open itself from waiting.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+}  // namespace
+
+CStdioFile::~CStdioFile() {
+  if (!IsOpen()) return;
+  try {
+    Close();
+  } catch (const CFileException&) {
+    // The file is closed all the same; the failure that led here is the one
+    // that gets reported.
+  }
+}
+
+bool CStdioFile::Open(const char* path, unsigned flags) {
+  if (IsOpen() || path == nullptr || *path == '\0') return false;
+  if ((flags & modeCreate) != 0 && (flags & modeWrite) != 0) return OpenForWriting(path);
+  if (flags == modeRead) return OpenForReading(path);
+  return false;
+}
+
+bool CStdioFile::OpenForReading(const char* path) {
+  // The type is checked before the open, so that a FIFO or a device is never
+  // opened at all; O_NONBLOCK covers one swapped in between.
+  struct stat before {};
+  if (::stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return false;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ClearNonBlocking(fd);
+  if (Adopt(fd, IdentityOf(st), path)) return true;
+  ::close(fd);
+  return false;
+}
+
+bool CStdioFile::OpenForWriting(const char* path) {
+  // O_EXCL with O_NOFOLLOW creates a new file only where nothing of that
+  // name exists, not even a dangling symbolic link.
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && Adopt(fd, IdentityOf(st), path)) return true;
+    ::close(fd);
+    ::unlink(path);  // the empty file this call just made
+    return false;
+  }
+  if (errno != EEXIST) return false;
+
+  // Something exists under the name. Every check comes before it is emptied:
+  // a link, a FIFO, a device, a file without any write bit (read-only even
+  // for root) or a file this process holds open (the input under another
+  // name) is left as it is.
+  struct stat existing {};
+  if (::lstat(path, &existing) != 0 || !S_ISREG(existing.st_mode)) return false;
+  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  if (IsFileOpen(IdentityOf(existing))) return false;
+  fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, existing)) {
+    ::close(fd);
+    return false;
+  }
+  ClearNonBlocking(fd);
+  if (!Adopt(fd, IdentityOf(st), path)) {
+    ::close(fd);
+    return false;
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    ReleaseHandle();
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool CStdioFile::Adopt(int fd, const FileIdentity& id, const char* path) {
+  if (!ClaimFile(id)) return false;
+  m_fd = fd;
+  m_id = id;
+  m_path = MakeFullPath(path);
+  m_atEnd = false;
+  m_readFailed = false;
+  m_readErrno = 0;
+  m_pos = 0;
+  m_end = 0;
+  m_outUsed = 0;
+  return true;
+}
+
+void CStdioFile::SetReadChunkForTesting(std::size_t chunk) {
+  m_readChunk = std::clamp<std::size_t>(chunk, 1, kReadBufferSize);
+}
+
+bool CStdioFile::Fill(bool raise) {
+  if (m_atEnd || m_readFailed) return false;
+  if (m_pos > 0) {
+    std::memmove(m_in.data(), m_in.data() + m_pos, m_end - m_pos);
+    m_end -= m_pos;
+    m_pos = 0;
+  }
+  const std::size_t room = std::min(m_readChunk, m_in.size() - m_end);
+  ssize_t got;
+  do {
+    got = ActiveFileSyscalls().read(m_fd, m_in.data() + m_end, room);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    m_end += static_cast<std::size_t>(got);
+    return true;
+  }
+  if (got == 0) {
+    m_atEnd = true;
+    return false;
+  }
+  const int error = errno;
+  if (raise) throw CFileException(CFileException::generic, m_path, error);
+  m_readFailed = true;
+  m_readErrno = error;
+  return false;
+}
+
+char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) {
+  if (!IsOpen() || limit == 0) return nullptr;
+  if (m_readFailed) {
+    m_readFailed = false;
+    throw CFileException(CFileException::generic, m_path, m_readErrno);
+  }
+  const std::size_t max = limit - 1;
+  std::size_t taken = 0;
+  bool ended = false;
+  while (taken < max) {
+    if (m_pos == m_end && !Fill(taken == 0)) {
+      ended = true;
+      break;
+    }
+    const char* src = m_in.data() + m_pos;
+    const std::size_t scan = std::min(m_end - m_pos, max - taken);
+    std::size_t i = 0;
+    while (i < scan && src[i] != '\n' && src[i] != '\r' && src[i] != kCtrlZ) ++i;
+    std::memcpy(buffer + taken, src, i);
+    taken += i;
+    m_pos += i;
+    if (i == scan) continue;
+
+    if (src[i] == '\n') {
+      buffer[taken++] = '\n';
+      ++m_pos;
+      break;
+    }
+    if (src[i] == kCtrlZ) {
+      m_atEnd = true;
+      m_pos = m_end;
+      ended = true;
+      break;
+    }
+    // A CR: whether it pairs with a LF may only show after the next fill.
+    if (m_pos + 1 == m_end) Fill(false);
+    if (m_pos + 1 < m_end && m_in[m_pos + 1] == '\n') {
+      buffer[taken++] = '\n';
+      m_pos += 2;
+      break;
+    }
+    buffer[taken++] = '\r';
+    ++m_pos;
+  }
+  if (taken == 0 && ended) return nullptr;
+  buffer[taken] = '\0';
+  if (length != nullptr) *length = taken;
+  return buffer;
+}
+
+void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(text)); }
+
+void CStdioFile::WriteString(const char* bytes, std::size_t length) {
+  if (!IsOpen()) return;
+  auto append = [this](const char* from, std::size_t count) {
+    while (count > 0) {
+      if (m_outUsed == m_out.size()) FlushBuffer();
+      const std::size_t n = std::min(count, m_out.size() - m_outUsed);
+      std::memcpy(m_out.data() + m_outUsed, from, n);
+      m_outUsed += n;
+      from += n;
+      count -= n;
+    }
+  };
+  while (length > 0) {
+    const void* lf = std::memchr(bytes, '\n', length);
+    const std::size_t run = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : length;
+    append(bytes, run);
+    if (lf == nullptr) break;
+    append("\r\n", 2);
+    bytes += run + 1;
+    length -= run + 1;
+  }
+}
+
+void CStdioFile::FlushBuffer() {
+  std::size_t done = 0;
+  while (done < m_outUsed) {
+    const ssize_t put = ActiveFileSyscalls().write(m_fd, m_out.data() + done, m_outUsed - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    const int error = put < 0 ? errno : ENOSPC;
+    // What could not be written is dropped, so that a later close does not
+    // put out bytes that came after the failure.
+    m_outUsed = 0;
+    throw CFileException(CFileException::diskFull, m_path, error);
+  }
+  m_outUsed = 0;
+}
+
+void CStdioFile::Close() {
+  if (!IsOpen()) return;
+  int error = 0;
+  try {
+    FlushBuffer();
+  } catch (const CFileException& e) {
+    error = e.m_lOsError != 0 ? e.m_lOsError : ENOSPC;
+  }
+  const int fd = m_fd;
+  ReleaseHandle();
+  if (ActiveFileSyscalls().close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
+}
+
+void CStdioFile::ReleaseHandle() {
+  if (m_fd < 0) return;
+  ReleaseFile(m_id);
+  m_fd = -1;
+}
+
+}  // namespace kelvane

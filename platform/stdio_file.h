@@ -1,0 +1,105 @@
+// Buffered text files in text mode, the way the filter reads its input and
+// keyword file and writes its output.
+//
+// Reading turns each CR LF into LF (also where the pair straddles the
+// internal buffer), lets a lone CR through, and ends the file for good at the
+// first Ctrl-Z (0x1A); every other byte, NUL and 0x80-0xFF included, passes.
+// Writing turns each LF into CR LF and changes nothing else, through a buffer
+// of kWriteBufferSize bytes that reaches the file when it fills and at Close.
+//
+// Open reports failure as false and raises nothing. Read, write and close
+// failures raise CFileException with the file's full path. Each open file is
+// held for exclusive use: no other CStdioFile of the process can open it (by
+// any of its names) until it is closed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "platform/open_file_registry.h"
+
+namespace kelvane {
+
+// Output reaches the file in blocks of this size, and at Close.
+inline constexpr std::size_t kWriteBufferSize = 4096;
+// Input is read from the kernel in blocks of this size.
+inline constexpr std::size_t kReadBufferSize = 64 * 1024;
+
+class CStdioFile {
+ public:
+  enum OpenFlags : unsigned {
+    modeRead = 0x0000,
+    modeWrite = 0x0001,
+    modeCreate = 0x1000,
+  };
+
+  CStdioFile() = default;
+  // An open file is closed, its buffer written out; a failure then is
+  // swallowed, since an earlier failure is usually why the file is being
+  // destroyed open.
+  ~CStdioFile();
+  CStdioFile(const CStdioFile&) = delete;
+  CStdioFile& operator=(const CStdioFile&) = delete;
+
+  // modeRead opens an existing regular file for reading. modeCreate |
+  // modeWrite creates a regular file or empties an existing one. False, with
+  // nothing open and nothing changed on disk, for an empty path, a missing
+  // file, no access, anything that is not a regular file, a file already open
+  // in this process, and (when creating) a symbolic link at the name or an
+  // existing file without any write permission bit. Never blocks.
+  bool Open(const char* path, unsigned flags);
+
+  // Reads the next line piece into buffer: at most limit - 1 bytes, up to and
+  // including a LF, and a NUL after them. Null, with the buffer untouched, at
+  // the end of the file. When length is given it receives the number of bytes
+  // read, which differs from strlen(buffer) when the piece holds a NUL.
+  char* ReadString(char* buffer, unsigned limit, std::size_t* length = nullptr);
+
+  // Writes every byte before the NUL, each LF as CR LF.
+  void WriteString(const char* text);
+  // Writes exactly length bytes, each LF as CR LF; NUL bytes included.
+  void WriteString(const char* bytes, std::size_t length);
+
+  // Writes out the buffer and releases the file. The object counts as closed
+  // before a failure is raised.
+  void Close();
+
+  bool IsOpen() const { return m_fd >= 0; }
+  // The path as opened, made absolute.
+  const std::string& GetFilePath() const { return m_path; }
+
+  // Tests read through a smaller kernel buffer (1 byte or more, at most
+  // kReadBufferSize) so that pieces and CR LF pairs straddle its boundary.
+  void SetReadChunkForTesting(std::size_t chunk);
+
+ private:
+  bool OpenForReading(const char* path);
+  bool OpenForWriting(const char* path);
+  bool Adopt(int fd, const FileIdentity& id, const char* path);
+  // Fills the read buffer from the kernel, keeping the bytes from m_pos on.
+  // False at the end of the file; throws on a read error when raise is true
+  // and remembers it for the next read otherwise.
+  bool Fill(bool raise);
+  void FlushBuffer();
+  void ReleaseHandle();
+
+  int m_fd = -1;
+  FileIdentity m_id{};
+  std::string m_path;
+
+  bool m_atEnd = false;       // end of file or Ctrl-Z seen: every later read is null
+  bool m_readFailed = false;  // a read failed after the piece had bytes
+  int m_readErrno = 0;
+  std::size_t m_readChunk = kReadBufferSize;
+  std::size_t m_pos = 0;
+  std::size_t m_end = 0;
+  std::array<char, kReadBufferSize> m_in;
+
+  std::size_t m_outUsed = 0;
+  std::array<char, kWriteBufferSize> m_out;
+};
+
+}  // namespace kelvane
