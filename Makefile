@@ -1,0 +1,38 @@
+# The project's entry points. `make test` and `make run` do all the set-up a
+# fresh Debian 12 machine needs.
+
+JOBS ?= $(shell nproc)
+TEST_BUILD := build/test
+RELEASE_BUILD := build/release
+RUN_DIR := build/run
+
+.PHONY: all deps test build-test release run clean
+
+all: release
+
+deps:
+	@scripts/install-deps.sh
+
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, warnings
+# as errors, and every test.
+build-test: deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKELVANE_ENABLE_SANITIZERS=ON -DKELVANE_WARNINGS_AS_ERRORS=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test: build-test
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+# The main job on the sample thread log: its keyword file, a keyword typed
+# on the command line, and the output beside the copy of the log.
+run: release
+	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp samples/thread.txt samples/kelvane.ini $(RUN_DIR)/
+	cd $(RUN_DIR) && ../../$(RELEASE_BUILD)/kelvane-cli -y -k 宣伝 thread.txt
+	@echo "出力: $(RUN_DIR)/threadJ.txt ($$(wc -l < $(RUN_DIR)/thread.txt) 行から $$(wc -l < $(RUN_DIR)/threadJ.txt) 行)"
+
+clean:
+	rm -rf build
