@@ -31,7 +31,7 @@ release: deps
 # on the command line, and the output beside the copy of the log.
 run: release
 	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp samples/thread.txt samples/kelvane.ini $(RUN_DIR)/
-	cd $(RUN_DIR) && ../../$(RELEASE_BUILD)/kelvane-cli -y -k 宣伝 thread.txt
+	cd $(RUN_DIR) && $(CURDIR)/$(RELEASE_BUILD)/kelvane-cli -y -k 宣伝 thread.txt
 	@echo "出力: $(RUN_DIR)/threadJ.txt ($$(wc -l < $(RUN_DIR)/thread.txt) 行から $$(wc -l < $(RUN_DIR)/threadJ.txt) 行)"
 
 clean:
