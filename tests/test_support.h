@@ -2,6 +2,8 @@
 // afterwards, and whole-file reads and writes of raw bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,14 @@ class TempDir {
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+
+// Names the instances of a parameterized test after the `name` member of
+// their case: INSTANTIATE_TEST_SUITE_P(..., ValuesIn(kCases), CaseName()).
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return info.param.name;
+  }
+};
 
 }  // namespace kelvane::testing

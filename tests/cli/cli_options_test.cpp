@@ -1,0 +1,168 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/terminal_view.h"
+#include "platform/message_box.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+CliAction Parse(std::vector<std::string> args, CliOptions& options, std::string& error) {
+  args.insert(args.begin(), "kelvane-cli");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(args.size()), argv.data(), options, error);
+}
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> args;
+  CliAction action;
+  std::vector<std::string> keywords;
+  OverwriteAnswer answer;
+  std::vector<std::string> files;
+};
+
+const ParseCase kParseCases[] = {
+    {"one_file", {"a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"a.txt"}},
+    {"keywords_in_order", {"-k", "x", "-ky", "a.txt"}, CliAction::kRun, {"x", "y"}, OverwriteAnswer::kAsk, {"a.txt"}},
+    {"yes", {"-y", "a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kYes, {"a.txt"}},
+    {"no", {"-n", "a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kNo, {"a.txt"}},
+    {"options_after_files", {"a.txt", "-k", "x", "b.txt", "-y"}, CliAction::kRun, {"x"}, OverwriteAnswer::kYes,
+     {"a.txt", "b.txt"}},
+    {"double_dash_ends_options", {"--", "-k", "-y"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"-k", "-y"}},
+    {"dash_is_a_file", {"-"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"-"}},
+    {"empty_file_name_is_kept", {""}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {""}},
+    {"empty_keyword", {"-k", "", "a"}, CliAction::kRun, {""}, OverwriteAnswer::kAsk, {"a"}},
+    {"keyword_that_looks_like_an_option", {"-k", "-y", "a"}, CliAction::kRun, {"-y"}, OverwriteAnswer::kAsk, {"a"}},
+    {"help_wins_over_missing_file", {"--help"}, CliAction::kHelp, {}, OverwriteAnswer::kAsk, {}},
+    {"version_after_a_file", {"a.txt", "--version"}, CliAction::kVersion, {}, OverwriteAnswer::kAsk, {}},
+    {"no_file", {"-y"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
+    {"nothing_at_all", {}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
+    {"unknown_option", {"-x", "a.txt"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
+    {"unknown_long_option", {"--yes", "a.txt"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
+    {"k_without_value", {"a.txt", "-k"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
+    {"yes_and_no", {"-y", "-n", "a.txt"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
+};
+
+class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLineTest, GivesActionAndOptions) {
+  const ParseCase& c = GetParam();
+  CliOptions options;
+  std::string error;
+  const CliAction action = Parse(c.args, options, error);
+  EXPECT_EQ(action, c.action);
+  if (action == CliAction::kUsageError) {
+    EXPECT_FALSE(error.empty());
+    return;
+  }
+  if (action != CliAction::kRun) return;
+  EXPECT_EQ(options.keywords, c.keywords);
+  EXPECT_EQ(options.answer, c.answer);
+  EXPECT_EQ(options.files, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest, ::testing::ValuesIn(kParseCases),
+                         testing::CaseName());
+
+TEST(ParseCommandLineTest, CanBeRepeated) {
+  // getopt keeps state between calls; a second parse must start afresh.
+  CliOptions options;
+  std::string error;
+  ASSERT_EQ(Parse({"-k", "x", "a.txt", "b.txt"}, options, error), CliAction::kRun);
+  ASSERT_EQ(Parse({"c.txt"}, options, error), CliAction::kRun);
+  EXPECT_EQ(options.files, std::vector<std::string>{"c.txt"});
+  EXPECT_TRUE(options.keywords.empty());
+}
+
+TEST(KeywordBoxTextTest, JoinsConvertedKeywordsWithCrLf) {
+  // ア is 83 41 and 宣伝 is 90 E9 93 60 in CP932.
+  EXPECT_EQ(KeywordBoxText({"ア", "foo", "宣伝"}, "UTF-8"), "\x83\x41\r\nfoo\r\n\x90\xe9\x93\x60");
+  EXPECT_EQ(KeywordBoxText({}, "UTF-8"), "");
+  EXPECT_EQ(KeywordBoxText({"", ""}, "UTF-8"), "\r\n");
+}
+
+TEST(KeywordBoxTextTest, ReadsTheLocaleCharset) {
+  // 宣伝 in EUC-JP.
+  EXPECT_EQ(KeywordBoxText({"\xc0\xeb\xc5\xc1"}, "EUC-JP"), "\x90\xe9\x93\x60");
+}
+
+// The question through a terminal: the prompt goes to one stream and the
+// answer comes from another.
+struct AnswerCase {
+  const char* name;
+  OverwriteAnswer answer;
+  bool interactive;
+  const char* typed;
+  int expected;
+  bool prompted;
+};
+
+const AnswerCase kAnswerCases[] = {
+    {"yes_option", OverwriteAnswer::kYes, true, "n\n", IDYES, false},
+    {"no_option", OverwriteAnswer::kNo, true, "y\n", IDNO, false},
+    {"not_a_terminal", OverwriteAnswer::kAsk, false, "y\n", IDNO, false},
+    {"typed_y", OverwriteAnswer::kAsk, true, "y\n", IDYES, true},
+    {"typed_YES", OverwriteAnswer::kAsk, true, "YES\n", IDYES, true},
+    {"typed_Yes_with_crlf", OverwriteAnswer::kAsk, true, "Yes\r\n", IDYES, true},
+    {"typed_n", OverwriteAnswer::kAsk, true, "n\n", IDNO, true},
+    {"typed_yess", OverwriteAnswer::kAsk, true, "yess\n", IDNO, true},
+    {"typed_space_y", OverwriteAnswer::kAsk, true, " y\n", IDNO, true},
+    {"end_of_input", OverwriteAnswer::kAsk, true, "", IDNO, true},
+    {"y_without_line_end", OverwriteAnswer::kAsk, true, "y", IDYES, true},
+};
+
+class TerminalQuestionTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(TerminalQuestionTest, AnswersAsOptionsAndTerminalSay) {
+  const AnswerCase& c = GetParam();
+  std::FILE* in = std::tmpfile();
+  std::FILE* prompt = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(prompt, nullptr);
+  std::fputs(c.typed, in);
+  std::rewind(in);
+
+  TerminalView view("", c.answer, in, prompt, c.interactive);
+  EXPECT_EQ(view.ShowMessageBox("ファイルを上書きします。", MB_YESNO | MB_ICONQUESTION), c.expected);
+
+  std::rewind(prompt);
+  char shown[256] = {};
+  const std::size_t n = std::fread(shown, 1, sizeof shown - 1, prompt);
+  const std::string text(shown, n);
+  if (c.prompted) {
+    EXPECT_EQ(text.rfind("ファイルを上書きします。 (y/n) ", 0), 0u) << text;
+  } else {
+    EXPECT_EQ(text, "");
+  }
+  std::fclose(in);
+  std::fclose(prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalQuestionTest, ::testing::ValuesIn(kAnswerCases),
+                         testing::CaseName());
+
+TEST(TerminalQuestionTest, LongAnswerDoesNotSpillIntoTheNextQuestion) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* prompt = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(prompt, nullptr);
+  std::fputs((std::string(100, 'x') + "y\ny\n").c_str(), in);
+  std::rewind(in);
+  TerminalView view("", OverwriteAnswer::kAsk, in, prompt, true);
+  EXPECT_EQ(view.ShowMessageBox("q", MB_YESNO), IDNO);
+  EXPECT_EQ(view.ShowMessageBox("q", MB_YESNO), IDYES);
+  std::fclose(in);
+  std::fclose(prompt);
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,1 +1,247 @@
 #!/usr/bin/env bash
+# kelvane-cli end to end, as a script would use it: every outcome of a run,
+# the exit status, what goes to standard output and standard error, and what
+# is left on disk. Each case runs in a fresh directory that holds the input
+# and, unless the case says otherwise, a kelvane.ini.
+#
+#   end_to_end_test.sh PATH-TO-kelvane-cli
+set -u
+cli=$(realpath "$1")
+export LC_ALL=C.UTF-8
+
+passed=0
+failed=0
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelvane-e2e-XXXXXX")
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+
+S_DROP_FILE='テキストファイルをドロップしてください。'
+S_DROPPED='ファイルがドロップされました。'
+S_NO_INI='iniファイルのオープンができません。'
+S_NO_OUTPUT='書き込みファイルをオープンできません。'
+S_LIMIT='ID:XXXなどがないため編集できません。'
+S_DONE='編集が終了しました。'
+
+# A thread log with CR LF line ends: a leading line, then three posts.
+LOG=$'head of thread\r\n2009/10/18 ID:aaa\r\nfirst post\r\n2009/10/18 ID:bbb\r\nspam here\r\n2009/10/19 ID:ccc\r\nlast post\r\n'
+LOG_WITHOUT_SPAM=$'head of thread\r\n2009/10/18 ID:aaa\r\nfirst post\r\n2009/10/19 ID:ccc\r\nlast post\r\n'
+
+new_case() {  # new_case NAME: a fresh directory with the log and a keyword file naming "spam"
+  name=$1
+  dir="$work/$passed-$failed-$RANDOM"
+  mkdir -p "$dir" && cd "$dir" || exit 1
+  printf '%s' "$LOG" > thread.txt
+  printf '// keywords\nspam\n' > kelvane.ini
+}
+
+run() {  # run ARGS...: runs the program with no terminal on standard input
+  "$cli" "$@" < /dev/null > stdout.txt 2> stderr.txt
+  rc=$?
+}
+
+ok() { passed=$((passed + 1)); }
+fail() { failed=$((failed + 1)); echo "FAIL [$name] $*"; }
+
+expect_rc() { [ "$rc" -eq "$1" ] && ok || fail "exit status $rc, expected $1; stderr: $(cat stderr.txt)"; }
+expect_stdout() {
+  local want; want=$(printf '%s\n' "$@")
+  [ "$(cat stdout.txt)" == "$want" ] && ok || fail "stdout '$(cat stdout.txt)', expected '$want'"
+}
+expect_file() {  # expect_file PATH BYTES
+  if [ ! -f "$1" ]; then fail "$1 missing"; return; fi
+  cmp -s "$1" <(printf '%s' "$2") && ok || fail "$1 holds $(od -c "$1" | head -5)"
+}
+expect_absent() { [ ! -e "$1" ] && [ ! -L "$1" ] && ok || fail "$1 exists"; }
+expect_stderr_has() { grep -qF -- "$1" stderr.txt && ok || fail "stderr lacks '$1': $(cat stderr.txt)"; }
+expect_stderr_empty() { [ ! -s stderr.txt ] && ok || fail "stderr: $(cat stderr.txt)"; }
+
+# --- outcomes of one run --------------------------------------------------
+
+new_case finished
+run thread.txt
+expect_rc 0; expect_stdout "$S_DONE"; expect_stderr_empty
+expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
+expect_file thread.txt "$LOG"
+
+new_case "missing input"
+run nothing.txt
+expect_rc 1; expect_stdout "$S_DROP_FILE"; expect_absent nothingJ.txt
+
+new_case "empty path is a run with nothing dropped"
+run ""
+expect_rc 1; expect_stdout "$S_DROP_FILE"; expect_absent J
+
+new_case "input is a directory"
+mkdir folder.d
+run folder.d
+expect_rc 1; expect_stdout "$S_DROP_FILE"; expect_absent folderJ.d
+
+new_case "missing keyword file, keywords given"
+rm kelvane.ini
+run -k spam thread.txt
+expect_rc 1; expect_stdout "$S_NO_INI"; expect_absent threadJ.txt
+
+new_case "input and keyword file both missing"
+rm kelvane.ini
+run nothing.txt
+expect_rc 1; expect_stdout "$S_DROP_FILE"
+
+new_case "the keyword file itself dropped"
+run kelvane.ini
+expect_rc 1; expect_stdout "$S_NO_INI"; expect_absent kelvaneJ.ini
+
+new_case "existing output, -n"
+printf 'old output\n' > threadJ.txt
+run -n thread.txt
+expect_rc 1; expect_stdout "$S_DROPPED"; expect_file threadJ.txt $'old output\n'
+
+new_case "existing output, no terminal to ask"
+printf 'old output\n' > threadJ.txt
+run thread.txt
+expect_rc 1; expect_stdout "$S_DROPPED"; expect_file threadJ.txt $'old output\n'
+
+new_case "existing output, -y"
+printf 'old output that is longer than the new one will be, by quite a lot of bytes\n' > threadJ.txt
+run -y thread.txt
+expect_rc 0; expect_stdout "$S_DONE"; expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
+
+new_case "existing output, asked on a terminal"
+printf 'old\n' > threadJ.txt
+for answer in n YES; do
+  script -qec "'$cli' thread.txt" /dev/null <<< "$answer" > tty.txt 2>&1
+  rc=$?
+  grep -qF 'ファイルを上書きします。 (y/n)' tty.txt && ok || fail "no prompt: $(cat tty.txt)"
+  if [ "$answer" = n ]; then
+    expect_rc 1; expect_file threadJ.txt $'old\n'
+  else
+    expect_rc 0; expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
+  fi
+done
+
+new_case "a directory of the output's name"
+mkdir threadJ.txt
+run -y thread.txt
+expect_rc 1; expect_stdout "$S_NO_OUTPUT"
+[ -d threadJ.txt ] && ok || fail "directory gone"
+run -n thread.txt
+expect_rc 1; expect_stdout "$S_DROPPED"
+
+new_case "a symbolic link of the output's name"
+printf 'precious\n' > target.txt
+ln -s target.txt threadJ.txt
+run -y thread.txt
+expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_file target.txt $'precious\n'
+[ -L threadJ.txt ] && ok || fail "link replaced"
+
+new_case "a dangling symbolic link of the output's name"
+ln -s "$dir/not-there.txt" threadJ.txt
+run -y thread.txt
+expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_absent not-there.txt
+
+new_case "a read-only output"
+printf 'keep me\n' > threadJ.txt
+chmod 0444 threadJ.txt
+run -y thread.txt
+expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_file threadJ.txt $'keep me\n'
+
+new_case "a hard link to the input under the output's name"
+ln thread.txt threadJ.txt
+run -y thread.txt
+expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_file thread.txt "$LOG"
+
+new_case "record limit"
+for i in $(seq 1 150); do printf 'line %d\n' "$i"; done > flat.txt
+run flat.txt
+expect_rc 1; expect_stdout "$S_LIMIT"
+for i in $(seq 1 101); do printf 'line %d\r\n' "$i"; done > expected.txt
+cmp -s flatJ.txt expected.txt && ok || fail "output is not the first 101 pieces"
+
+new_case "LF lines come out as CR LF, a lone CR stays"
+printf 'a\nb\rc\n2009/10/18\nd' > lf.txt
+run lf.txt
+expect_rc 0; expect_file lfJ.txt $'a\r\nb\rc\r\n2009/10/18\r\nd'
+
+new_case "a Japanese keyword matches the Shift-JIS log"
+# 2009/10/18 の投稿 / 宣伝です / 2009/10/19 おわり, in CP932.
+printf '2009/10/18 \x82\xcc\x93\x8a\x8d\x65\r\n\x90\xe9\x93\x60\x82\xc5\x82\xb7\r\n2009/10/19 \x82\xa8\x82\xed\x82\xe8\r\n' > sjis.txt
+printf '' > kelvane.ini
+run -k 宣伝 sjis.txt
+expect_rc 0; expect_file sjisJ.txt $'2009/10/19 \x82\xa8\x82\xed\x82\xe8\r\n'
+LC_ALL=C run -k 宣伝 -y sjis.txt
+expect_rc 0; expect_file sjisJ.txt $'2009/10/19 \x82\xa8\x82\xed\x82\xe8\r\n'
+
+new_case "spaces in a -k keyword are dropped, as in the box"
+printf '2009/10/18\r\nab cd\r\n2009/10/19\r\n' > sp.txt
+printf '' > kelvane.ini
+run -k 'a b' sp.txt
+expect_rc 0; expect_file spJ.txt $'2009/10/19\r\n'
+
+new_case "several files, one line each, FILE as given"
+cp thread.txt second.txt
+run thread.txt missing.txt second.txt
+expect_rc 1
+expect_stdout "thread.txt: $S_DONE" "missing.txt: $S_DROP_FILE" "second.txt: $S_DONE"
+expect_file secondJ.txt "$LOG_WITHOUT_SPAM"
+
+new_case "relative path in a subdirectory"
+mkdir sub && cp thread.txt sub/t.txt
+run sub/t.txt
+expect_rc 0; expect_file sub/tJ.txt "$LOG_WITHOUT_SPAM"
+
+new_case "options after files, -- and a file named -"
+cp thread.txt ./-dash.txt
+cp thread.txt ./-
+run -- -dash.txt
+expect_rc 0; expect_file ./-dashJ.txt "$LOG_WITHOUT_SPAM"
+run - -y
+expect_rc 0; expect_stdout "$S_DONE"; expect_file ./-J "$LOG_WITHOUT_SPAM"
+
+# --- failures of the file layer -------------------------------------------
+
+new_case "read failure: the input cannot be read"
+ln -s /proc/self/mem mem.txt
+run mem.txt thread.txt
+expect_rc 1
+expect_stdout "mem.txt: $S_DROPPED" "thread.txt: $S_DONE"
+expect_stderr_has "$dir/mem.txt"
+expect_file memJ.txt ""
+
+new_case "write failure: a file-size limit"
+for i in $(seq 1 400); do printf '2009/10/%02d line number %d of a long enough log\n' $((i % 28 + 1)) "$i"; done > big.txt
+(ulimit -f 4; "$cli" big.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
+# The failure comes during the pass, before the outcome: the status line
+# keeps the drop sentence.
+expect_rc 1; expect_stdout "$S_DROPPED"
+expect_stderr_has "$dir/bigJ.txt"
+[ "$(stat -c %s bigJ.txt)" -le 4096 ] && ok || fail "output passed the limit"
+
+new_case "write failure at the final close"
+# Under 4096 bytes of output stay in the buffer until the close, which comes
+# after the outcome sentence: it stays, and the exit status is still 1.
+for i in $(seq 1 60); do printf '2009/10/%02d line %d\n' $((i % 28 + 1)) "$i"; done > small.txt
+(ulimit -f 1; "$cli" small.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
+expect_rc 1; expect_stdout "$S_DONE"
+expect_stderr_has "$dir/smallJ.txt"
+[ "$(stat -c %s smallJ.txt)" -le 1024 ] && ok || fail "output passed the limit"
+
+# --- the command line itself ----------------------------------------------
+
+for args in "" "-x thread.txt" "-k" "-y -n thread.txt" "--bogus thread.txt"; do
+  new_case "usage error: '$args'"
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 2
+  grep -q 'kelvane-cli \[-k' stderr.txt && ok || fail "no usage text: $(cat stderr.txt)"
+  [ ! -s stdout.txt ] && ok || fail "stdout: $(cat stdout.txt)"
+  expect_absent threadJ.txt
+done
+
+new_case "--help and --version run nothing"
+run --help thread.txt
+expect_rc 0; expect_absent threadJ.txt
+grep -q 'kelvane-cli \[-k' stdout.txt && ok || fail "help: $(cat stdout.txt)"
+run thread.txt --version
+expect_rc 0; expect_absent threadJ.txt
+[ "$(head -n 1 stdout.txt)" == "kelvane 1.0.0.1" ] && ok || fail "version: $(cat stdout.txt)"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
