@@ -5,8 +5,10 @@ JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
 RUN_DIR := build/run
+FUZZ_BUILD := build/fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test build-test release run clean
+.PHONY: all deps test build-test release run clean build-fuzz fuzz-regression fuzz lint stress
 
 all: release
 
@@ -36,3 +38,23 @@ run: release
 
 clean:
 	rm -rf build
+
+# The fuzz targets, built with clang in their own build; the test command
+# runs each over its seed corpus, `make fuzz` runs each for FUZZ_SECONDS.
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKELVANE_ENABLE_SANITIZERS=ON -DKELVANE_WARNINGS_AS_ERRORS=ON \
+	  -DKELVANE_BUILD_TESTS=OFF -DKELVANE_BUILD_FUZZERS=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz-regression: build-fuzz
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: build-fuzz
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test: fuzz-regression lint
+
+# clang-tidy and cppcheck on the project's own sources.
+lint: build-test
+	scripts/lint.sh $(TEST_BUILD)

@@ -1,0 +1,60 @@
+// A directory in memory (under /dev/shm where it exists) for the files the
+// fuzz targets create, made once per process and removed at its exit.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_input.h"
+
+namespace kelvane::fuzz {
+
+class OutputDir {
+ public:
+  // The path of name in the directory; the file is removed first, so that
+  // each run creates it anew.
+  static std::string FreshPath(const char* name) {
+    static OutputDir dir;
+    std::string path = dir.m_path + "/" + name;
+    ::unlink(path.c_str());
+    return path;
+  }
+
+ private:
+  OutputDir() {
+    struct stat st {};
+    std::string pattern = (::stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp");
+    pattern += "/kelvane-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+    m_path = pattern;
+  }
+  ~OutputDir() {
+    // Only the targets' own file names are ever made here.
+    for (const char* name : {"out.txt"}) ::unlink((m_path + "/" + name).c_str());
+    ::rmdir(m_path.c_str());
+  }
+
+  std::string m_path;
+};
+
+// The file's bytes as they lie on disk.
+inline std::string ReadWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("open a written file");
+  std::string all;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0) Fail("read a written file");
+    if (got == 0) break;
+    all.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return all;
+}
+
+}  // namespace kelvane::fuzz

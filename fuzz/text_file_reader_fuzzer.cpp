@@ -1,0 +1,110 @@
+// The text-file layer against a straightforward model of text mode.
+//
+// The fuzzer's bytes choose the internal read buffer's size, a cycle of
+// piece limits and the file's content. Each piece ReadString gives, its
+// length and the bytes around it in an exactly sized buffer are checked
+// against the model; the delivered pieces are then written back through
+// WriteString and the file compared with the model of text-mode writing.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "output_dir.h"
+#include "platform/stdio_file.h"
+#include "reference_model.h"
+
+using kelvane::CStdioFile;
+using kelvane::fuzz::Check;
+using kelvane::fuzz::FuzzInput;
+using kelvane::fuzz::MemoryFile;
+
+namespace {
+
+constexpr char kUntouched = static_cast<char>(0xBE);
+
+std::size_t ChunkSize(uint8_t selector, uint16_t extra) {
+  // Mostly tiny buffers, where every CR LF and piece straddles a boundary.
+  if (selector < 160) return 1 + selector % 17;
+  return 1 + extra % kelvane::kReadBufferSize;
+}
+
+std::size_t PieceLimit(uint8_t b, FuzzInput& in) {
+  if (b < 200) return 2 + b % 40;
+  return 2 + in.Word() % 1200;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  FuzzInput in(data, size);
+  const uint8_t selector = in.Byte();
+  const std::size_t chunk = ChunkSize(selector, in.Word());
+  std::vector<std::size_t> limits;
+  const std::size_t limitCount = 1 + in.Byte() % 8;
+  for (std::size_t i = 0; i < limitCount; ++i) limits.push_back(PieceLimit(in.Byte(), in));
+  const std::string content(in.Rest());
+
+  const MemoryFile source(content);
+  kelvane::model::PieceReader model(kelvane::model::TextModeBytes(content));
+  std::vector<std::string> delivered;
+  {
+    CStdioFile file;
+    Check(file.Open(source.path(), CStdioFile::modeRead), "open for reading");
+    file.SetReadChunkForTesting(chunk);
+    for (std::size_t i = 0;; ++i) {
+      const std::size_t limit = limits[i % limits.size()];
+      // Exactly the limit's size, so that one byte too far is a fault.
+      const auto buffer = std::make_unique<char[]>(limit);
+      std::memset(buffer.get(), kUntouched, limit);
+      std::size_t length = 12345;
+      const char* got = file.ReadString(buffer.get(), static_cast<unsigned>(limit), &length);
+      std::string expected;
+      const bool more = model.Next(limit, expected);
+      if (got == nullptr) {
+        Check(!more, "end of file too early");
+        for (std::size_t j = 0; j < limit; ++j) Check(buffer[j] == kUntouched, "buffer changed at the end");
+        Check(length == 12345, "length changed at the end");
+        // The end is for good.
+        Check(file.ReadString(buffer.get(), static_cast<unsigned>(limit)) == nullptr, "read after the end");
+        break;
+      }
+      Check(more, "piece past the end");
+      Check(got == buffer.get(), "result is not the buffer");
+      Check(length == expected.size(), "piece length");
+      Check(length < limit, "piece longer than the limit allows");
+      Check(std::memcmp(buffer.get(), expected.data(), length) == 0, "piece bytes");
+      Check(buffer[length] == '\0', "piece terminator");
+      for (std::size_t j = length + 1; j < limit; ++j) Check(buffer[j] == kUntouched, "bytes after the piece");
+      delivered.push_back(expected);
+    }
+    file.Close();
+    Check(!file.IsOpen(), "closed");
+  }
+
+  // Writing back: some pieces as strings (up to a NUL), the rest with their
+  // length, through the 4096-byte buffer.
+  const std::string outPath = kelvane::fuzz::OutputDir::FreshPath("out.txt");
+  std::string handed;
+  {
+    CStdioFile out;
+    Check(out.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite), "open for writing");
+    for (std::size_t i = 0; i < delivered.size(); ++i) {
+      const std::string& piece = delivered[i];
+      if (((selector >> (i % 8)) & 1) != 0) {
+        out.WriteString(piece.c_str());
+        handed += kelvane::model::UpToNul(piece);
+      } else {
+        out.WriteString(piece.data(), piece.size());
+        handed += piece;
+      }
+    }
+    out.Close();
+  }
+  Check(kelvane::fuzz::ReadWholeFile(outPath) == kelvane::model::TextModeWritten(handed),
+        "written file");
+  return 0;
+}

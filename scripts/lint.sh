@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Static checks of the project's own sources: clang-tidy with the checks of
+# .clang-tidy (it needs the compile_commands.json of a configured build) and
+# cppcheck. Exits non-zero on any finding.
+#
+#   lint.sh BUILD-DIR
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "$1")
+cd "$root"
+sources=(platform/*.cpp filter/*.cpp cli/*.cpp)
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+
+echo "clang-tidy: ${#sources[@]} files"
+printf '%s\n' "${sources[@]}" |
+  xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2> >(grep -v 'warnings generated' >&2)
+
+echo "cppcheck"
+# RowWriter's scratch row is read only up to its length, which starts at 0.
+cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --quiet \
+  --error-exitcode=1 --inline-suppr -I . \
+  --suppress=uninitMemberVar:filter/keyword_table.cpp \
+  platform filter cli
+echo "lint: clean"
