@@ -20,11 +20,16 @@ namespace kelvane::model {
 inline std::string TextModeBytes(std::string_view file) {
   const std::size_t ctrlZ = file.find('\x1A');
   if (ctrlZ != std::string_view::npos) file = file.substr(0, ctrlZ);
+  // Each CR that a LF follows is left out; everything else is copied.
   std::string out;
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n') continue;
-    out += file[i];
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t pair = file.find("\r\n", from);
+    if (pair == std::string_view::npos) break;
+    out += file.substr(from, pair - from);
+    from = pair + 1;
   }
+  out += file.substr(from);
   return out;
 }
 
@@ -37,11 +42,12 @@ class PieceReader {
   // False at the end; otherwise the next piece for a limit of 2 or more.
   bool Next(std::size_t limit, std::string& piece) {
     if (m_pos == m_bytes.size()) return false;
-    piece.clear();
-    while (piece.size() < limit - 1 && m_pos < m_bytes.size()) {
-      piece += m_bytes[m_pos++];
-      if (piece.back() == '\n') break;
-    }
+    // At most limit - 1 bytes, and no further than the first LF among them.
+    const std::string_view room = std::string_view(m_bytes).substr(m_pos, limit - 1);
+    const std::size_t lf = room.find('\n');
+    const std::size_t length = lf == std::string_view::npos ? room.size() : lf + 1;
+    piece.assign(room.substr(0, length));
+    m_pos += length;
     return true;
   }
 
@@ -62,10 +68,15 @@ inline std::vector<std::string> Pieces(std::string_view file, std::size_t limit)
 // What text-mode writing puts in the file: each LF as CR LF.
 inline std::string TextModeWritten(std::string_view bytes) {
   std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t lf = bytes.find('\n', from);
+    if (lf == std::string_view::npos) break;
+    out += bytes.substr(from, lf - from);
+    out += "\r\n";
+    from = lf + 1;
   }
+  out += bytes.substr(from);
   return out;
 }
 

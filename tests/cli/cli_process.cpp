@@ -1,0 +1,146 @@
+#include "cli/cli_process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kelvane::testing {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+// Far beyond what any run takes; only a run that blocks ever meets it.
+constexpr int kTimeoutSeconds = 120;
+
+double Now() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+[[noreturn]] void ChildFails(const char* what) {
+  const std::string message = std::string("child set-up failed: ") + what + "\n";
+  (void)!::write(STDERR_FILENO, message.data(), message.size());
+  ::_exit(127);
+}
+
+}  // namespace
+
+const char* CliPath() { return KELVANE_CLI_PATH; }
+
+bool CanRunUnprivileged() { return ::geteuid() == 0; }
+
+CliRun RunCli(const CliRunOptions& options) {
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return CliRun{};
+
+  std::vector<std::string> argStrings{CliPath()};
+  argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(outPipe[1], STDOUT_FILENO) < 0 ||
+        ::dup2(errPipe[1], STDERR_FILENO) < 0) {
+      ChildFails("redirect");
+    }
+    if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ChildFails("chdir");
+    if (options.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFails("setrlimit");
+    }
+    if (options.asUnprivileged) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ChildFails("setuid");
+    }
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::execv(argv[0], argv.data());
+    ChildFails("exec");
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+
+  CliRun run;
+  if (pid < 0) {
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    return run;
+  }
+  const double deadline = Now() + kTimeoutSeconds;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  int open = 2;
+  while (open > 0) {
+    const double left = deadline - Now();
+    if (left <= 0) {
+      ::kill(pid, SIGKILL);
+      run.hung = true;
+      break;
+    }
+    if (::poll(fds, 2, static_cast<int>(left * 1000) + 1) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char block[65536];
+      const ssize_t got = ::read(fds[i].fd, block, sizeof block);
+      if (got > 0) {
+        sinks[i]->append(block, static_cast<std::size_t>(got));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& p : fds) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+  std::map<std::string, std::string> entries;
+  std::error_code ignored;
+  for (auto it = std::filesystem::recursive_directory_iterator(directory, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    const std::string path = it->path().string();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    std::ostringstream what;
+    what << "mode " << std::oct << st.st_mode << std::dec;
+    // A directory's size and link count follow its entries, which are
+    // compared one by one.
+    if (!S_ISDIR(st.st_mode)) what << " size " << st.st_size << " links " << st.st_nlink;
+    if (S_ISLNK(st.st_mode)) {
+      what << " -> " << std::filesystem::read_symlink(it->path(), ignored).string();
+    } else if (S_ISREG(st.st_mode) && (st.st_mode & 0444) != 0) {
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream content;
+      content << in.rdbuf();
+      const std::string bytes = content.str();
+      what << " content " << std::hash<std::string>{}(bytes);
+    }
+    entries[path.substr(directory.size())] = what.str();
+  }
+  return entries;
+}
+
+}  // namespace kelvane::testing
