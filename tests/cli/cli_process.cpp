@@ -143,4 +143,38 @@ std::map<std::string, std::string> Snapshot(const std::string& directory) {
   return entries;
 }
 
+CliRun CliFixture::Run(std::vector<std::string> args, bool unprivileged, long long fileSizeLimit) {
+  CliRunOptions options;
+  options.directory = m_dir.path();
+  options.args = std::move(args);
+  options.asUnprivileged = unprivileged;
+  options.fileSizeLimit = fileSizeLimit;
+  return RunCli(options);
+}
+
+void CliFixture::ExpectOnlyChanged(const std::map<std::string, std::string>& before,
+                                   const std::set<std::string>& changed) {
+  const std::map<std::string, std::string> after = Snapshot(m_dir.path());
+  std::set<std::string> names;
+  for (const auto& entry : before) names.insert(entry.first);
+  for (const auto& entry : after) names.insert(entry.first);
+  for (const std::string& name : names) {
+    if (changed.count(name) != 0) continue;
+    const auto b = before.find(name);
+    const auto a = after.find(name);
+    if (b == before.end()) {
+      ADD_FAILURE() << "the run made " << name;
+    } else if (a == after.end()) {
+      ADD_FAILURE() << "the run removed " << name;
+    } else {
+      EXPECT_EQ(a->second, b->second) << "the run changed " << name;
+    }
+  }
+}
+
+void CliFixture::ExpectEnded(const CliRun& run) {
+  EXPECT_FALSE(run.hung) << "the run blocked and was killed";
+  EXPECT_EQ(run.signal, 0) << "the run died of a signal";
+}
+
 }  // namespace kelvane::testing

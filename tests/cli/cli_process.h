@@ -6,11 +6,15 @@
 // time beyond that).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace kelvane::testing {
 
@@ -39,6 +43,25 @@ bool CanRunUnprivileged();
 
 // A snapshot of a directory tree: each entry's type, mode, size, link
 // target and content, so that a test can tell exactly what a run changed.
+// Keys are the paths below the directory, each beginning with '/'.
 std::map<std::string, std::string> Snapshot(const std::string& directory);
+
+// A fresh directory to run kelvane-cli in, and the checks every such test
+// makes.
+class CliFixture : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return m_dir / name; }
+
+  CliRun Run(std::vector<std::string> args, bool unprivileged = false, long long fileSizeLimit = -1);
+
+  // Every entry of the directory but those named (as Snapshot names them) is
+  // as it was.
+  void ExpectOnlyChanged(const std::map<std::string, std::string>& before, const std::set<std::string>& changed);
+
+  // The run ended by itself, neither blocked nor killed by a signal.
+  static void ExpectEnded(const CliRun& run);
+
+  TempDir m_dir;
+};
 
 }  // namespace kelvane::testing

@@ -69,45 +69,7 @@ std::string Repeat(const std::string& unit, std::size_t atLeast) {
   return all;
 }
 
-class CliTest : public ::testing::Test {
- protected:
-  std::string Path(const std::string& name) const { return m_dir / name; }
-
-  CliRun Run(std::vector<std::string> args, bool unprivileged = false) {
-    CliRunOptions options;
-    options.directory = m_dir.path();
-    options.args = std::move(args);
-    options.asUnprivileged = unprivileged;
-    return RunCli(options);
-  }
-
-  // Every entry but those named is as it was.
-  void ExpectOnlyChanged(const std::map<std::string, std::string>& before, const std::set<std::string>& changed) {
-    const std::map<std::string, std::string> after = Snapshot(m_dir.path());
-    std::set<std::string> names;
-    for (const auto& [name, what] : before) names.insert(name);
-    for (const auto& [name, what] : after) names.insert(name);
-    for (const std::string& name : names) {
-      if (changed.count(name) != 0) continue;
-      const auto b = before.find(name);
-      const auto a = after.find(name);
-      if (b == before.end()) {
-        ADD_FAILURE() << "the run made " << name;
-      } else if (a == after.end()) {
-        ADD_FAILURE() << "the run removed " << name;
-      } else {
-        EXPECT_EQ(a->second, b->second) << "the run changed " << name;
-      }
-    }
-  }
-
-  static void ExpectEnded(const CliRun& run) {
-    EXPECT_FALSE(run.hung) << "the run blocked and was killed";
-    EXPECT_EQ(run.signal, 0) << "the run died of a signal";
-  }
-
-  TempDir m_dir;
-};
+using CliTest = kelvane::testing::CliFixture;
 
 // ---------------------------------------------------------------------------
 // Contents: the output is the model's, byte for byte.

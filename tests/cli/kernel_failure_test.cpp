@@ -1,0 +1,238 @@
+// Real failures of the kernel through kelvane-cli: a read error (EIO) from
+// a symbolic link to /proc/self/mem, whose first byte cannot be read, as
+// the input or as the keyword file; a write refused by a file-size limit
+// (EFBIG); a full file system, in the middle of the output and at its final
+// close.
+//
+// Each failed run must print its error naming the file's full path and the
+// kind of failure, leave the status line as it was (but after the final
+// close), hold in the output exactly what the kernel took, change nothing
+// else, exit with 1, and leave the next FILE of the same command to run as
+// if nothing had happened.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "cli/cli_process.h"
+#include "reference_model.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using kelvane::testing::CliRun;
+using kelvane::testing::ReadFile;
+using kelvane::testing::Snapshot;
+using kelvane::testing::WriteFile;
+
+const std::string kDropped = "ファイルがドロップされました。";
+const std::string kFinished = "編集が終了しました。";
+const char kGenericKind[] = "原因不明のエラー";
+const char kDiskFullKind[] = "ディスクがいっぱい";
+
+const std::string kThread =
+    "thread title\r\n"
+    "1 2009/10/18 ID:aaa\r\nfirst post\r\n"
+    "2 2009/10/18 ID:bbb\r\nspam here\r\n"
+    "3 2009/10/19 ID:ccc\r\nlast post\r\n";
+const std::string kThreadFiltered =
+    "thread title\r\n"
+    "1 2009/10/18 ID:aaa\r\nfirst post\r\n"
+    "3 2009/10/19 ID:ccc\r\nlast post\r\n";
+const std::string kIni = "// keywords\r\nspam\r\n";
+
+// A log whose output runs to many blocks of 4096 bytes.
+std::string BigLog() {
+  std::string log;
+  for (int i = 0; i < 5000; ++i) {
+    log += std::to_string(i) + " 2009/10/18 ID:" + std::to_string(i) + "\r\n";
+    log += i % 3 == 0 ? "spam\r\n" : "post " + std::to_string(i) + "\r\n";
+  }
+  return log;
+}
+
+std::string ExpectedOutput(const std::string& log, const std::string& ini) {
+  return model::TextModeWritten(
+      model::Join(model::FilterPieces(model::Pieces(log, 1000), model::TableRows("", ini)).written));
+}
+
+class KernelFailureTest : public kelvane::testing::CliFixture {
+ protected:
+  void ExpectFailureMessage(const CliRun& run, const std::string& path, const char* kind) {
+    EXPECT_NE(run.err.find(path), std::string::npos) << "no full path in: " << run.err;
+    EXPECT_NE(run.err.find(kind), std::string::npos) << "no kind of failure in: " << run.err;
+  }
+};
+
+TEST_F(KernelFailureTest, InputThatCannotBeRead) {
+  ASSERT_EQ(::symlink("/proc/self/mem", Path("mem.txt").c_str()), 0);
+  WriteFile(Path("thread.txt"), kThread);
+  WriteFile(Path("kelvane.ini"), kIni);
+  const auto before = Snapshot(m_dir.path());
+  const CliRun run = Run({"-y", "mem.txt", "thread.txt"});
+  ExpectEnded(run);
+  EXPECT_EQ(run.exitCode, 1);
+  // The failed run left the drop's sentence; the next one ran in full.
+  EXPECT_EQ(run.out, "mem.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n");
+  ExpectFailureMessage(run, Path("mem.txt"), kGenericKind);
+  EXPECT_EQ(ReadFile(Path("memJ.txt")), "") << "nothing was read, so nothing was written";
+  EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
+  ExpectOnlyChanged(before, {"/memJ.txt", "/threadJ.txt"});
+}
+
+TEST_F(KernelFailureTest, KeywordFileThatCannotBeRead) {
+  ASSERT_EQ(::symlink("/proc/self/mem", Path("kelvane.ini").c_str()), 0);
+  WriteFile(Path("thread.txt"), kThread);
+  const auto before = Snapshot(m_dir.path());
+  const CliRun run = Run({"-y", "thread.txt"});
+  ExpectEnded(run);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, kDropped + "\n");
+  ExpectFailureMessage(run, Path("kelvane.ini"), kGenericKind);
+  EXPECT_EQ(ReadFile(Path("threadJ.txt")), "") << "the pass never began";
+  ExpectOnlyChanged(before, {"/threadJ.txt"});
+
+  // With a keyword file that reads, the next run works.
+  ASSERT_EQ(::unlink(Path("kelvane.ini").c_str()), 0);
+  WriteFile(Path("kelvane.ini"), kIni);
+  const CliRun next = Run({"-y", "thread.txt"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(next.out, kFinished + "\n");
+  EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
+}
+
+TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
+  constexpr long long kLimit = 10000;  // not a multiple of the 4096-byte blocks
+  const std::string log = BigLog();
+  const std::string expected = ExpectedOutput(log, kIni);
+  ASSERT_GT(expected.size(), 4 * static_cast<std::size_t>(kLimit));
+  WriteFile(Path("big.txt"), log);
+  WriteFile(Path("thread.txt"), kThread);
+  WriteFile(Path("kelvane.ini"), kIni);
+  const auto before = Snapshot(m_dir.path());
+  const CliRun run = Run({"-y", "big.txt", "thread.txt"}, false, kLimit);
+  ExpectEnded(run);  // SIGXFSZ is ignored, not fatal
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "big.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n");
+  ExpectFailureMessage(run, Path("bigJ.txt"), kDiskFullKind);
+  EXPECT_EQ(run.err.find(Path("big.txt:")), std::string::npos) << "only the output failed: " << run.err;
+  // The kernel took bytes up to the limit, and no byte after them came.
+  const std::string written = ReadFile(Path("bigJ.txt"));
+  EXPECT_EQ(written.size(), static_cast<std::size_t>(kLimit));
+  EXPECT_TRUE(written == expected.substr(0, written.size())) << "the output is no prefix of the whole";
+  EXPECT_EQ(ReadFile(Path("big.txt")), log);
+  EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
+  ExpectOnlyChanged(before, {"/bigJ.txt", "/threadJ.txt"});
+}
+
+// A small tmpfs mounted for the test, unmounted when it ends.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::string& path) : m_path(path) {
+    if (::mkdir(path.c_str(), 0755) != 0) {
+      m_error = std::strerror(errno);
+      return;
+    }
+    if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0) {
+      m_error = std::strerror(errno);
+      return;
+    }
+    m_mounted = true;
+  }
+  ~SmallFileSystem() {
+    if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  bool mounted() const { return m_mounted; }
+  const std::string& error() const { return m_error; }
+
+  // Fills every free block, then frees the given number of bytes again.
+  void FillLeaving(std::size_t freeBytes) {
+    const std::string filler = m_path + "/filler";
+    {
+      std::ofstream out(filler, std::ios::binary);
+      const std::string block(4096, 'f');
+      while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(filler.c_str(), &st), 0);
+    const off_t keep = st.st_size > static_cast<off_t>(freeBytes) ? st.st_size - static_cast<off_t>(freeBytes) : 0;
+    ASSERT_EQ(::truncate(filler.c_str(), keep), 0);
+  }
+
+ private:
+  std::string m_path;
+  std::string m_error;
+  bool m_mounted = false;
+};
+
+class FullFileSystemTest : public KernelFailureTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root; full file system not tested";
+    m_fs = std::make_unique<SmallFileSystem>(Path("small"));
+    if (!m_fs->mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << m_fs->error() << ")";
+  }
+  void TearDown() override { m_fs.reset(); }
+
+  std::unique_ptr<SmallFileSystem> m_fs;
+};
+
+TEST_F(FullFileSystemTest, DiskFullInTheMiddleOfTheOutput) {
+  const std::string log = BigLog();
+  const std::string expected = ExpectedOutput(log, kIni);
+  WriteFile(Path("small/big.txt"), log);
+  WriteFile(Path("thread.txt"), kThread);
+  WriteFile(Path("kelvane.ini"), kIni);
+  m_fs->FillLeaving(3 * 4096);
+  const auto before = Snapshot(m_dir.path());
+  const CliRun run = Run({"-y", "small/big.txt", "thread.txt"});
+  ExpectEnded(run);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "small/big.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n");
+  ExpectFailureMessage(run, Path("small/bigJ.txt"), kDiskFullKind);
+  const std::string written = ReadFile(Path("small/bigJ.txt"));
+  EXPECT_LT(written.size(), expected.size());
+  EXPECT_TRUE(written == expected.substr(0, written.size())) << "the output is no prefix of the whole";
+  EXPECT_EQ(ReadFile(Path("small/big.txt")), log);
+  EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
+  ExpectOnlyChanged(before, {"/small/bigJ.txt", "/threadJ.txt"});
+}
+
+TEST_F(FullFileSystemTest, DiskFullAtTheFinalClose) {
+  // An output smaller than one block is written only as it closes, after
+  // the outcome sentence.
+  WriteFile(Path("small/thread.txt"), kThread);
+  WriteFile(Path("kelvane.ini"), kIni);
+  m_fs->FillLeaving(0);
+  const auto before = Snapshot(m_dir.path());
+  const CliRun run = Run({"-y", "small/thread.txt"});
+  ExpectEnded(run);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, kFinished + "\n") << "the failure came after the outcome sentence";
+  ExpectFailureMessage(run, Path("small/threadJ.txt"), kDiskFullKind);
+  EXPECT_EQ(ReadFile(Path("small/threadJ.txt")), "");
+  EXPECT_EQ(ReadFile(Path("small/thread.txt")), kThread);
+  ExpectOnlyChanged(before, {"/small/threadJ.txt"});
+
+  // Room again: the next run works.
+  ASSERT_EQ(::unlink(Path("small/filler").c_str()), 0);
+  const CliRun next = Run({"-y", "small/thread.txt"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(ReadFile(Path("small/threadJ.txt")), kThreadFiltered);
+}
+
+}  // namespace
+}  // namespace kelvane
