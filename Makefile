@@ -58,3 +58,8 @@ test: fuzz-regression lint
 # clang-tidy and cppcheck on the project's own sources.
 lint: build-test
 	scripts/lint.sh $(TEST_BUILD)
+
+# Large inputs through the release build: peak memory stays small and flat.
+# Needs about 7 GiB of free disk in build/ and a few minutes.
+stress: release
+	scripts/stress.sh $(RELEASE_BUILD)

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Streams large inputs through a release build of kelvane-cli and shows that
+# its peak resident memory stays under a bound and does not grow with the
+# input.
+#
+#   stress.sh RELEASE-BUILD-DIR [SIZE-MiB...]   (default sizes: 256 2048)
+#
+# The inputs are real thread logs in Shift-JIS (header lines with dates and IDs, posts,
+# long lines, CR LF line ends, records the keyword file drops), made by
+# repeating a block of one to two MiB, in build/stress, and removed at the end.
+# The output of each is checked against the block's own output repeated.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cli=$(realpath "$1")/kelvane-cli
+shift
+sizes=("$@")
+[ ${#sizes[@]} -eq 0 ] && sizes=(256 2048)
+limit_kib=$((16 * 1024))   # the bound on peak resident memory
+growth_kib=1024            # how far the peak may rise above that of one block
+
+work="$root/build/stress"
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+largest=0
+for s in "${sizes[@]}"; do [ "$s" -gt "$largest" ] && largest=$s; done
+# The largest input, its output and the copy made while doubling.
+need_kib=$(( (largest * 3 + 64) * 1024 ))
+free_kib=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [ "$free_kib" -lt "$need_kib" ]; then
+  echo "stress: needs $((need_kib / 1024)) MiB free in $work, has $((free_kib / 1024)) MiB" >&2
+  exit 1
+fi
+
+printf '// stress keywords\r\nspam\r\nID:bad\r\n' > kelvane.ini
+
+# One block of whole records, beginning with a header line and ending with a
+# record that no keyword drops, so that blocks put end to end filter like
+# one log.
+awk 'BEGIN {
+  srand(1);
+  n = 0;
+  while (bytes < 1048576) {
+    id = (n % 53 == 0) ? "bad" : sprintf("%08x", n * 2654435761 % 4294967296);
+    line = sprintf("%d 名無しさん 2009/10/%02d %02d:%02d:%02d ID:%s\r\n", n, 1 + n % 28, n % 24, n % 60, (n * 7) % 60, id);
+    body = "";
+    lines = 1 + int(rand() * 6);
+    for (i = 0; i < lines; i++) {
+      if (n % 17 == 0 && i == 0) body = body "spam を買いませんか\r\n";
+      else if (n % 29 == 0 && i == 1) { s = ""; for (k = 0; k < 150; k++) s = s "長い行"; body = body s "\r\n"; }
+      else body = body sprintf("本文 %d-%d これはテストの投稿です。\r\n", n, i);
+    }
+    printf "%s%s", line, body;
+    bytes += length(line) + length(body);
+    n++;
+  }
+  printf "%d 名無しさん 2009/10/28 00:00:00 ID:last\r\nおしまい\r\n", n;
+}' | iconv -f UTF-8 -t CP932 > block.txt
+
+measure() {  # measure INPUT: runs the cli on it; prints the peak RSS in KiB
+  local out status
+  out=$( { /usr/bin/time -f '%M' "$cli" -y "$1" > /dev/null; } 2>&1 ) && status=0 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "stress: kelvane-cli failed on $1 (exit $status): $out" >&2
+    exit 1
+  fi
+  echo "$out" | tail -n 1
+}
+
+base_kib=$(measure block.txt)
+block_bytes=$(stat -c %s block.txt)
+echo "one block of $((block_bytes / 1024)) KiB: peak RSS ${base_kib} KiB"
+failed=0
+for size in "${sizes[@]}"; do
+  # Doubling by concatenation, then whole blocks up to the size.
+  want=$(( (size * 1024 * 1024 + block_bytes - 1) / block_bytes ))
+  cp block.txt input.txt
+  copies=1
+  while [ $((copies * 2)) -le "$want" ]; do
+    cat input.txt input.txt > next.txt && mv next.txt input.txt
+    copies=$((copies * 2))
+  done
+  while [ "$copies" -lt "$want" ]; do cat block.txt >> input.txt; copies=$((copies + 1)); done
+  bytes=$(stat -c %s input.txt)
+
+  peak_kib=$(measure input.txt)
+  expected=$(for ((i = 0; i < copies; i++)); do cat blockJ.txt; done | md5sum | cut -d' ' -f1)
+  got=$(md5sum < inputJ.txt | cut -d' ' -f1)
+  verdict=ok
+  [ "$got" = "$expected" ] || { verdict="WRONG OUTPUT"; failed=1; }
+  [ "$peak_kib" -lt "$limit_kib" ] || { verdict="OVER ${limit_kib} KiB"; failed=1; }
+  [ $((peak_kib - base_kib)) -le "$growth_kib" ] || { verdict="GREW by $((peak_kib - base_kib)) KiB"; failed=1; }
+  echo "input $((bytes / 1024 / 1024)) MiB ($copies blocks): peak RSS ${peak_kib} KiB, output $((($(stat -c %s inputJ.txt)) / 1024 / 1024)) MiB: $verdict"
+  rm -f input.txt inputJ.txt
+done
+exit $failed
