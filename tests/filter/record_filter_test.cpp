@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct HeaderCase {
   std::string piece;
   bool header;
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 const HeaderCase kHeaderCases[] = {
     {"Date", "2009/10/18 ID:abc\n", true},
@@ -94,6 +98,8 @@ struct PassCase {
   // rest must stay unread.
   std::optional<std::string> nextPiece;
 };
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<PassCase> PassCases() {
   std::vector<PassCase> cases;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,9 @@ struct NoInputCase {
   bool makeIni;
 };
 
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const NoInputCase& c, std::ostream* os) { *os << c.name; }
+
 const NoInputCase kNoInputCases[] = {
     {"NothingDropped", "", false, true},
     {"FileGone", "thread.txt", false, true},
@@ -168,6 +172,8 @@ struct NoIniCase {
   const char* name;
   bool outputExists;
 };
+
+void PrintTo(const NoIniCase& c, std::ostream* os) { *os << c.name; }
 
 const NoIniCase kNoIniCases[] = {{"NoOutputYet", false}, {"OutputExists", true}};
 
@@ -227,6 +233,8 @@ struct AnswerCase {
   const char* name;
   int answer;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 // Only No declines; any other answer lets the run go on.
 const AnswerCase kGoOnAnswers[] = {{"Yes", IDYES}, {"Ok", IDOK}, {"Cancel", IDCANCEL}};
@@ -334,6 +342,8 @@ struct KeywordSourceCase {
   std::string ini;
   std::string output;
 };
+
+void PrintTo(const KeywordSourceCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<KeywordSourceCase> KeywordSourceCases() {
   // 99 rows in the keyword file ahead of FILEKEY, none of which occurs.
