@@ -135,16 +135,21 @@ struct NoInputCase {
   const char* dropped;  // relative to the test directory; "" drops nothing
   bool makeDirectory;
   bool makeIni;
+  // When set, a file under the output's name, never to be asked about.
+  const char* existingOutput;
 };
 
 // Failures name the case rather than dumping its bytes.
 void PrintTo(const NoInputCase& c, std::ostream* os) { *os << c.name; }
 
 const NoInputCase kNoInputCases[] = {
-    {"NothingDropped", "", false, true},
-    {"FileGone", "thread.txt", false, true},
-    {"Directory", "logs", true, true},
-    {"InputAndIniBothMissing", "thread.txt", false, false},
+    {"NothingDropped", "", false, true, nullptr},
+    {"NothingDroppedFileJExists", "", false, true, "J"},
+    {"FileGone", "thread.txt", false, true, nullptr},
+    {"FileGoneOutputExists", "thread.txt", false, true, "threadJ.txt"},
+    {"Directory", "logs", true, true, nullptr},
+    {"DirectoryOutputExists", "logs", true, true, "logsJ"},
+    {"InputAndIniBothMissing", "thread.txt", false, false, nullptr},
 };
 
 class InputNotOpenedTest : public RunCommandTest, public ::testing::WithParamInterface<NoInputCase> {};
@@ -155,6 +160,7 @@ TEST_P(InputNotOpenedTest, AsksForAFileAndTouchesNothing) {
   if (c.makeIni) WriteFile(Ini(), "KEY\n");
   view.box = "KEY";
   const std::string dropped = *c.dropped ? dir / c.dropped : std::string();
+  if (c.existingOutput) WriteFile(dir / c.existingOutput, "old\n");
   const auto before = Entries();
 
   EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kInputNotOpened);
@@ -162,6 +168,9 @@ TEST_P(InputNotOpenedTest, AsksForAFileAndTouchesNothing) {
   EXPECT_TRUE(owner.questions.empty());
   EXPECT_EQ(view.keywordReads, 0);
   EXPECT_EQ(Entries(), before) << "no output may be created";
+  if (c.existingOutput) {
+    EXPECT_EQ(ReadFile(dir / c.existingOutput), "old\n");
+  }
   ExpectNothingOpen();
 }
 
@@ -280,6 +289,10 @@ TEST_F(RunCommandTest, OutputPathThatDoesNotFitCreatesNothing) {
   const std::string deepName = deep + "/" + std::string(nameBytes, 'f') + ".txt";
   ASSERT_EQ(deepName.size(), 259u);
 
+  // Something already has the deep output's name: looking it up would ask.
+  const std::string deepOutput = deep + "/" + std::string(nameBytes, 'f') + "J.txt";
+  WriteFile(deepOutput, "old\n");
+
   for (const std::string& dropped : {longName, deepName}) {
     SCOPED_TRACE(dropped.size());
     WriteFile(dropped, "KEY\n1 2009/10/18\n");
@@ -291,7 +304,8 @@ TEST_F(RunCommandTest, OutputPathThatDoesNotFitCreatesNothing) {
     EXPECT_TRUE(owner.questions.empty());
     EXPECT_EQ(Entries(), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), std::filesystem::directory_iterator()),
-              dropped == deepName ? 1 : 0);
+              dropped == deepName ? 2 : 1);
+    EXPECT_EQ(ReadFile(deepOutput), "old\n");
     EXPECT_FALSE(IsOpenNow(dropped));
     EXPECT_FALSE(IsOpenNow(Ini()));
   }
@@ -369,6 +383,7 @@ std::vector<KeywordSourceCase> KeywordSourceCases() {
       {"BoxOnly", "BOXKEY", "", dropBox},
       {"FileOnly", "", "FILEKEY\n", dropFile},
       {"NeitherKeepsAll", "", "// nothing but comments\n", keptAll},
+      {"SpacesOnlyBoxMatchesNothing", "   ", "", keptAll},
       {"SpacesDroppedFromBoxRows", "BOX KEY", "", dropBox},
       {"SpacesKeptInFileRows", "", "BOX KEY\n", keptAll},
       {"EmptyBoxLeavesTheTableToTheFile", "", ini99 + "FILEKEY\n", dropFile},
