@@ -48,12 +48,14 @@ class FakeView : public RunView {
 class FakeOwner : public CMessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view text, unsigned style) override {
+    if (onQuestion) onQuestion();
     questions.emplace_back(text);
     styles.push_back(style);
     return answer;
   }
 
   int answer = IDYES;
+  std::function<void()> onQuestion;
   std::vector<std::string> questions;
   std::vector<unsigned> styles;
 };
@@ -221,8 +223,16 @@ TEST_F(RunCommandTest, DeclinedOverwriteLeavesOutputAndStatusAlone) {
   const std::string old("old\r\noutput\0bytes", 17);
   WriteFile(Output(), old);
   owner.answer = IDNO;
+  bool inputOpen = false;
+  bool iniOpen = false;
+  owner.onQuestion = [&] {
+    inputOpen = IsOpenNow(Input());
+    iniOpen = IsOpenNow(Ini());
+  };
 
   EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kOverwriteDeclined);
+  EXPECT_TRUE(inputOpen) << "the input stays open while the question is shown";
+  EXPECT_TRUE(iniOpen) << "so does the keyword file";
   EXPECT_TRUE(view.statuses.empty()) << "the status line keeps what it showed";
   ASSERT_EQ(owner.questions.size(), 1u);
   EXPECT_EQ(owner.questions[0], kQuestionOverwrite);
@@ -602,6 +612,29 @@ INSTANTIATE_TEST_SUITE_P(EachFile, CloseFailureTest,
                            }
                            return std::string("Unknown");
                          });
+
+std::vector<ino_t> g_closed;
+
+int RecordingClose(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) g_closed.push_back(st.st_ino);
+  return ::close(fd);
+}
+
+TEST_F(RunCommandTest, ClosesInputThenKeywordFileThenOutput) {
+  WriteStandardFiles();
+  g_closed.clear();
+  {
+    ScopedFileSyscalls recording(FileSyscalls{::read, ::write, RecordingClose});
+    EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  }
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+  };
+  EXPECT_EQ(g_closed, (std::vector<ino_t>{inode(Input()), inode(Ini()), inode(Output())}));
+}
 
 }  // namespace
 }  // namespace kelvane
