@@ -293,7 +293,7 @@ TEST_F(RunCommandTest, OutputPathThatDoesNotFitCreatesNothing) {
   // the "J"; a dropped path of 259 bytes gives an output path of 260.
   const std::string longName = dir / std::string(255, 'n');
   std::string deep = dir.path();
-  std::filesystem::create_directory(deep += "/" + std::string(200, 'd'));
+  std::filesystem::create_directory(deep += "/" + std::string(120, 'd'));
   ASSERT_LT(deep.size() + 6, 259u) << "the temporary directory's path is too long for this test";
   const std::size_t nameBytes = 259 - deep.size() - 1 - 4;
   const std::string deepName = deep + "/" + std::string(nameBytes, 'f') + ".txt";
@@ -319,6 +319,20 @@ TEST_F(RunCommandTest, OutputPathThatDoesNotFitCreatesNothing) {
     EXPECT_FALSE(IsOpenNow(dropped));
     EXPECT_FALSE(IsOpenNow(Ini()));
   }
+}
+
+TEST_F(RunCommandTest, OutputPathOf259BytesIsMade) {
+  WriteFile(Ini(), "");
+  std::string deep = dir.path();
+  std::filesystem::create_directory(deep += "/" + std::string(120, 'd'));
+  ASSERT_LT(deep.size() + 6, 258u) << "the temporary directory's path is too long for this test";
+  const std::string name(258 - deep.size() - 1 - 4, 'f');
+  const std::string dropped = deep + "/" + name + ".txt";
+  const std::string output = deep + "/" + name + "J.txt";
+  ASSERT_EQ(output.size(), 259u);
+  WriteFile(dropped, "a\n");
+  EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kFinished);
+  EXPECT_EQ(ReadFile(output), "a\r\n");
 }
 
 // ---------------------------------------------------------------------------
