@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct BoxCase {
   std::string text;
   std::vector<std::string> rows;
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string k150a(150, 'a');
 const std::string k99a(99, 'a');
@@ -126,6 +130,8 @@ struct FileCase {
   std::string bytes;
   std::vector<std::string> rows;
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<FileCase> FileCases() {
   const std::string n98(98, 'b');
@@ -239,6 +245,8 @@ struct FindCase {
   std::string pattern;
   int32_t offset;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 const FindCase kFindCases[] = {
     {"CaInAbcabc", "abcabc", "ca", 2},

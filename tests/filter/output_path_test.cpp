@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct PathCase {
   bool fits;
   std::string output;  // empty when it does not fit
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 // "/" + a directory name of dirBytes + "/" + a base name of fnameBytes +
 // ext: the parts sized so that each limit can be met exactly.
