@@ -1,10 +1,13 @@
 // The text-file layer against a straightforward model of text mode.
 //
 // The fuzzer's bytes choose the internal read buffer's size, a cycle of
-// piece limits and the file's content. Each piece ReadString gives, its
-// length and the bytes around it in an exactly sized buffer are checked
-// against the model; the delivered pieces are then written back through
+// piece limits, now and then a read call of the kernel that fails, and the
+// file's content. Each piece ReadString gives, its length and the bytes
+// around it in an exactly sized buffer are checked against the model; after
+// a read failure, the pieces handed on must be the whole pieces of what
+// arrived before it. The delivered pieces are then written back through
 // WriteString and the file compared with the model of text-mode writing.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +17,8 @@
 
 #include "fuzz_input.h"
 #include "output_dir.h"
+#include "platform/file_exception.h"
+#include "platform/file_syscalls.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
 
@@ -32,9 +37,47 @@ std::size_t ChunkSize(uint8_t selector, uint16_t extra) {
   return 1 + extra % kelvane::kReadBufferSize;
 }
 
+// The read call that fails (counting from 1; 0 for none) and the bytes the
+// calls before it delivered.
+struct ReadFault {
+  unsigned failAt = 0;
+  unsigned calls = 0;
+  std::size_t arrived = 0;
+};
+ReadFault g_fault;
+
+ssize_t FaultyRead(int fd, void* buffer, size_t count) {
+  if (++g_fault.calls == g_fault.failAt) {
+    errno = EIO;
+    return -1;
+  }
+  const ssize_t got = ::read(fd, buffer, count);
+  if (got > 0) g_fault.arrived += static_cast<std::size_t>(got);
+  return got;
+}
+
 std::size_t PieceLimit(uint8_t b, FuzzInput& in) {
   if (b < 200) return 2 + b % 40;
   return 2 + in.Word() % 1200;
+}
+
+// After a failure: the whole pieces of what arrived, read with the same
+// cycle of limits, and nothing more. A CR at the very end still waited for
+// the byte after it.
+void CheckDeliveredBeforeFailure(const std::string& content, const std::vector<std::size_t>& limits,
+                                 const std::vector<std::string>& delivered) {
+  Check(g_fault.calls >= g_fault.failAt && g_fault.failAt != 0, "a failure without a failing call");
+  const std::string_view arrived = std::string_view(content).substr(0, g_fault.arrived);
+  std::string bytes = kelvane::model::TextModeBytes(arrived);
+  if (!arrived.empty() && arrived.back() == '\r') bytes.pop_back();
+  kelvane::model::PieceReader model(bytes);
+  std::vector<std::string> whole;
+  std::string piece;
+  for (std::size_t i = 0; model.Next(limits[i % limits.size()], piece); ++i) {
+    if (piece.back() != '\n' && piece.size() != limits[i % limits.size()] - 1) break;
+    whole.push_back(piece);
+  }
+  Check(delivered == whole, "pieces handed on before a read failure");
 }
 
 }  // namespace
@@ -46,7 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<std::size_t> limits;
   const std::size_t limitCount = 1 + in.Byte() % 8;
   for (std::size_t i = 0; i < limitCount; ++i) limits.push_back(PieceLimit(in.Byte(), in));
+  const uint8_t faultByte = in.Byte();
   const std::string content(in.Rest());
+  g_fault = ReadFault{};
+  g_fault.failAt = faultByte < 64 ? 1u + faultByte : 0u;
+  const kelvane::ScopedFileSyscalls seam(kelvane::FileSyscalls{FaultyRead, ::write, ::close});
 
   const MemoryFile source(content);
   kelvane::model::PieceReader model(kelvane::model::TextModeBytes(content));
@@ -61,7 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const auto buffer = std::make_unique<char[]>(limit);
       std::memset(buffer.get(), kUntouched, limit);
       std::size_t length = 12345;
-      const char* got = file.ReadString(buffer.get(), static_cast<unsigned>(limit), &length);
+      const char* got = nullptr;
+      try {
+        got = file.ReadString(buffer.get(), static_cast<unsigned>(limit), &length);
+      } catch (const kelvane::CFileException& e) {
+        Check(e.m_cause == kelvane::CFileException::generic, "cause of a read failure");
+        Check(e.m_strFileName == source.path(), "path of a read failure");
+        CheckDeliveredBeforeFailure(content, limits, delivered);
+        break;
+      }
       std::string expected;
       const bool more = model.Next(limit, expected);
       if (got == nullptr) {

@@ -65,6 +65,20 @@ inline std::vector<std::string> Pieces(std::string_view file, std::size_t limit)
   return pieces;
 }
 
+// The pieces a reader hands on when reading fails after the given bytes
+// arrived: a piece is handed on only once it is whole (it ends in a LF or
+// holds limit - 1 bytes), and a CR at the very end is still waiting for the
+// byte that tells whether it pairs with a LF.
+inline std::vector<std::string> PiecesBeforeReadFailure(std::string_view arrived, std::size_t limit) {
+  std::string delivered = TextModeBytes(arrived);
+  if (arrived.find('\x1A') == std::string_view::npos && !arrived.empty() && arrived.back() == '\r') {
+    delivered.pop_back();
+  }
+  std::vector<std::string> pieces = Pieces(delivered, limit);
+  if (!pieces.empty() && pieces.back().back() != '\n' && pieces.back().size() != limit - 1) pieces.pop_back();
+  return pieces;
+}
+
 // What text-mode writing puts in the file: each LF as CR LF.
 inline std::string TextModeWritten(std::string_view bytes) {
   std::string out;

@@ -257,12 +257,13 @@ class RunFaultInjectionTest : public ::testing::Test {
       case Call::kWrite:
         return g_recorder.outputBytes;
       case Call::kRead: {
-        // The records decided from what arrived before the failure; every
-        // piece handed to the output reaches it as the output closes.
+        // The records decided from the whole pieces that arrived before the
+        // failure; every piece handed to the output reaches it as the output
+        // closes.
         const std::string arrived = m_log.substr(0, g_recorder.inputBytesRead);
         const bool inInput = failed.path == Input();
         const std::vector<std::string> pieces =
-            inInput ? model::Pieces(arrived, kInputPieceLimitForModel) : std::vector<std::string>{};
+            inInput ? model::PiecesBeforeReadFailure(arrived, kInputPieceLimitForModel) : std::vector<std::string>{};
         return model::TextModeWritten(model::Join(model::FilterPieces(pieces, m_keywords, false).written));
       }
     }
