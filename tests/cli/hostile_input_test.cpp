@@ -155,6 +155,57 @@ TEST_P(ContentTest, OutputIsTheModels) {
 INSTANTIATE_TEST_SUITE_P(Cases, ContentTest, ::testing::ValuesIn(ContentCases()), CaseName());
 
 // ---------------------------------------------------------------------------
+// Keyword arguments: whatever is typed, the box is its first 198 bytes in
+// CP932, parsed by the box rules.
+
+struct KeywordArgsCase {
+  const char* name;
+  std::vector<std::string> keywordArgs;  // -k values, UTF-8
+  std::string boxText;                   // all of them in CP932, CR LF between
+};
+
+std::vector<KeywordArgsCase> KeywordArgsCases() {
+  std::vector<std::string> many(500, "x");
+  std::string manyBox;
+  for (std::size_t i = 0; i < many.size(); ++i) manyBox += (i > 0 ? "\r\n" : "") + many[i];
+  return {
+      {"TenThousandBytes", {std::string(10000, 'k')}, std::string(10000, 'k')},
+      {"FiveHundredKeywords", many, manyBox},
+      {"LineBreaksInside", {"spam\r\nfirst\nlast\rpost"}, "spam\r\nfirst\nlast\rpost"},
+      {"SpacesOnly", {"   ", " "}, "   \r\n "},
+      {"Empty", {"", ""}, "\r\n"},
+      {"InvalidUtf8", {"\xff\xfe", "\xc3"}, "??\r\n?"},
+      {"HalfWidthKana", {"ｱｲ"}, "\xb1\xb2"},
+      {"CutInsideADoubleByteCharacter", {std::string(197, 'a') + "表"}, std::string(197, 'a') + "\x95\x5c"},
+      {"CharacterCp932Lacks", {"😀post"}, "?post"},
+  };
+}
+
+class KeywordArgsTest : public CliTest, public ::testing::WithParamInterface<KeywordArgsCase> {};
+
+TEST_P(KeywordArgsTest, BoxIsTheModels) {
+  const KeywordArgsCase& c = GetParam();
+  // Lines that the rows above would match, whole or cut.
+  const std::string log = kThread + "4 2009/10/20 ID:ddd\r\n" + std::string(120, 'k') + "\r\n" +
+                          std::string(200, 'a') + "\x95\x5c\r\nx\r\n5 2009/10/20 ID:eee\r\n\xb1\xb2 ? end\r\n" +
+                          "6 2009/10/21 ID:fff\r\nlast\r\n";
+  WriteFile(Path("in.txt"), log);
+  WriteFile(Path("kelvane.ini"), "");
+  std::vector<std::string> args;
+  for (const std::string& k : c.keywordArgs) args.insert(args.end(), {"-k", k});
+  args.push_back("in.txt");
+  const CliRun run = Run(args);
+  const model::FilterResult expected =
+      model::FilterPieces(model::Pieces(log, 1000), model::TableRows(c.boxText.substr(0, 198), ""));
+  ExpectEnded(run);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, kFinished + "\n");
+  EXPECT_EQ(ReadFile(Path("inJ.txt")), model::TextModeWritten(model::Join(expected.written)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeywordArgsTest, ::testing::ValuesIn(KeywordArgsCases()), CaseName());
+
+// ---------------------------------------------------------------------------
 // Names: whatever the bytes of the name, the output lies beside the input
 // with "J" before the extension, and nothing is asked or made elsewhere.
 
