@@ -9,6 +9,7 @@
 # long lines, CR LF line ends, records the keyword file drops), made by
 # repeating a block of one to two MiB, in build/stress, and removed at the end.
 # The output of each is checked against the block's own output repeated.
+# Last, a keyword file as large as the first input is read the same way.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=$(realpath "$1")/kelvane-cli
@@ -95,4 +96,19 @@ for size in "${sizes[@]}"; do
   echo "input $((bytes / 1024 / 1024)) MiB ($copies blocks): peak RSS ${peak_kib} KiB, output $((($(stat -c %s inputJ.txt)) / 1024 / 1024)) MiB: $verdict"
   rm -f input.txt inputJ.txt
 done
+# A keyword file as large as the first input, its few keywords over and
+# over: it is read to its end in pieces and its rows past the 100th are
+# ignored, so the output is the block's and the memory that of a small one.
+while [ "$(stat -c %s kelvane.ini)" -lt $((sizes[0] * 1024 * 1024)) ]; do
+  cat kelvane.ini kelvane.ini > next.ini && mv next.ini kelvane.ini
+done
+ini_bytes=$(stat -c %s kelvane.ini)
+mv blockJ.txt blockJ.first
+peak_kib=$(measure block.txt)
+verdict=ok
+cmp -s blockJ.txt blockJ.first || { verdict="WRONG OUTPUT"; failed=1; }
+[ "$peak_kib" -lt "$limit_kib" ] || { verdict="OVER ${limit_kib} KiB"; failed=1; }
+[ $((peak_kib - base_kib)) -le "$growth_kib" ] || { verdict="GREW by $((peak_kib - base_kib)) KiB"; failed=1; }
+echo "keyword file $((ini_bytes / 1024 / 1024)) MiB: peak RSS ${peak_kib} KiB: $verdict"
+
 exit $failed
