@@ -40,6 +40,8 @@ class RowWriter {
 }  // namespace
 
 void AddBoxKeywords(KeywordTable& table, const char* boxText) {
+  // An empty box has no row to end, not even an empty one.
+  if (boxText[0] == '\0') return;
   RowWriter row(table);
   bool lastWasRowEnd = false;
   for (const char* p = boxText; *p != '\0'; ++p) {

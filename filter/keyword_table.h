@@ -25,7 +25,8 @@ struct KeywordTable {
 // Appends the rows of the keyword box's text (line breaks CR LF). A space is
 // dropped wherever it stands; a CR, or a byte followed by a LF, ends the row
 // and the byte after it is skipped. A row longer than kKeywordRowSize - 1
-// bytes is cut; rows beyond the table's last are ignored.
+// bytes is cut; rows beyond the table's last are ignored. An empty text adds
+// no row.
 void AddBoxKeywords(KeywordTable& table, const char* boxText);
 
 // Reads the keyword file from its current position to its end, one row per

@@ -10,6 +10,7 @@ namespace kelvane {
 namespace {
 
 constexpr char kAnsiCodePage[] = "CP932";
+constexpr char kUtf8[] = "UTF-8";
 constexpr char kReplacement = '?';
 
 bool IsUtf8Name(const char* charset) {
@@ -43,7 +44,7 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 
 class Converter {
  public:
-  Converter(const char* from) : m_cd(iconv_open(kAnsiCodePage, from)) {}
+  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
   ~Converter() {
     if (ok()) iconv_close(m_cd);
   }
@@ -73,22 +74,16 @@ class Converter {
   iconv_t m_cd;
 };
 
-}  // namespace
-
-std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
-  const bool utf8 = IsUtf8Name(fromCharset);
-  Converter converter(utf8 ? "UTF-8" : fromCharset);
+// Converts with the converter, each byte at which it stops becoming one '?';
+// for UTF-8 input a whole well-formed sequence is skipped at a time, so that
+// a character the target lacks gives one '?'.
+std::string ConvertReplacing(Converter& converter, std::string_view text, bool utf8) {
   std::string out;
-  if (!converter.ok()) {
-    // An unknown charset: only ASCII is certain to mean the same.
-    for (char c : text) out += static_cast<unsigned char>(c) < 0x80 ? c : kReplacement;
-    return out;
-  }
   while (!text.empty()) {
     text.remove_prefix(converter.Convert(text, out));
     if (text.empty()) break;
-    // The converter stopped: an invalid byte, a character CP932 lacks, or an
-    // incomplete sequence at the end. Each becomes one '?'.
+    // The converter stopped: an invalid byte, a character the target lacks,
+    // or an incomplete sequence at the end. Each becomes one '?'.
     std::size_t skip = 1;
     if (utf8) {
       const std::size_t n = Utf8SequenceLength(text);
@@ -98,6 +93,29 @@ std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
     text.remove_prefix(skip);
   }
   return out;
+}
+
+// For a charset that cannot be converted: only ASCII is certain to mean the
+// same.
+std::string AsciiOnly(std::string_view text) {
+  std::string out;
+  for (char c : text) out += static_cast<unsigned char>(c) < 0x80 ? c : kReplacement;
+  return out;
+}
+
+}  // namespace
+
+std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
+  Converter converter(kAnsiCodePage, kUtf8);
+  if (!converter.ok()) return AsciiOnly(text);
+  if (IsUtf8Name(fromCharset)) return ConvertReplacing(converter, text, true);
+
+  // Any other charset goes through UTF-8, which holds all its characters: a
+  // multi-byte character that CP932 lacks then becomes one '?', instead of
+  // losing only its first byte and having the rest read as another character.
+  Converter decoder(kUtf8, fromCharset);
+  if (!decoder.ok()) return AsciiOnly(text);
+  return ConvertReplacing(converter, ConvertReplacing(decoder, text, false), true);
 }
 
 const char* LocaleCharset() {

@@ -1,0 +1,276 @@
+#include "filter/record_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/stdio_file.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using kelvane::testing::ReadFile;
+using kelvane::testing::TempDir;
+using kelvane::testing::WriteFile;
+
+// What text-mode writing makes of bytes read in text mode.
+std::string WithCrLf(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// n lines "<prefix><i>\n", none of them a header line.
+std::string Lines(int n, const std::string& prefix = "line") {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += prefix + std::to_string(i) + "\n";
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Header test
+
+struct HeaderCase {
+  const char* name;
+  std::string piece;
+  bool header;
+};
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+const HeaderCase kHeaderCases[] = {
+    {"Date", "2009/10/18 ID:abc\n", true},
+    {"DateInsideLine", "posted 2009/10/18(Sun)\n", true},
+    {"AnyPairThreeApart", "a/bc/d\n", true},
+    {"SlashesTwoApart", "a/b/c\n", false},
+    {"SlashesFourApart", "a/bcd/e\n", false},
+    {"AdjacentSlashes", "http://x\n", false},
+    {"SingleSlash", "and/or\n", false},
+    {"SecondSlashIsLastByte", "xx/ab/", true},
+    {"SlashPairIsWholePiece", "/ab/", true},
+    {"SecondSlashWouldBePastEnd", "xx/ab", false},
+    {"Empty", "", false},
+    {"LineFeedAlone", "\n", false},
+    {"FullWidthSlashBytesAreNotSlashes", "\x81\x5e\x81\x5e\x81\x5e\n", false},
+    {"SlashesAsTrailBytesThreeApart", "\x81/ab/\n", true},
+};
+
+class HeaderLineTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderLineTest, FindsSlashPairThreeApart) {
+  const HeaderCase& c = GetParam();
+  // Exactly sized, so a look past the terminator is caught.
+  auto piece = std::make_unique<char[]>(c.piece.size() + 1);
+  std::memcpy(piece.get(), c.piece.c_str(), c.piece.size() + 1);
+  EXPECT_EQ(IsHeaderLine(piece.get()), c.header);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, HeaderLineTest, ::testing::ValuesIn(kHeaderCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(HeaderLine, SeesPieceOnlyUpToItsFirstNul) {
+  const char piece[] = "ab\0/cd/\n";
+  EXPECT_FALSE(IsHeaderLine(piece));
+  const char before[] = "a/bc/\0d\n";
+  EXPECT_TRUE(IsHeaderLine(before));
+}
+
+// ---------------------------------------------------------------------------
+// The pass, through real files
+
+struct PassCase {
+  std::string name;
+  std::string input;
+  std::vector<std::string> keywords;
+  std::string output;  // as read in text mode; the file holds it with CR LF
+  bool stopped;
+  // The piece the input gives next after the pass: set for a stop, whose
+  // rest must stay unread.
+  std::optional<std::string> nextPiece;
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<PassCase> PassCases() {
+  std::vector<PassCase> cases;
+  const std::string h1 = "1 2009/10/18 ID:a\n";
+  const std::string h2 = "2 2009/10/19 ID:b\n";
+  const std::string h3 = "3 2009/10/20 ID:c\n";
+
+  cases.push_back({"EmptyInput", "", {"KEY"}, "", false, std::nullopt});
+  cases.push_back({"NoKeywordsEverythingKept", h1 + "a\n" + h2 + "b\n", {"zzz"}, h1 + "a\n" + h2 + "b\n", false,
+                   std::nullopt});
+
+  // Without a header line the whole input is the last record.
+  const std::string plain100 = "KEY\n" + Lines(99);
+  cases.push_back({"NoHeader100PiecesCopiedWhole", plain100, {"KEY"}, plain100, false, std::nullopt});
+  const std::string plain150 = "KEY\n" + Lines(149);
+  cases.push_back({"NoHeaderOver100PiecesStopsAt101", plain150, {"KEY"}, "KEY\n" + Lines(100), true,
+                   std::string("line100\n")});
+
+  cases.push_back({"FirstPieceIsHeader", h1 + "KEY\n" + h2 + "b\n", {"KEY"}, h2 + "b\n", false, std::nullopt});
+  cases.push_back({"KeywordInLeadingRecord", "lead\nKEY\n" + h1 + "a\n", {"KEY"}, h1 + "a\n", false,
+                   std::nullopt});
+  cases.push_back({"LeadingRecordWithoutKeywordKept", "lead\n" + h1 + "a\n", {"KEY"}, "lead\n" + h1 + "a\n",
+                   false, std::nullopt});
+  cases.push_back({"KeywordInLastRecordKept", h1 + "a\n" + h2 + "KEY\n", {"KEY"}, h1 + "a\n" + h2 + "KEY\n",
+                   false, std::nullopt});
+  cases.push_back({"KeywordInClosedRecordDropped", h1 + "KEY\n" + h2 + "b\n" + h3 + "c\n", {"KEY"},
+                   h2 + "b\n" + h3 + "c\n", false, std::nullopt});
+  // The header line belongs to the record it begins, not the one it closes.
+  const std::string h2Key = "2 2009/10/19 KEY\n";
+  cases.push_back({"KeywordInHeaderLineDropsTheRecordItBegins", h1 + "a\n" + h2Key + "b\n" + h3 + "c\n",
+                   {"KEY"}, h1 + "a\n" + h3 + "c\n", false, std::nullopt});
+  cases.push_back({"KeywordInLastHeaderLineKept", h1 + "a\n" + h2Key + "b\n", {"KEY"}, h1 + "a\n" + h2Key + "b\n",
+                   false, std::nullopt});
+  cases.push_back({"AnyKeywordRowMatches", h1 + "xx\n" + h2 + "yy\n" + h3 + "c\n", {"nope", "yy", "xx"},
+                   h3 + "c\n", false, std::nullopt});
+  cases.push_back({"HeaderOnlyRecordDecidedToo", h1 + h2Key + h3, {"KEY"}, h1 + h3, false, std::nullopt});
+  cases.push_back({"SlashPairWithoutDateIsHeader", "KEY\na/bc/d\nx\n", {"KEY"}, "a/bc/d\nx\n", false,
+                   std::nullopt});
+
+  // Record sizes around the limit: a header and 98 pieces is a record of 99
+  // that the next header closes; a header and 99 pieces make 100 pending,
+  // and the next piece, a header or not, stops the pass.
+  cases.push_back({"Record99PiecesDecided", h1 + "KEY\n" + Lines(97) + h2 + "b\n", {"KEY"}, h2 + "b\n", false,
+                   std::nullopt});
+  const std::string record100 = h1 + "KEY\n" + Lines(98);
+  cases.push_back({"Record100PiecesThenHeaderStops", record100 + h2 + "b\n" + h3, {"KEY"}, record100 + h2, true,
+                   std::string("b\n")});
+  cases.push_back({"Record100PiecesThenLineStops", record100 + "more\n" + h2, {"KEY"}, record100 + "more\n",
+                   true, h2});
+  cases.push_back({"Record100PiecesAtEndWrittenUntested", record100, {"KEY"}, record100, false, std::nullopt});
+  cases.push_back({"RecordsBeforeStopStayDecided", h3 + "KEY\n" + record100 + h2, {"KEY"}, record100 + h2, true,
+                   std::nullopt});
+
+  cases.push_back({"EmptyTableKeepsAll", "KEY\n" + h1 + "KEY\n" + h2, {}, "KEY\n" + h1 + "KEY\n" + h2, false,
+                   std::nullopt});
+  cases.push_back({"EmptyRowsOnlyKeepAll", "KEY\n" + h1 + "KEY\n" + h2, {"", "", ""},
+                   "KEY\n" + h1 + "KEY\n" + h2, false, std::nullopt});
+
+  // A 1500-byte line is two pieces: bytes 0 to 998, then 999 on with its LF.
+  for (const int at : {997, 998, 999}) {
+    std::string line(1500, 'x');
+    line.replace(at, 2, "KW");
+    const std::string input = h1 + line + "\n" + h2 + "b\n";
+    const bool found = at != 998;
+    cases.push_back({"KeywordAtByte" + std::to_string(at) + "Of1500ByteLine", input, {"KW"},
+                     found ? h2 + "b\n" : input, false, std::nullopt});
+  }
+  {
+    // Slashes at 997 and 1000: the pair is split across the two pieces.
+    std::string line(1500, 'x');
+    line[997] = '/';
+    line[1000] = '/';
+    const std::string input = "KEY\n" + line + "\n" + h1 + "a\n";
+    cases.push_back({"SlashPairAcrossPiecesIsNoHeader", input, {"KEY"}, h1 + "a\n", false, std::nullopt});
+    std::string inFirst(1500, 'x');
+    inFirst[995] = '/';
+    inFirst[998] = '/';
+    cases.push_back({"SlashPairEndingAtLastByteOfFirstPiece", "KEY\n" + inFirst + "\n" + h1, {"KEY"},
+                     inFirst + "\n" + h1, false, std::nullopt});
+  }
+  {
+    // A line of exactly 999 bytes gives two pieces, the second its LF alone.
+    const std::string line999(999, 'y');
+    const std::string fits = Lines(98) + line999 + "\n";
+    cases.push_back({"Line999BytesTwoPiecesWithin100", fits, {"zzz"}, fits, false, std::nullopt});
+    const std::string over = Lines(99) + line999 + "\n";
+    cases.push_back({"Line999BytesLineFeedPieceCountsTowardLimit", over + "after\n", {"zzz"}, over, true,
+                     std::string("after\n")});
+  }
+
+  cases.push_back({"LastLineWithoutLineFeed", h1 + "a\n" + h2 + "last", {"KEY"}, h1 + "a\n" + h2 + "last",
+                   false, std::nullopt});
+  cases.push_back({"CtrlZEndsInput", h1 + "a\n" + h2 + "KEY\nb\x1a" "c\n" + h3 + "d\n", {"KEY"},
+                   h1 + "a\n" + h2 + "KEY\nb", false, std::nullopt});
+  cases.push_back({"CrLfInputReadAsLf", "1 2009/10/18\r\nKEY\r\n2 2009/10/19\r\nb\r\n", {"KEY"},
+                   "2 2009/10/19\nb\n", false, std::nullopt});
+  cases.push_back({"LoneCrPassesThrough", h1 + "a\rb\n" + h2, {"KEY"}, h1 + "a\rb\n" + h2, false,
+                   std::nullopt});
+  cases.push_back({"ShiftJisKatakanaMatchesLetter", h1 + "\x83\x41\n" + h2 + "b\n", {"A"}, h2 + "b\n", false,
+                   std::nullopt});
+
+  // Bytes after a NUL take part in neither test but are written whole.
+  const std::string nulKeyword("b\0KEY\n", 6);
+  cases.push_back({"KeywordAfterNulNotFound", h1 + nulKeyword + h2 + "c\n", {"KEY"}, h1 + nulKeyword + h2 + "c\n",
+                   false, std::nullopt});
+  const std::string nulHeader("z\0 2009/10/18\n", 14);
+  cases.push_back({"DateAfterNulNoHeader", "1 KEY\n" + nulHeader + h2 + "c\n", {"KEY"}, h2 + "c\n", false,
+                   std::nullopt});
+  cases.push_back({"NulPieceWrittenWhole", h1 + nulHeader + h2, {"KEY"}, h1 + nulHeader + h2, false,
+                   std::nullopt});
+  return cases;
+}
+
+class FilterRecordsTest : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(FilterRecordsTest, WritesKeptRecords) {
+  const PassCase& c = GetParam();
+  TempDir dir;
+  const std::string inPath = dir / "in.txt";
+  const std::string outPath = dir / "out.txt";
+  WriteFile(inPath, c.input);
+
+  auto table = std::make_unique<KeywordTable>();
+  table->count = 0;
+  for (const std::string& k : c.keywords) std::strcpy(table->rows[table->count++], k.c_str());
+  auto record = std::make_unique<PendingRecord>();
+
+  CStdioFile input;
+  CStdioFile output;
+  ASSERT_TRUE(input.Open(inPath.c_str(), CStdioFile::modeRead));
+  ASSERT_TRUE(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+  EXPECT_EQ(FilterRecords(input, output, *table, *record), c.stopped);
+  output.Close();
+  EXPECT_EQ(ReadFile(outPath), WithCrLf(c.output));
+
+  char piece[kInputPieceLimit];
+  if (c.nextPiece) {
+    ASSERT_NE(input.ReadString(piece, kInputPieceLimit), nullptr) << "the pass read past its stop";
+    EXPECT_EQ(std::string(piece), *c.nextPiece);
+  } else {
+    EXPECT_EQ(input.ReadString(piece, kInputPieceLimit), nullptr) << "the pass ended before the input";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeCases, FilterRecordsTest, ::testing::ValuesIn(PassCases()),
+                         [](const auto& testInfo) { return testInfo.param.name; });
+
+TEST(FilterRecords, SecondPassStartsAfresh) {
+  // The same storage serves a second pass; nothing of the first is left.
+  TempDir dir;
+  WriteFile(dir / "a.txt", Lines(100));
+  WriteFile(dir / "b.txt", "KEY\n1 2009/10/18\nb\n");
+  auto table = std::make_unique<KeywordTable>();
+  std::strcpy(table->rows[0], "KEY");
+  table->count = 1;
+  auto record = std::make_unique<PendingRecord>();
+  {
+    CStdioFile input;
+    CStdioFile output;
+    ASSERT_TRUE(input.Open((dir / "a.txt").c_str(), CStdioFile::modeRead));
+    ASSERT_TRUE(output.Open((dir / "a-out.txt").c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+    EXPECT_FALSE(FilterRecords(input, output, *table, *record));
+  }
+  CStdioFile input;
+  CStdioFile output;
+  ASSERT_TRUE(input.Open((dir / "b.txt").c_str(), CStdioFile::modeRead));
+  ASSERT_TRUE(output.Open((dir / "b-out.txt").c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+  EXPECT_FALSE(FilterRecords(input, output, *table, *record));
+  output.Close();
+  EXPECT_EQ(ReadFile(dir / "b-out.txt"), "1 2009/10/18\r\nb\r\n");
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,592 @@
+#include "filter/run_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "filter/status_text.h"
+#include "platform/file_exception.h"
+#include "platform/file_syscalls.h"
+#include "platform/full_path.h"
+#include "platform/message_box.h"
+#include "platform/open_file_registry.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using kelvane::testing::Exists;
+using kelvane::testing::ReadFile;
+using kelvane::testing::TempDir;
+using kelvane::testing::WriteFile;
+
+// Stands in for the status line and the keyword box.
+class FakeView : public RunView {
+ public:
+  void SetStatusText(std::string_view sentence) override { statuses.emplace_back(sentence); }
+  std::string GetKeywordText() override {
+    ++keywordReads;
+    if (onKeywordRead) onKeywordRead();
+    return box;
+  }
+
+  std::string box;
+  std::function<void()> onKeywordRead;
+  std::vector<std::string> statuses;
+  int keywordReads = 0;
+};
+
+// Answers the overwrite question from a script and remembers each question.
+class FakeOwner : public CMessageBoxOwner {
+ public:
+  int ShowMessageBox(std::string_view text, unsigned style) override {
+    questions.emplace_back(text);
+    styles.push_back(style);
+    return answer;
+  }
+
+  int answer = IDYES;
+  std::vector<std::string> questions;
+  std::vector<unsigned> styles;
+};
+
+bool IsOpenNow(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return IsFileOpen(FileIdentity{st.st_dev, st.st_ino});
+}
+
+std::string WithCrLf(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+const std::string kThread =
+    "thread title\n"
+    "1 2009/10/18 ID:aaa\nfirst post\n"
+    "2 2009/10/18 ID:bbb\nspam BOXKEY\n"
+    "3 2009/10/19 ID:ccc\nthird FILEKEY\n"
+    "4 2009/10/19 ID:ddd\nlast post\n";
+const std::string kThreadFiltered =
+    "thread title\n"
+    "1 2009/10/18 ID:aaa\nfirst post\n"
+    "4 2009/10/19 ID:ddd\nlast post\n";
+
+// Every test works in a fresh directory that is also the current one, so
+// that "kelvane.ini" is looked up there.
+class RunCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previousOwner = GetMessageBoxOwner();
+    SetMessageBoxOwner(&owner);
+  }
+  void TearDown() override { SetMessageBoxOwner(m_previousOwner); }
+
+  std::string Input() const { return dir / "thread.txt"; }
+  std::string Output() const { return dir / "threadJ.txt"; }
+  std::string Ini() const { return dir / "kelvane.ini"; }
+
+  void WriteStandardFiles() {
+    WriteFile(Input(), kThread);
+    WriteFile(Ini(), "// keywords\nFILEKEY\n");
+    view.box = "BOXKEY";
+  }
+
+  void ExpectNothingOpen() {
+    for (const std::string& path : {Input(), Output(), Ini()}) {
+      EXPECT_FALSE(IsOpenNow(path)) << path << " is still held open";
+    }
+  }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir{true};
+  FakeView view;
+  FakeOwner owner;
+
+ private:
+  CMessageBoxOwner* m_previousOwner = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Early ends
+
+struct NoInputCase {
+  const char* name;
+  const char* dropped;  // relative to the test directory; "" drops nothing
+  bool makeDirectory;
+  bool makeIni;
+};
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const NoInputCase& c, std::ostream* os) { *os << c.name; }
+
+const NoInputCase kNoInputCases[] = {
+    {"NothingDropped", "", false, true},
+    {"FileGone", "thread.txt", false, true},
+    {"Directory", "logs", true, true},
+    {"InputAndIniBothMissing", "thread.txt", false, false},
+};
+
+class InputNotOpenedTest : public RunCommandTest, public ::testing::WithParamInterface<NoInputCase> {};
+
+TEST_P(InputNotOpenedTest, AsksForAFileAndTouchesNothing) {
+  const NoInputCase& c = GetParam();
+  if (c.makeDirectory) std::filesystem::create_directory(dir / c.dropped);
+  if (c.makeIni) WriteFile(Ini(), "KEY\n");
+  view.box = "KEY";
+  const std::string dropped = *c.dropped ? dir / c.dropped : std::string();
+  const auto before = Entries();
+
+  EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kInputNotOpened);
+  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusDropFile});
+  EXPECT_TRUE(owner.questions.empty());
+  EXPECT_EQ(view.keywordReads, 0);
+  EXPECT_EQ(Entries(), before) << "no output may be created";
+  ExpectNothingOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputNotOpenedTest, ::testing::ValuesIn(kNoInputCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+struct NoIniCase {
+  const char* name;
+  bool outputExists;
+};
+
+void PrintTo(const NoIniCase& c, std::ostream* os) { *os << c.name; }
+
+const NoIniCase kNoIniCases[] = {{"NoOutputYet", false}, {"OutputExists", true}};
+
+class KeywordFileNotOpenedTest : public RunCommandTest, public ::testing::WithParamInterface<NoIniCase> {};
+
+TEST_P(KeywordFileNotOpenedTest, EndsBeforeTheOutput) {
+  WriteFile(Input(), kThread);
+  if (GetParam().outputExists) WriteFile(Output(), "old output\n");
+  view.box = "BOXKEY";
+  const auto before = Entries();
+
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kKeywordFileNotOpened);
+  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusKeywordFileNotOpened});
+  EXPECT_TRUE(owner.questions.empty());
+  EXPECT_EQ(view.keywordReads, 0);
+  EXPECT_EQ(Entries(), before);
+  if (GetParam().outputExists) {
+    EXPECT_EQ(ReadFile(Output()), "old output\n");
+  }
+  ExpectNothingOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeywordFileNotOpenedTest, ::testing::ValuesIn(kNoIniCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(RunCommandTest, DroppedKeywordFileCannotAlsoBeTheKeywordFile) {
+  WriteFile(Ini(), "KEY\n");
+  EXPECT_EQ(RunRecordFilter(Ini(), view), RunOutcome::kKeywordFileNotOpened);
+  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusKeywordFileNotOpened});
+  EXPECT_FALSE(Exists(dir / "kelvaneJ.ini"));
+  EXPECT_FALSE(IsOpenNow(Ini()));
+}
+
+TEST_F(RunCommandTest, DeclinedOverwriteLeavesOutputAndStatusAlone) {
+  WriteStandardFiles();
+  const std::string old("old\r\noutput\0bytes", 17);
+  WriteFile(Output(), old);
+  owner.answer = IDNO;
+
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kOverwriteDeclined);
+  EXPECT_TRUE(view.statuses.empty()) << "the status line keeps what it showed";
+  ASSERT_EQ(owner.questions.size(), 1u);
+  EXPECT_EQ(owner.questions[0], kQuestionOverwrite);
+  EXPECT_EQ(owner.styles[0], unsigned{MB_YESNO | MB_ICONQUESTION});
+  EXPECT_EQ(view.keywordReads, 0);
+  EXPECT_EQ(ReadFile(Output()), old);
+  ExpectNothingOpen();
+}
+
+TEST_F(RunCommandTest, NoQuestionWhenOutputIsNew) {
+  WriteStandardFiles();
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_TRUE(owner.questions.empty());
+}
+
+struct AnswerCase {
+  const char* name;
+  int answer;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+// Only No declines; any other answer lets the run go on.
+const AnswerCase kGoOnAnswers[] = {{"Yes", IDYES}, {"Ok", IDOK}, {"Cancel", IDCANCEL}};
+
+class OverwriteAcceptedTest : public RunCommandTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(OverwriteAcceptedTest, ReplacesTheOutput) {
+  WriteStandardFiles();
+  WriteFile(Output(), std::string(10000, 'o'));
+  owner.answer = GetParam().answer;
+
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(owner.questions.size(), 1u);
+  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
+  EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
+  ExpectNothingOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OverwriteAcceptedTest, ::testing::ValuesIn(kGoOnAnswers),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(RunCommandTest, DirectoryOfTheOutputsNameIsAskedAboutThenFails) {
+  WriteStandardFiles();
+  std::filesystem::create_directory(Output());
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kOutputNotCreated);
+  EXPECT_EQ(owner.questions.size(), 1u);
+  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusOutputNotCreated});
+  EXPECT_EQ(view.keywordReads, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(Output()));
+  ExpectNothingOpen();
+}
+
+TEST_F(RunCommandTest, OutputPathThatDoesNotFitCreatesNothing) {
+  WriteFile(Ini(), "KEY\n");
+  view.box = "KEY";
+  // A base name of 255 bytes, the most a name can have, leaves no room for
+  // the "J"; a dropped path of 259 bytes gives an output path of 260.
+  const std::string longName = dir / std::string(255, 'n');
+  std::string deep = dir.path();
+  std::filesystem::create_directory(deep += "/" + std::string(200, 'd'));
+  ASSERT_LT(deep.size() + 6, 259u) << "the temporary directory's path is too long for this test";
+  const std::size_t nameBytes = 259 - deep.size() - 1 - 4;
+  const std::string deepName = deep + "/" + std::string(nameBytes, 'f') + ".txt";
+  ASSERT_EQ(deepName.size(), 259u);
+
+  for (const std::string& dropped : {longName, deepName}) {
+    SCOPED_TRACE(dropped.size());
+    WriteFile(dropped, "KEY\n1 2009/10/18\n");
+    const auto before = Entries();
+    view.statuses.clear();
+    owner.questions.clear();
+    EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kOutputNotCreated);
+    EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusOutputNotCreated});
+    EXPECT_TRUE(owner.questions.empty());
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), std::filesystem::directory_iterator()),
+              dropped == deepName ? 1 : 0);
+    EXPECT_FALSE(IsOpenNow(dropped));
+    EXPECT_FALSE(IsOpenNow(Ini()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Runs that reach the pass
+
+TEST_F(RunCommandTest, FinishedWritesKeptRecordsWithCrLf) {
+  WriteStandardFiles();
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
+  EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
+  EXPECT_EQ(ReadFile(Input()), kThread) << "the input is only read";
+  ExpectNothingOpen();
+}
+
+TEST_F(RunCommandTest, RecordLimit) {
+  std::string input = "KEY\n";
+  for (int i = 0; i < 120; ++i) input += "line " + std::to_string(i) + "\n";
+  std::string expected = "KEY\n";
+  for (int i = 0; i < 100; ++i) expected += "line " + std::to_string(i) + "\n";
+  WriteFile(Input(), input);
+  WriteFile(Ini(), "KEY\n");
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kRecordLimit);
+  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusRecordLimit});
+  EXPECT_EQ(ReadFile(Output()), WithCrLf(expected));
+  ExpectNothingOpen();
+}
+
+TEST_F(RunCommandTest, KeywordBoxIsReadOnlyOnceTheOutputIsOpen) {
+  WriteStandardFiles();
+  bool outputOpen = false;
+  bool inputOpen = false;
+  view.onKeywordRead = [&] {
+    outputOpen = IsOpenNow(Output());
+    inputOpen = IsOpenNow(Input());
+  };
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(view.keywordReads, 1);
+  EXPECT_TRUE(outputOpen);
+  EXPECT_TRUE(inputOpen);
+}
+
+struct KeywordSourceCase {
+  const char* name;
+  std::string box;
+  std::string ini;
+  std::string output;
+};
+
+void PrintTo(const KeywordSourceCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<KeywordSourceCase> KeywordSourceCases() {
+  // 99 rows in the keyword file ahead of FILEKEY, none of which occurs.
+  std::string ini99 = "// filler\n";
+  for (int i = 0; i < 99; ++i) ini99 += "#" + std::to_string(i) + "#\n";
+  const std::string keptAll = kThread;
+  const std::string dropBox = "thread title\n1 2009/10/18 ID:aaa\nfirst post\n3 2009/10/19 ID:ccc\nthird FILEKEY\n"
+                              "4 2009/10/19 ID:ddd\nlast post\n";
+  const std::string dropFile = "thread title\n1 2009/10/18 ID:aaa\nfirst post\n2 2009/10/18 ID:bbb\nspam BOXKEY\n"
+                               "4 2009/10/19 ID:ddd\nlast post\n";
+  // 192 bytes of rows that occur nowhere (8 of 21 bytes and one of 6, each
+  // with its CR LF), so that the next row begins 6 bytes before the cut at
+  // byte 198.
+  std::string filler;
+  for (int i = 0; i < 8; ++i) filler += std::string(21, '#') + "\r\n";
+  filler += "######\r\n";
+  const std::string fitting = filler + "BOXKEY" + "\r\nFILEKEY";
+  // Whole, BOXKEYZZZ would match nothing; cut, it is BOXKEY.
+  const std::string straddling = filler + "BOXKEYZZZ";
+  const std::string after = filler + "####\r\n" + "BOXKEY";
+  return {
+      {"BoxAndFile", "BOXKEY", "FILEKEY\n", kThreadFiltered},
+      {"BoxOnly", "BOXKEY", "", dropBox},
+      {"FileOnly", "", "FILEKEY\n", dropFile},
+      {"NeitherKeepsAll", "", "// nothing but comments\n", keptAll},
+      {"SpacesDroppedFromBoxRows", "BOX KEY", "", dropBox},
+      {"SpacesKeptInFileRows", "", "BOX KEY\n", keptAll},
+      {"EmptyBoxLeavesTheTableToTheFile", "", ini99 + "FILEKEY\n", dropFile},
+      {"BoxRowsComeFirst", "BOXKEY", ini99 + "FILEKEY\n", dropBox},
+      {"BoxTextBeyond198BytesIgnored", fitting, "", dropBox},
+      {"KeywordStraddling198IsCut", straddling, "", dropBox},
+      {"KeywordStartingAt198Ignored", after, "", keptAll},
+  };
+}
+
+class KeywordSourceTest : public RunCommandTest, public ::testing::WithParamInterface<KeywordSourceCase> {};
+
+TEST_P(KeywordSourceTest, DropsRecordsOfTheTablesKeywords) {
+  const KeywordSourceCase& c = GetParam();
+  WriteFile(Input(), kThread);
+  WriteFile(Ini(), c.ini);
+  view.box = c.box;
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(ReadFile(Output()), WithCrLf(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeywordSourceTest, ::testing::ValuesIn(KeywordSourceCases()),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(RunCommandTest, SecondRunAsksAndDeclineKeepsFirstOutput) {
+  WriteStandardFiles();
+  ASSERT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  view.statuses.clear();
+  owner.answer = IDNO;
+  view.box = "";
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kOverwriteDeclined);
+  EXPECT_EQ(owner.questions.size(), 1u);
+  EXPECT_TRUE(view.statuses.empty());
+  EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
+}
+
+// ---------------------------------------------------------------------------
+// Read, write and close failures, injected at one file's calls
+
+enum class Which { kInput, kIni, kOutput };
+
+struct FaultTarget {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int callsBeforeFailure = 0;  // calls on the target that still succeed
+  bool armed = false;
+};
+
+FaultTarget g_target;
+
+bool HitsTarget(int fd) {
+  if (!g_target.armed) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_dev != g_target.device || st.st_ino != g_target.inode) return false;
+  if (g_target.callsBeforeFailure > 0) {
+    --g_target.callsBeforeFailure;
+    return false;
+  }
+  g_target.armed = false;  // one failure only
+  return true;
+}
+
+ssize_t FailingRead(int fd, void* buffer, size_t count) {
+  if (HitsTarget(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::read(fd, buffer, count);
+}
+
+ssize_t FailingWrite(int fd, const void* buffer, size_t count) {
+  if (HitsTarget(fd)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::write(fd, buffer, count);
+}
+
+int FailingClose(int fd) {
+  const bool fail = HitsTarget(fd);
+  const int result = ::close(fd);
+  if (fail) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
+class FileFailureTest : public RunCommandTest {
+ protected:
+  std::string PathOf(Which which) const {
+    switch (which) {
+      case Which::kInput: return Input();
+      case Which::kIni: return Ini();
+      case Which::kOutput: return Output();
+    }
+    return {};
+  }
+
+  // Aims the next failure at a file; the output does not exist before the
+  // run, so its failures are aimed once it has been created.
+  void Aim(const std::string& path, int callsBeforeFailure) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    g_target = FaultTarget{st.st_dev, st.st_ino, callsBeforeFailure, true};
+  }
+
+  void TearDown() override {
+    g_target = FaultTarget{};
+    RunCommandTest::TearDown();
+  }
+
+  // Runs expecting a CFileException and gives it.
+  CFileException RunExpectingFailure() {
+    try {
+      RunRecordFilter(Input(), view);
+    } catch (const CFileException& e) {
+      return e;
+    }
+    ADD_FAILURE() << "the run raised nothing";
+    return CFileException(CFileException::generic, "");
+  }
+
+  // After a failure nothing is held open and the next run works.
+  void ExpectCleanAndRunnable() {
+    ExpectNothingOpen();
+    view.statuses.clear();
+    owner.answer = IDYES;
+    EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+    EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
+    ExpectNothingOpen();
+  }
+};
+
+// Records enough to pass the 64 KiB the input is read in and the 4096 bytes
+// the output is written in.
+std::string BigThread() {
+  std::string input;
+  for (int i = 0; i < 4000; ++i) input += std::to_string(i) + " 2009/10/18 ID:x\nbody " + std::to_string(i) + "\n";
+  return input;
+}
+
+TEST_F(FileFailureTest, InputReadFailureRaisesGenericWithFullPath) {
+  const std::string input = BigThread();
+  ASSERT_GT(input.size(), 70000u);
+  WriteFile(Input(), input);
+  WriteFile(Ini(), "");
+  Aim(Input(), 1);  // the first block reads, the second fails
+  ScopedFileSyscalls faults(FileSyscalls{FailingRead, ::write, ::close});
+  const CFileException e = RunExpectingFailure();
+  EXPECT_EQ(e.m_cause, CFileException::generic);
+  EXPECT_EQ(e.m_strFileName, Input());
+  EXPECT_TRUE(view.statuses.empty()) << "the status line keeps its text";
+  const std::string written = ReadFile(Output());
+  const std::string whole = WithCrLf(input);
+  EXPECT_FALSE(written.empty());
+  EXPECT_LT(written.size(), whole.size());
+  EXPECT_EQ(whole.compare(0, written.size(), written), 0) << "the output holds what was written before";
+  ExpectCleanAndRunnable();
+  EXPECT_EQ(ReadFile(Output()), whole);
+}
+
+TEST_F(FileFailureTest, KeywordFileReadFailureRaisesGenericWithFullPath) {
+  WriteStandardFiles();
+  Aim(Ini(), 0);
+  ScopedFileSyscalls faults(FileSyscalls{FailingRead, ::write, ::close});
+  const CFileException e = RunExpectingFailure();
+  EXPECT_EQ(e.m_cause, CFileException::generic);
+  EXPECT_EQ(e.m_strFileName, MakeFullPath("kelvane.ini"));
+  EXPECT_TRUE(view.statuses.empty());
+  EXPECT_EQ(ReadFile(Output()), "");
+  ExpectCleanAndRunnable();
+}
+
+TEST_F(FileFailureTest, OutputWriteFailureRaisesDiskFullWithFullPath) {
+  const std::string input = BigThread();
+  WriteFile(Input(), input);
+  WriteFile(Ini(), "");
+  // The output is created during the run; aim at it when the box is read,
+  // which comes right after the creation.
+  view.onKeywordRead = [&] { Aim(Output(), 0); };
+  ScopedFileSyscalls faults(FileSyscalls{::read, FailingWrite, ::close});
+  const CFileException e = RunExpectingFailure();
+  EXPECT_EQ(e.m_cause, CFileException::diskFull);
+  EXPECT_EQ(e.m_strFileName, Output());
+  EXPECT_TRUE(view.statuses.empty());
+  EXPECT_EQ(ReadFile(Output()), "") << "nothing reached the file: its first block failed";
+  view.onKeywordRead = nullptr;
+  ExpectCleanAndRunnable();
+  EXPECT_EQ(ReadFile(Output()), WithCrLf(input));
+}
+
+class CloseFailureTest : public FileFailureTest, public ::testing::WithParamInterface<Which> {};
+
+TEST_P(CloseFailureTest, ComesAfterTheOutcomeSentence) {
+  WriteStandardFiles();
+  const std::string path = PathOf(GetParam());
+  view.onKeywordRead = [&] { Aim(path, 0); };
+  ScopedFileSyscalls faults(FileSyscalls{::read, ::write, FailingClose});
+  const CFileException e = RunExpectingFailure();
+  EXPECT_EQ(e.m_cause, CFileException::diskFull);
+  EXPECT_EQ(e.m_strFileName, GetParam() == Which::kIni ? MakeFullPath("kelvane.ini") : path);
+  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
+  EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
+  view.onKeywordRead = nullptr;
+  ExpectCleanAndRunnable();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFile, CloseFailureTest,
+                         ::testing::Values(Which::kInput, Which::kIni, Which::kOutput),
+                         [](const auto& testInfo) {
+                           switch (testInfo.param) {
+                             case Which::kInput: return std::string("Input");
+                             case Which::kIni: return std::string("KeywordFile");
+                             case Which::kOutput: return std::string("Output");
+                           }
+                           return std::string("Unknown");
+                         });
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,160 @@
+// Tests of the existence check the overwrite question relies on, and of the
+// byte-wise wildcard match behind it.
+#include "platform/file_find.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+using kelvane::CFileFind;
+using kelvane::MatchesWildcard;
+using kelvane::testing::TempDir;
+using kelvane::testing::WriteFile;
+
+struct WildcardCase {
+  const char* name;
+  const char* text;
+  const char* pattern;
+  bool matches;
+};
+
+const WildcardCase kWildcardCases[] = {
+    {"exact", "abc", "abc", true},
+    {"prefix_only", "abc", "ab", false},
+    {"longer_pattern", "ab", "abc", false},
+    {"case_sensitive", "ABC", "abc", false},
+    {"star_all", "abc", "*", true},
+    {"star_empty_name", "", "*", true},
+    {"empty_both", "", "", true},
+    {"question_needs_a_byte", "", "?", false},
+    {"question_one_byte", "a", "?", true},
+    {"question_not_two", "ab", "?", false},
+    {"star_inside", "abc", "a*c", true},
+    {"star_inside_no_match", "abc", "a*b", false},
+    {"star_backtracks", "abcbc", "a*bc", true},
+    {"stars_around", "aXbXc", "*X*X*", true},
+    {"stars_and_questions", "ab", "*?*?*", true},
+    {"stars_and_questions_too_short", "a", "*?*?*", false},
+    {"double_star", "abc", "a**c", true},
+    {"trailing_star_empty", "abc", "abc*", true},
+    {"leading_star_empty", "abc", "*abc", true},
+    {"mississippi", "mississippi", "m*iss*ppi", true},
+    {"mississippi_no", "mississippi", "m*iss*ppx", false},
+    {"star_matches_leading_dot", ".hidden", "*", true},
+    {"question_matches_leading_dot", ".hidden", "?hidden", true},
+    {"dot_star", ".hidden", ".*", true},
+    {"bracket_literal", "a[1]", "a[1]", true},
+    {"bracket_is_no_class", "a1", "a[1]", false},
+    {"bracket_is_no_class_either", "a1", "a[0-9]", false},
+    {"backslash_literal", "a\\b", "a\\b", true},
+    {"backslash_escapes_nothing", "a*", "a\\*", false},
+    {"backslash_before_question", "a\\b", "a\\?", true},
+    {"question_is_one_byte_of_utf8", "\xE3\x81\x86", "?", false},
+    {"three_questions_one_utf8_character", "\xE3\x81\x86", "???", true},
+    {"high_bytes", "\x83\x41.txt", "\x83?.txt", true},
+};
+
+class MatchesWildcardTest : public ::testing::TestWithParam<WildcardCase> {};
+
+TEST_P(MatchesWildcardTest, MatchesOverBytes) {
+  const WildcardCase& c = GetParam();
+  EXPECT_EQ(MatchesWildcard(c.text, c.pattern), c.matches) << '"' << c.text << "\" against \"" << c.pattern << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(FileFind, MatchesWildcardTest, ::testing::ValuesIn(kWildcardCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct FindCase {
+  const char* name;
+  const char* path;  // inside the test directory
+  bool found;
+};
+
+const FindCase kFindCases[] = {
+    {"file", "plain.txt", true},
+    {"directory", "sub", true},
+    {"directory_with_slash", "sub/", true},
+    {"hidden_file", ".hidden", true},
+    {"dangling_symlink", "dangling", true},
+    {"symlink_to_file", "link", true},
+    {"fifo", "fifo", true},
+    {"missing", "missing.txt", false},
+    {"missing_in_missing_directory", "none/plain.txt", false},
+    {"file_in_subdirectory", "sub/inner.txt", true},
+    {"star_extension", "*.txt", true},
+    {"star_no_match", "*.none", false},
+    {"question", "pl?in.txt", true},
+    {"question_too_many", "pl??in.txt", false},
+    {"star_takes_leading_dot", "*hidden", true},
+    {"question_takes_leading_dot", "?hidden", true},
+    {"dot_star", ".h*", true},
+    {"star_finds_dangling_symlink", "dang*", true},
+    {"star_in_subdirectory", "sub/in*", true},
+    {"star_in_directory_part_is_a_name", "s*/inner.txt", false},
+    {"bracket_name_exact", "a[1].txt", true},
+    {"bracket_is_literal_with_star", "a[1]*", true},
+    {"bracket_is_no_class", "a[12]*", false},
+    {"backslash_name", "back\\slash", true},
+    {"backslash_literal_with_star", "back\\*", true},
+    {"utf8_name", "\xE3\x81\x86.txt", true},
+    {"utf8_question_is_one_byte", "?.txt", false},
+    {"utf8_three_questions", "???.txt", true},
+    {"case_sensitive", "PLAIN.TXT", false},
+};
+
+class FindFileTest : public ::testing::TestWithParam<FindCase> {
+ protected:
+  static void Populate(const TempDir& dir) {
+    WriteFile(dir / "plain.txt", "p");
+    WriteFile(dir / ".hidden", "h");
+    WriteFile(dir / "a[1].txt", "b");
+    WriteFile(dir / "back\\slash", "s");
+    WriteFile(dir / "\xE3\x81\x86.txt", "u");
+    ::mkdir((dir / "sub").c_str(), 0755);
+    WriteFile(dir / "sub/inner.txt", "i");
+    EXPECT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    EXPECT_EQ(::symlink("plain.txt", (dir / "link").c_str()), 0);
+    EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  }
+};
+
+TEST_P(FindFileTest, FindsEntriesOfTheDirectory) {
+  const FindCase& c = GetParam();
+  TempDir dir;
+  Populate(dir);
+  CFileFind find;
+  EXPECT_EQ(find.FindFile((dir / c.path).c_str(), 0), c.found) << c.path;
+  find.Close();
+}
+
+// A path without '/' names an entry of the current directory.
+TEST_P(FindFileTest, FindsEntriesOfTheCurrentDirectory) {
+  const FindCase& c = GetParam();
+  TempDir dir(true);
+  Populate(dir);
+  CFileFind find;
+  EXPECT_EQ(find.FindFile(c.path), c.found) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileFind, FindFileTest, ::testing::ValuesIn(kFindCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FindFileTest, EmptyAndNullPathsFindNothing) {
+  CFileFind find;
+  EXPECT_FALSE(find.FindFile(""));
+  EXPECT_FALSE(find.FindFile(nullptr));
+}
+
+TEST(FindFileTest, FindsAnEntryOfTheRootDirectory) {
+  CFileFind find;
+  EXPECT_TRUE(find.FindFile("/tm?"));
+  EXPECT_TRUE(find.FindFile("/"));
+}
+
+}  // namespace

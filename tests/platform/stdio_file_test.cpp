@@ -1,0 +1,980 @@
+// Tests of the buffered text file: text-mode reading and writing, line
+// pieces, opening and exclusive use, and the failures each operation raises.
+//
+// Every reading case runs through read chunks of 1, 2, 3 and 7 bytes as well
+// as the real buffer, so that a CR LF pair, a Ctrl-Z or a piece boundary that
+// falls on a buffer boundary is caught.
+#include "platform/stdio_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/file_exception.h"
+#include "platform/file_syscalls.h"
+#include "test_support.h"
+
+namespace {
+
+using kelvane::CFileException;
+using kelvane::CStdioFile;
+using kelvane::FileSyscalls;
+using kelvane::kReadBufferSize;
+using kelvane::kWriteBufferSize;
+using kelvane::ScopedFileSyscalls;
+using kelvane::testing::Exists;
+using kelvane::testing::ReadFile;
+using kelvane::testing::TempDir;
+using kelvane::testing::WriteFile;
+
+constexpr unsigned kCreateWrite = CStdioFile::modeCreate | CStdioFile::modeWrite;
+constexpr unsigned kInputLimit = 1000;
+constexpr unsigned kKeywordLimit = 100;
+// 0 stands for the real read buffer, left as it is.
+constexpr std::size_t kDefaultChunk = 0;
+const std::size_t kChunks[] = {1, 2, 3, 7, kDefaultChunk};
+
+std::string Bytes(std::size_t count, char c) { return std::string(count, c); }
+
+std::string ChunkName(std::size_t chunk) {
+  return chunk == kDefaultChunk ? std::string("real_buffer") : "chunk" + std::to_string(chunk);
+}
+
+// Reads pieces until the first null, at most maxPieces of them so that a
+// reader that never ends cannot hang the test.
+std::vector<std::string> ReadPieces(CStdioFile& file, unsigned limit, std::size_t maxPieces) {
+  std::vector<std::string> pieces;
+  std::vector<char> buffer(limit + 1, '#');
+  while (pieces.size() < maxPieces) {
+    std::size_t length = 12345;
+    char* got = file.ReadString(buffer.data(), limit, &length);
+    if (got == nullptr) break;
+    EXPECT_EQ(got, buffer.data());
+    EXPECT_LT(length, limit);
+    EXPECT_EQ(buffer[length], '\0') << "piece " << pieces.size() << " is not NUL-terminated";
+    pieces.emplace_back(buffer.data(), length);
+  }
+  return pieces;
+}
+
+// Text mode as a plain model of the rules, for cases too large to write out:
+// cut at the first Ctrl-Z, turn each CR LF into LF, then cut pieces of at
+// most limit - 1 bytes that end after a LF.
+std::vector<std::string> ModelPieces(const std::string& bytes, unsigned limit) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\x1A'; ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (char c : text) {
+    piece += c;
+    if (c == '\n' || piece.size() == limit - 1) {
+      pieces.push_back(piece);
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(piece);
+  return pieces;
+}
+
+// ---------------------------------------------------------------------------
+// Text-mode reading and line pieces.
+
+struct ReadCase {
+  std::string name;
+  std::string input;
+  unsigned limit;
+  std::vector<std::string> pieces;
+};
+
+std::vector<ReadCase> TextModeCases() {
+  std::string everyOtherByte;
+  for (int b = 0; b < 256; ++b) {
+    if (b != '\r' && b != '\n' && b != 0x1A) everyOtherByte += static_cast<char>(b);
+  }
+  return {
+      {"empty_file", "", kInputLimit, {}},
+      {"lf_lines", "a\nb\n", kInputLimit, {"a\n", "b\n"}},
+      {"crlf_lines", "ab\r\ncd\r\n", kInputLimit, {"ab\n", "cd\n"}},
+      {"crlf_only_lines", "\r\n\r\nx", kInputLimit, {"\n", "\n", "x"}},
+      {"last_line_without_lf", "ab\r\ncd", kInputLimit, {"ab\n", "cd"}},
+      {"lone_cr_inside_line", "a\rb\r\n", kInputLimit, {"a\rb\n"}},
+      {"lone_cr_as_last_byte", "ab\r", kInputLimit, {"ab\r"}},
+      {"lone_cr_alone", "\r", kInputLimit, {"\r"}},
+      {"cr_cr_lf", "a\r\r\nb", kInputLimit, {"a\r\n", "b"}},
+      {"lf_cr", "a\n\rb", kInputLimit, {"a\n", "\rb"}},
+      {"cr_before_ctrl_z", std::string("a\r\x1A") + "b\r\n", kInputLimit, {"a\r"}},
+      {"ctrl_z_inside_line", std::string("ab\x1A") + "cd\r\nef\n", kInputLimit, {"ab"}},
+      {"ctrl_z_first", std::string("\x1A") + "abc\n", kInputLimit, {}},
+      {"ctrl_z_after_lf", std::string("a\r\n\x1A") + "\n", kInputLimit, {"a\n"}},
+      {"ctrl_z_between_cr_and_lf", std::string("a\r\x1A\n"), kInputLimit, {"a\r"}},
+      {"nul_inside_line", std::string("a\0b\r\n\0\n", 7), kInputLimit,
+       {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
+      {"every_other_byte_passes", everyOtherByte + "\r\n", kInputLimit, {everyOtherByte + "\n"}},
+      {"shift_jis_bytes", "\x83\x41\x95\x5C\x81\x60\r\n", kInputLimit, {"\x83\x41\x95\x5C\x81\x60\n"}},
+  };
+}
+
+// The piece boundaries at the two limits the filter reads with.
+std::vector<ReadCase> PieceCases(unsigned n) {
+  const std::string limit = std::to_string(n);
+  const std::size_t max = n - 1;
+  return {
+      {"line_of_n_minus_2_" + limit, Bytes(n - 2, 'x') + "\n", n, {Bytes(n - 2, 'x') + "\n"}},
+      {"line_of_n_minus_1_" + limit, Bytes(max, 'x') + "\n", n, {Bytes(max, 'x'), "\n"}},
+      {"line_of_n_minus_1_crlf_" + limit, Bytes(max, 'x') + "\r\n", n, {Bytes(max, 'x'), "\n"}},
+      {"line_of_n_" + limit, Bytes(n, 'x') + "\n", n, {Bytes(max, 'x'), "x\n"}},
+      {"line_of_one_and_a_half_n_" + limit, Bytes(n + n / 2, 'x') + "\r\n", n,
+       {Bytes(max, 'x'), Bytes(n / 2 + 1, 'x') + "\n"}},
+      {"crlf_ending_at_piece_end_" + limit, Bytes(n - 2, 'x') + "\r\nz", n,
+       {Bytes(n - 2, 'x') + "\n", "z"}},
+      {"lone_cr_ending_a_piece_" + limit, Bytes(n - 2, 'x') + "\ry\n", n,
+       {Bytes(n - 2, 'x') + "\r", "y\n"}},
+      {"last_line_of_n_minus_1_without_lf_" + limit, Bytes(max, 'x'), n, {Bytes(max, 'x')}},
+      {"two_full_pieces_without_lf_" + limit, Bytes(2 * max, 'x'), n,
+       {Bytes(max, 'x'), Bytes(max, 'x')}},
+      {"ctrl_z_right_after_full_piece_" + limit, Bytes(max, 'x') + "\x1A" + "tail", n,
+       {Bytes(max, 'x')}},
+  };
+}
+
+// Cases large enough to cross the real read buffer; the expected pieces come
+// from the model.
+std::vector<ReadCase> LargeCases() {
+  std::string lines = Bytes(kReadBufferSize - 1, 'a');
+  for (std::size_t i = 49; i < lines.size(); i += 50) lines[i] = '\n';
+  std::string varied;
+  for (std::size_t i = 0; varied.size() < 3 * kReadBufferSize; ++i) {
+    varied += Bytes(i * 37 % 2100, static_cast<char>('a' + i % 26)) + (i % 3 == 0 ? "\n" : "\r\n");
+  }
+  std::vector<ReadCase> cases = {
+      {"crlf_straddles_real_buffer", lines + "\r\nend\r\n", kInputLimit, {}},
+      {"lone_cr_ends_real_buffer", lines + "\rX\n", kInputLimit, {}},
+      {"ctrl_z_in_second_buffer", lines + "b\r\nc" + "\x1A" + "lost\r\n", kInputLimit, {}},
+      {"many_buffers_of_varied_lines", varied, kInputLimit, {}},
+      {"many_buffers_at_keyword_limit", varied, kKeywordLimit, {}},
+  };
+  for (ReadCase& c : cases) c.pieces = ModelPieces(c.input, c.limit);
+  return cases;
+}
+
+std::vector<ReadCase> AllReadCases() {
+  std::vector<ReadCase> all = TextModeCases();
+  for (unsigned n : {kInputLimit, kKeywordLimit}) {
+    for (ReadCase& c : PieceCases(n)) all.push_back(std::move(c));
+  }
+  for (ReadCase& c : LargeCases()) all.push_back(std::move(c));
+  return all;
+}
+
+class ReadStringTest : public ::testing::TestWithParam<std::tuple<ReadCase, std::size_t>> {};
+
+TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
+  const auto& [c, chunk] = GetParam();
+  TempDir dir;
+  const std::string path = dir / "input.txt";
+  WriteFile(path, c.input);
+
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
+  if (chunk != kDefaultChunk) file.SetReadChunkForTesting(chunk);
+  const std::vector<std::string> pieces = ReadPieces(file, c.limit, c.pieces.size() + 2);
+  ASSERT_EQ(pieces.size(), c.pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i], c.pieces[i]) << "piece " << i;
+  }
+
+  // The end is for good, and a null leaves the buffer as it was.
+  for (int again = 0; again < 2; ++again) {
+    std::vector<char> buffer(c.limit, '#');
+    EXPECT_EQ(file.ReadString(buffer.data(), c.limit), nullptr);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), Bytes(c.limit, '#'));
+  }
+  file.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextMode, ReadStringTest,
+    ::testing::Combine(::testing::ValuesIn(AllReadCases()), ::testing::ValuesIn(kChunks)),
+    [](const ::testing::TestParamInfo<ReadStringTest::ParamType>& p) {
+      return std::get<0>(p.param).name + "_" + ChunkName(std::get<1>(p.param));
+    });
+
+TEST(ReadStringTest, NulInsidePieceEndsTheStringButNotThePiece) {
+  TempDir dir;
+  const std::string path = dir / "nul.txt";
+  WriteFile(path, std::string("ab\0cd\r\nef\n", 10));
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
+  char buffer[kInputLimit];
+  std::size_t length = 0;
+  ASSERT_NE(file.ReadString(buffer, kInputLimit, &length), nullptr);
+  EXPECT_EQ(std::strlen(buffer), 2u);
+  EXPECT_EQ(length, 6u);
+  EXPECT_EQ(std::string(buffer, length), std::string("ab\0cd\n", 6));
+  // Without the length the caller sees the string up to the NUL.
+  ASSERT_NE(file.ReadString(buffer, kInputLimit), nullptr);
+  EXPECT_STREQ(buffer, "ef\n");
+}
+
+TEST(ReadStringTest, ClosedFileReadsNothing) {
+  CStdioFile file;
+  EXPECT_FALSE(file.IsOpen());
+  char buffer[8] = "keep";
+  EXPECT_EQ(file.ReadString(buffer, sizeof buffer), nullptr);
+  EXPECT_STREQ(buffer, "keep");
+  EXPECT_NO_THROW(file.Close());
+}
+
+// ---------------------------------------------------------------------------
+// Text-mode writing.
+
+struct WriteCase {
+  const char* name;
+  std::string text;
+  std::string file;
+};
+
+std::vector<WriteCase> WriteCases() {
+  std::string manyLines;
+  std::string manyLinesCrLf;
+  for (int i = 0; i < 3000; ++i) {
+    manyLines += "line " + std::to_string(i) + "\n";
+    manyLinesCrLf += "line " + std::to_string(i) + "\r\n";
+  }
+  return {
+      {"empty", "", ""},
+      {"lf_becomes_crlf", "a\nb\n", "a\r\nb\r\n"},
+      {"lf_only", "\n\n", "\r\n\r\n"},
+      {"no_lf", "abc", "abc"},
+      {"lone_cr_unchanged", "a\rb\r", "a\rb\r"},
+      {"cr_lf_gets_a_second_cr", "a\r\n", "a\r\r\n"},
+      {"ctrl_z_unchanged", "a\x1A" "b", "a\x1A" "b"},
+      {"nul_bytes_written", std::string("a\0\nb\0", 5), std::string("a\0\r\nb\0", 6)},
+      {"high_bytes_unchanged", "\x83\x41\x95\x5C\xFF\x80\n", "\x83\x41\x95\x5C\xFF\x80\r\n"},
+      // A CR LF pair of output falls on the buffer boundary somewhere in here.
+      {"larger_than_buffer", manyLines, manyLinesCrLf},
+      {"long_run_without_lf", Bytes(3 * kWriteBufferSize + 5, 'y'), Bytes(3 * kWriteBufferSize + 5, 'y')},
+      {"lf_at_buffer_end", Bytes(kWriteBufferSize - 1, 'z') + "\n\n",
+       Bytes(kWriteBufferSize - 1, 'z') + "\r\n\r\n"},
+  };
+}
+
+class WriteStringTest : public ::testing::TestWithParam<std::tuple<WriteCase, std::size_t>> {};
+
+// The text goes out in calls of the given size (0: all at once), so that
+// calls and the buffer's boundary fall at many places.
+TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
+  const auto& [c, callSize] = GetParam();
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+  const std::size_t step = callSize == 0 ? std::max<std::size_t>(c.text.size(), 1) : callSize;
+  for (std::size_t at = 0; at < c.text.size(); at += step) {
+    file.WriteString(c.text.data() + at, std::min(step, c.text.size() - at));
+  }
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(ReadFile(path), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextMode, WriteStringTest,
+    ::testing::Combine(::testing::ValuesIn(WriteCases()), ::testing::Values(0, 1, 3, kWriteBufferSize - 1)),
+    [](const ::testing::TestParamInfo<WriteStringTest::ParamType>& p) {
+      return std::string(std::get<0>(p.param).name) + "_calls_of_" +
+             (std::get<1>(p.param) == 0 ? std::string("all") : std::to_string(std::get<1>(p.param)));
+    });
+
+TEST(WriteStringTest, StringOverloadStopsAtTheNul) {
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  {
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+    file.WriteString("ab\ncd\0ef\n");
+    file.WriteString("");
+    file.WriteString("\r\n");
+    file.Close();
+  }
+  EXPECT_EQ(ReadFile(path), "ab\r\ncd\r\r\n");
+}
+
+TEST(WriteStringTest, WrittenTextReadsBackAsItWas) {
+  const std::string text = "2009/10/18 ID:abc\n\x83\x41\rline\n" + Bytes(2500, 'q') + "\nlast";
+  TempDir dir;
+  const std::string path = dir / "round.txt";
+  {
+    CStdioFile out;
+    ASSERT_TRUE(out.Open(path.c_str(), kCreateWrite));
+    out.WriteString(text.c_str());
+  }
+  CStdioFile in;
+  ASSERT_TRUE(in.Open(path.c_str(), CStdioFile::modeRead));
+  std::string back;
+  for (const std::string& piece : ReadPieces(in, kInputLimit, 100)) back += piece;
+  EXPECT_EQ(back, text);
+}
+
+TEST(WriteStringTest, DestroyingAnOpenFileWritesItsBufferAndReleasesIt) {
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  {
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+    file.WriteString("kept\n");
+  }
+  EXPECT_EQ(ReadFile(path), "kept\r\n");
+  CStdioFile again;
+  EXPECT_TRUE(again.Open(path.c_str(), CStdioFile::modeRead));
+}
+
+TEST(WriteStringTest, ClosingTwiceChangesNothing) {
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+  file.WriteString("x\n");
+  file.Close();
+  EXPECT_NO_THROW(file.Close());
+  file.WriteString("after close\n");
+  EXPECT_EQ(ReadFile(path), "x\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Opening.
+
+// A FIFO opened for reading would wait for a writer forever; the alarm turns
+// such a hang into a failed test.
+class AlarmGuard {
+ public:
+  AlarmGuard() { ::alarm(30); }
+  ~AlarmGuard() { ::alarm(0); }
+  AlarmGuard(const AlarmGuard&) = delete;
+  AlarmGuard& operator=(const AlarmGuard&) = delete;
+};
+
+struct OpenFailCase {
+  const char* name;
+  // Makes what lies at the name inside dir and gives the path to open.
+  std::string (*setUp)(const TempDir& dir);
+};
+
+const OpenFailCase kReadFailCases[] = {
+    {"missing_file", [](const TempDir& d) { return d / "missing.txt"; }},
+    {"empty_path", [](const TempDir&) { return std::string(); }},
+    {"directory",
+     [](const TempDir& d) {
+       ::mkdir((d / "sub").c_str(), 0755);
+       return d / "sub";
+     }},
+    {"fifo",
+     [](const TempDir& d) {
+       ::mkfifo((d / "fifo").c_str(), 0644);
+       return d / "fifo";
+     }},
+    {"symlink_to_fifo",
+     [](const TempDir& d) {
+       ::mkfifo((d / "fifo").c_str(), 0644);
+       EXPECT_EQ(::symlink("fifo", (d / "link").c_str()), 0);
+       return d / "link";
+     }},
+    {"device", [](const TempDir&) { return std::string("/dev/null"); }},
+    {"dangling_symlink",
+     [](const TempDir& d) {
+       EXPECT_EQ(::symlink("nowhere", (d / "link").c_str()), 0);
+       return d / "link";
+     }},
+    {"missing_directory", [](const TempDir& d) { return d / "none/file.txt"; }},
+};
+
+class OpenReadFailTest : public ::testing::TestWithParam<OpenFailCase> {};
+
+TEST_P(OpenReadFailTest, ReturnsFalseAtOnceWithNothingOpen) {
+  TempDir dir;
+  const std::string path = GetParam().setUp(dir);
+  AlarmGuard guard;
+  CStdioFile file;
+  EXPECT_FALSE(file.Open(path.c_str(), CStdioFile::modeRead));
+  EXPECT_FALSE(file.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Open, OpenReadFailTest, ::testing::ValuesIn(kReadFailCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(OpenTest, NullPathAndUnknownModesFail) {
+  TempDir dir;
+  const std::string path = dir / "a.txt";
+  WriteFile(path, "a\n");
+  CStdioFile file;
+  EXPECT_FALSE(file.Open(nullptr, CStdioFile::modeRead));
+  EXPECT_FALSE(file.Open(nullptr, kCreateWrite));
+  EXPECT_FALSE(file.Open(path.c_str(), CStdioFile::modeWrite));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(ReadFile(path), "a\n");
+}
+
+TEST(OpenTest, AnOpenObjectCannotOpenAgain) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "a\n");
+  WriteFile(dir / "b.txt", "b\n");
+  CStdioFile file;
+  ASSERT_TRUE(file.Open((dir / "a.txt").c_str(), CStdioFile::modeRead));
+  EXPECT_FALSE(file.Open((dir / "b.txt").c_str(), CStdioFile::modeRead));
+  char buffer[16];
+  ASSERT_NE(file.ReadString(buffer, sizeof buffer), nullptr);
+  EXPECT_STREQ(buffer, "a\n");
+}
+
+TEST(OpenTest, CreateMakesANewEmptyFile) {
+  TempDir dir;
+  const std::string path = dir / "new.txt";
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+  EXPECT_TRUE(file.IsOpen());
+  EXPECT_TRUE(Exists(path));
+  file.Close();
+  EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST(OpenTest, CreateEmptiesAnExistingFile) {
+  TempDir dir;
+  const std::string path = dir / "old.txt";
+  WriteFile(path, "old content that is longer\r\n");
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+  file.WriteString("new\n");
+  file.Close();
+  EXPECT_EQ(ReadFile(path), "new\r\n");
+}
+
+struct CreateFailCase {
+  const char* name;
+  // Makes what lies at dir/"out.txt"; the files named in `kept` must keep
+  // the content given, and `absent` must not come to exist.
+  void (*setUp)(const TempDir& dir);
+  std::vector<std::pair<std::string, std::string>> kept;
+  std::string absent;
+};
+
+const std::vector<CreateFailCase>& CreateFailCases() {
+  static const std::vector<CreateFailCase> cases = {
+      {"symlink_to_file",
+       [](const TempDir& d) {
+         WriteFile(d / "target.txt", "target\n");
+         EXPECT_EQ(::symlink("target.txt", (d / "out.txt").c_str()), 0);
+       },
+       {{"target.txt", "target\n"}},
+       ""},
+      {"symlink_absolute_to_file",
+       [](const TempDir& d) {
+         WriteFile(d / "target.txt", "target\n");
+         EXPECT_EQ(::symlink((d / "target.txt").c_str(), (d / "out.txt").c_str()), 0);
+       },
+       {{"target.txt", "target\n"}},
+       ""},
+      {"dangling_symlink",
+       [](const TempDir& d) { EXPECT_EQ(::symlink("planted.txt", (d / "out.txt").c_str()), 0); },
+       {},
+       "planted.txt"},
+      {"symlink_to_directory",
+       [](const TempDir& d) {
+         ::mkdir((d / "sub").c_str(), 0755);
+         EXPECT_EQ(::symlink("sub", (d / "out.txt").c_str()), 0);
+       },
+       {},
+       ""},
+      {"fifo", [](const TempDir& d) { ::mkfifo((d / "out.txt").c_str(), 0644); }, {}, ""},
+      {"directory", [](const TempDir& d) { ::mkdir((d / "out.txt").c_str(), 0755); }, {}, ""},
+      {"read_only_file",
+       [](const TempDir& d) {
+         WriteFile(d / "out.txt", "read only\n");
+         ::chmod((d / "out.txt").c_str(), 0444);
+       },
+       {{"out.txt", "read only\n"}},
+       ""},
+      {"no_permission_bits_at_all",
+       [](const TempDir& d) {
+         WriteFile(d / "out.txt", "none\n");
+         ::chmod((d / "out.txt").c_str(), 0000);
+       },
+       {{"out.txt", "none\n"}},
+       ""},
+  };
+  return cases;
+}
+
+class OpenCreateFailTest : public ::testing::TestWithParam<CreateFailCase> {};
+
+TEST_P(OpenCreateFailTest, ReturnsFalseAndLeavesEverythingWhole) {
+  const CreateFailCase& c = GetParam();
+  TempDir dir;
+  c.setUp(dir);
+  struct stat before {};
+  ASSERT_EQ(::lstat((dir / "out.txt").c_str(), &before), 0);
+  {
+    AlarmGuard guard;
+    CStdioFile file;
+    EXPECT_FALSE(file.Open((dir / "out.txt").c_str(), kCreateWrite));
+    EXPECT_FALSE(file.IsOpen());
+  }
+  struct stat after {};
+  ASSERT_EQ(::lstat((dir / "out.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  for (const auto& [name, content] : c.kept) {
+    ::chmod((dir / name).c_str(), 0644);  // so that any user can read it back
+    EXPECT_EQ(ReadFile(dir / name), content) << name;
+  }
+  if (!c.absent.empty()) {
+    EXPECT_FALSE(Exists(dir / c.absent)) << c.absent;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Open, OpenCreateFailTest, ::testing::ValuesIn(CreateFailCases()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(OpenTest, CreateFailsInAMissingDirectoryAndOnAnEmptyPath) {
+  TempDir dir;
+  CStdioFile file;
+  EXPECT_FALSE(file.Open((dir / "none/out.txt").c_str(), kCreateWrite));
+  EXPECT_FALSE(file.Open("", kCreateWrite));
+  EXPECT_FALSE(Exists(dir / "none"));
+}
+
+// ---------------------------------------------------------------------------
+// Exclusive use.
+
+enum class Alias { sameName, hardLink, symlink, dotSlash };
+
+struct ExclusiveCase {
+  std::string name;
+  unsigned firstMode;
+  Alias alias;
+  unsigned secondMode;
+};
+
+std::vector<ExclusiveCase> ExclusiveCases() {
+  struct Named {
+    const char* name;
+    unsigned mode;
+  };
+  const Named modes[] = {{"read", CStdioFile::modeRead}, {"create", kCreateWrite}};
+  struct NamedAlias {
+    const char* name;
+    Alias alias;
+  };
+  const NamedAlias aliases[] = {{"same_name", Alias::sameName},
+                                {"hard_link", Alias::hardLink},
+                                {"symlink", Alias::symlink},
+                                {"dot_slash", Alias::dotSlash}};
+  std::vector<ExclusiveCase> cases;
+  for (const Named& first : modes) {
+    for (const NamedAlias& a : aliases) {
+      for (const Named& second : modes) {
+        cases.push_back({std::string(first.name) + "_then_" + second.name + "_by_" + a.name, first.mode,
+                         a.alias, second.mode});
+      }
+    }
+  }
+  return cases;
+}
+
+class ExclusiveUseTest : public ::testing::TestWithParam<ExclusiveCase> {};
+
+TEST_P(ExclusiveUseTest, SecondOpenFailsUntilTheFirstCloses) {
+  const ExclusiveCase& c = GetParam();
+  TempDir dir(true);
+  const std::string path = dir / "file.txt";
+  WriteFile(path, "original\r\n");
+  std::string second;
+  switch (c.alias) {
+    case Alias::sameName: second = path; break;
+    case Alias::hardLink:
+      ASSERT_EQ(::link(path.c_str(), (dir / "hard.txt").c_str()), 0);
+      second = dir / "hard.txt";
+      break;
+    case Alias::symlink:
+      ASSERT_EQ(::symlink("file.txt", (dir / "soft.txt").c_str()), 0);
+      second = dir / "soft.txt";
+      break;
+    case Alias::dotSlash: second = "./file.txt"; break;
+  }
+
+  CStdioFile first;
+  ASSERT_TRUE(first.Open(path.c_str(), c.firstMode));
+  if (c.firstMode == kCreateWrite) first.WriteString("first\n");
+  const std::string expected = c.firstMode == kCreateWrite ? "first\r\n" : "original\r\n";
+  {
+    CStdioFile other;
+    EXPECT_FALSE(other.Open(second.c_str(), c.secondMode));
+    EXPECT_FALSE(other.IsOpen());
+  }
+  first.Close();
+  EXPECT_EQ(ReadFile(path), expected) << "the failed open changed the file";
+
+  // A symbolic link is never created through, closed or not.
+  const bool opensNow = !(c.alias == Alias::symlink && c.secondMode == kCreateWrite);
+  CStdioFile later;
+  EXPECT_EQ(later.Open(second.c_str(), c.secondMode), opensNow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Open, ExclusiveUseTest, ::testing::ValuesIn(ExclusiveCases()),
+                         [](const auto& p) { return p.param.name; });
+
+TEST(ExclusiveUseTest, TheInputDroppedAsKeywordFileOpensOnce) {
+  TempDir dir(true);
+  WriteFile("kelvane.ini", "kw\r\n");
+  CStdioFile input;
+  ASSERT_TRUE(input.Open((dir / "kelvane.ini").c_str(), CStdioFile::modeRead));
+  CStdioFile keywords;
+  EXPECT_FALSE(keywords.Open("kelvane.ini", CStdioFile::modeRead));
+}
+
+// ---------------------------------------------------------------------------
+// The full path.
+
+struct PathCase {
+  const char* name;
+  const char* opened;
+  const char* expectedAfterCwd;  // what follows "<cwd>/"; null: the path as opened
+};
+
+const PathCase kPathCases[] = {
+    {"plain_name", "a.txt", "a.txt"},
+    {"dot_slash", "./a.txt", "./a.txt"},
+    {"dot_dot_kept", "sub/../a.txt", "sub/../a.txt"},
+    {"symlink_not_resolved", "link.txt", "link.txt"},
+    {"utf8_name", "\xE3\x81\x86.txt", "\xE3\x81\x86.txt"},
+};
+
+TEST(GetFilePathTest, RelativeNameIsJoinedToTheCurrentDirectory) {
+  TempDir dir(true);
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ::mkdir("sub", 0755);
+  WriteFile("a.txt", "a\n");
+  WriteFile("\xE3\x81\x86.txt", "u\n");
+  ASSERT_EQ(::symlink("a.txt", "link.txt"), 0);
+  for (const PathCase& c : kPathCases) {
+    for (unsigned mode : {static_cast<unsigned>(CStdioFile::modeRead), kCreateWrite}) {
+      if (mode == kCreateWrite && std::string(c.name) == "symlink_not_resolved") continue;
+      SCOPED_TRACE(std::string(c.name) + (mode == kCreateWrite ? " create" : " read"));
+      CStdioFile file;
+      ASSERT_TRUE(file.Open(c.opened, mode));
+      EXPECT_EQ(file.GetFilePath(), std::string(cwd) + "/" + c.expectedAfterCwd);
+    }
+  }
+  CStdioFile absolute;
+  ASSERT_TRUE(absolute.Open((dir / "a.txt").c_str(), CStdioFile::modeRead));
+  EXPECT_EQ(absolute.GetFilePath(), dir / "a.txt");
+}
+
+// ---------------------------------------------------------------------------
+// Failures raised by reading, writing and closing, injected through the
+// system-call table.
+
+struct Fault {
+  int from = 0;        // first failing call, counted from 1; 0: none fails
+  int count = -1;      // how many calls fail from there; -1: all later ones
+  int error = EIO;
+  std::size_t shortWrite = 0;  // when not 0, a write puts out at most this much
+  int calls = 0;
+
+  bool Fails() {
+    ++calls;
+    return from > 0 && calls >= from && (count < 0 || calls < from + count);
+  }
+};
+
+Fault g_read;
+Fault g_write;
+Fault g_close;
+
+ssize_t FaultyRead(int fd, void* buffer, size_t count) {
+  if (g_read.Fails()) {
+    errno = g_read.error;
+    return -1;
+  }
+  return ::read(fd, buffer, count);
+}
+
+ssize_t FaultyWrite(int fd, const void* buffer, size_t count) {
+  if (g_write.Fails()) {
+    errno = g_write.error;
+    return -1;
+  }
+  if (g_write.shortWrite != 0) count = std::min(count, g_write.shortWrite);
+  return ::write(fd, buffer, count);
+}
+
+int FaultyClose(int fd) {
+  if (g_close.Fails()) {
+    ::close(fd);  // a failing close still releases the descriptor
+    errno = g_close.error;
+    return -1;
+  }
+  return ::close(fd);
+}
+
+// Installs the faulty table with the given plans for the test's lifetime.
+class Faults {
+ public:
+  Faults(Fault read, Fault write, Fault close)
+      : m_scope(FileSyscalls{FaultyRead, FaultyWrite, FaultyClose}) {
+    g_read = read;
+    g_write = write;
+    g_close = close;
+  }
+  ~Faults() { g_read = g_write = g_close = Fault{}; }
+  Faults(const Faults&) = delete;
+  Faults& operator=(const Faults&) = delete;
+
+ private:
+  ScopedFileSyscalls m_scope;
+};
+
+Fault FailFrom(int from, int error, int count = -1) {
+  Fault f;
+  f.from = from;
+  f.error = error;
+  f.count = count;
+  return f;
+}
+
+struct ReadFaultCase {
+  const char* name;
+  std::string input;
+  std::size_t chunk;
+  Fault read;
+  std::vector<std::string> piecesBeforeFailure;
+};
+
+const std::vector<ReadFaultCase>& ReadFaultCases() {
+  static const std::vector<ReadFaultCase> cases = {
+      {"first_read", "abc\r\n", kDefaultChunk, FailFrom(1, EIO), {}},
+      {"after_whole_pieces", "abc\ndef\n", kDefaultChunk, FailFrom(2, EIO), {"abc\n", "def\n"}},
+      // A failure after the piece has bytes ends the piece there; the next
+      // read raises it.
+      {"inside_a_piece", "abcdef\n", 3, FailFrom(2, EIO), {"abc"}},
+      {"looking_past_a_cr", "a\r\nb\n", 2, FailFrom(2, EIO), {"a\r"}},
+      {"other_errno", "abc", kDefaultChunk, FailFrom(1, EBADF), {}},
+  };
+  return cases;
+}
+
+class ReadFaultTest : public ::testing::TestWithParam<ReadFaultCase> {};
+
+TEST_P(ReadFaultTest, RaisesGenericCauseWithTheFullPath) {
+  const ReadFaultCase& c = GetParam();
+  TempDir dir(true);
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  WriteFile("in.txt", c.input);
+  CStdioFile file;
+  ASSERT_TRUE(file.Open("in.txt", CStdioFile::modeRead));
+  if (c.chunk != kDefaultChunk) file.SetReadChunkForTesting(c.chunk);
+  Faults faults(c.read, Fault{}, Fault{});
+
+  std::vector<std::string> pieces;
+  char buffer[kInputLimit];
+  bool raised = false;
+  for (int i = 0; i < 10 && !raised; ++i) {
+    std::size_t length = 0;
+    try {
+      if (file.ReadString(buffer, kInputLimit, &length) == nullptr) break;
+      pieces.emplace_back(buffer, length);
+    } catch (const CFileException& e) {
+      raised = true;
+      EXPECT_EQ(e.m_cause, CFileException::generic);
+      EXPECT_EQ(e.m_cause, 1);
+      EXPECT_EQ(e.m_strFileName, std::string(cwd) + "/in.txt");
+      EXPECT_EQ(e.m_lOsError, c.read.error);
+      EXPECT_NE(e.GetErrorMessage().find(std::string(cwd) + "/in.txt"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(raised) << "no CFileException";
+  EXPECT_EQ(pieces, c.piecesBeforeFailure);
+  EXPECT_TRUE(file.IsOpen()) << "a read failure leaves closing to the owner";
+}
+
+INSTANTIATE_TEST_SUITE_P(Failure, ReadFaultTest, ::testing::ValuesIn(ReadFaultCases()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ReadFaultTest, InterruptedReadsAreRetried) {
+  TempDir dir;
+  const std::string path = dir / "in.txt";
+  WriteFile(path, "ab\r\ncd\r\n");
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
+  file.SetReadChunkForTesting(3);
+  Faults faults(FailFrom(1, EINTR, 1), Fault{}, Fault{});
+  std::vector<std::string> pieces;
+  EXPECT_NO_THROW(pieces = ReadPieces(file, kInputLimit, 10));
+  EXPECT_EQ(pieces, (std::vector<std::string>{"ab\n", "cd\n"}));
+}
+
+void ExpectDiskFull(const CFileException& e, const std::string& path, int error) {
+  EXPECT_EQ(e.m_cause, CFileException::diskFull);
+  EXPECT_EQ(e.m_cause, 13);
+  EXPECT_EQ(e.m_strFileName, path);
+  EXPECT_EQ(e.m_lOsError, error);
+  EXPECT_NE(e.GetErrorMessage().find(path), std::string::npos);
+}
+
+TEST(WriteFaultTest, WriteThatCannotPutItsBytesOutRaisesDiskFull) {
+  TempDir dir(true);
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  CStdioFile file;
+  ASSERT_TRUE(file.Open("out.txt", kCreateWrite));
+  Faults faults(Fault{}, FailFrom(1, ENOSPC), Fault{});
+  try {
+    file.WriteString(Bytes(2 * kWriteBufferSize, 'x').c_str());
+    ADD_FAILURE() << "no CFileException";
+  } catch (const CFileException& e) {
+    ExpectDiskFull(e, std::string(cwd) + "/out.txt", ENOSPC);
+  }
+}
+
+struct CloseFaultCase {
+  const char* name;
+  Fault write;
+  Fault close;
+  int error;
+};
+
+const CloseFaultCase kCloseFaultCases[] = {
+    {"flush_fails", FailFrom(1, ENOSPC), Fault{}, ENOSPC},
+    {"flush_writes_nothing", FailFrom(1, EIO), Fault{}, EIO},
+    {"release_fails", Fault{}, FailFrom(1, ENOSPC), ENOSPC},
+    {"both_fail_first_reported", FailFrom(1, EDQUOT), FailFrom(1, EIO), EDQUOT},
+};
+
+class CloseFaultTest : public ::testing::TestWithParam<CloseFaultCase> {};
+
+TEST_P(CloseFaultTest, RaisesDiskFullAfterMarkingTheFileClosed) {
+  const CloseFaultCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  CStdioFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+  file.WriteString("pending\n");
+  {
+    Faults faults(Fault{}, c.write, c.close);
+    try {
+      file.Close();
+      ADD_FAILURE() << "no CFileException";
+    } catch (const CFileException& e) {
+      ExpectDiskFull(e, path, c.error);
+    }
+  }
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_NO_THROW(file.Close());
+  CStdioFile again;
+  EXPECT_TRUE(again.Open(path.c_str(), CStdioFile::modeRead)) << "the file is still held";
+  again.Close();
+  EXPECT_TRUE(file.Open(path.c_str(), kCreateWrite)) << "the closed object cannot open again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Failure, CloseFaultTest, ::testing::ValuesIn(kCloseFaultCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(WriteFaultTest, ShortAndInterruptedWritesStillPutEverythingOut) {
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  const std::string text = Bytes(3 * kWriteBufferSize, 'w') + "\n";
+  {
+    Fault write = FailFrom(2, EINTR, 2);
+    write.shortWrite = 1000;
+    Faults faults(Fault{}, write, Fault{});
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+    EXPECT_NO_THROW(file.WriteString(text.c_str()));
+    EXPECT_NO_THROW(file.Close());
+  }
+  EXPECT_EQ(ReadFile(path), Bytes(3 * kWriteBufferSize, 'w') + "\r\n");
+}
+
+TEST(WriteFaultTest, DestroyingAFileWhoseFlushFailsRaisesNothingAndReleasesIt) {
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  {
+    Faults faults(Fault{}, FailFrom(1, ENOSPC), Fault{});
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+    file.WriteString("lost\n");
+  }
+  CStdioFile again;
+  EXPECT_TRUE(again.Open(path.c_str(), CStdioFile::modeRead));
+}
+
+// A real write failure: a child process under a small file-size limit, with
+// SIGXFSZ ignored so that the write fails with EFBIG instead of killing it.
+// The child reports through its exit status what it caught.
+enum ChildResult { kCaughtDiskFull = 0, kNoException = 1, kWrongException = 2, kOpenFailed = 3 };
+
+struct SizeLimitCase {
+  const char* name;
+  std::size_t bytes;   // written in one WriteString
+  bool failsInWrite;   // otherwise the failure comes at Close
+};
+
+const SizeLimitCase kSizeLimitCases[] = {
+    {"buffer_fills_past_the_limit", 3 * kWriteBufferSize, true},
+    {"close_writes_past_the_limit", 2000, false},
+};
+
+class FileSizeLimitTest : public ::testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(FileSizeLimitTest, WriteRefusedByTheKernelRaisesDiskFull) {
+  const SizeLimitCase& c = GetParam();
+  constexpr rlim_t kLimit = 1000;
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLimit, kLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int result = kNoException;
+    CStdioFile file;
+    if (!file.Open(path.c_str(), kCreateWrite)) ::_exit(kOpenFailed);
+    const std::string text = Bytes(c.bytes, 'f');
+    try {
+      file.WriteString(text.c_str());
+      if (c.failsInWrite) ::_exit(kNoException);
+      file.Close();
+    } catch (const CFileException& e) {
+      const bool right = e.m_cause == CFileException::diskFull && e.m_strFileName == path &&
+                         e.m_lOsError == EFBIG && (c.failsInWrite || !file.IsOpen());
+      result = right ? kCaughtDiskFull : kWrongException;
+    } catch (...) {
+      result = kWrongException;
+    }
+    ::_exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), kCaughtDiskFull);
+  EXPECT_EQ(ReadFile(path), Bytes(kLimit, 'f'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failure, FileSizeLimitTest, ::testing::ValuesIn(kSizeLimitCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
