@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <cstdio>
 
 #include "app/drop_path.h"
@@ -22,6 +23,10 @@
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
 #include "res/dialog_template.h"
+
+// The icon lives in the library's resources, which a static library must
+// register itself; this has to be done outside any namespace.
+static void InitDialogResources() { Q_INIT_RESOURCE(kelvane); }
 
 namespace kelvane {
 namespace {
@@ -60,12 +65,14 @@ QStringList DialogFontFamilies() {
 }
 
 QIcon LoadMainIcon() {
+  InitDialogResources();
   QIcon icon;
   QImageReader reader(QStringLiteral(":/res/kelvane.ico"));
-  do {
+  for (int i = 0; i < reader.imageCount(); ++i) {
+    reader.jumpToImage(i);
     const QImage image = reader.read();
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-  } while (reader.jumpToNextImage());
+  }
   return icon;
 }
 
@@ -179,10 +186,14 @@ void CRecordFilterDlg::OnInitDialog() {
   m_keywordEdit.setFocus(Qt::OtherFocusReason);
   // No position in the template and no owner: centred on the work area of
   // the screen the window opens on.
+  // The whole window, frame included, is centred, as far as the frame is
+  // known before the window is first shown.
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (screen) {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(frame);
     const QRect area = screen->availableGeometry();
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), area).topLeft());
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft());
   }
 }
 
@@ -274,6 +285,8 @@ void CRecordFilterDlg::OnHelp() {
 }
 
 void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }
+
+void CRecordFilterDlg::reject() { OnCancel(); }
 
 void CRecordFilterDlg::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers held =

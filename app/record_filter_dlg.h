@@ -43,6 +43,8 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   void OnRun();
   void OnHelp();
   void OnCancel();
+  // The close box, and every other road to a cancel, end with IDCANCEL.
+  void reject() override;
 
   // The font the template's controls use and the base units it gives.
   const QFont& DialogFont() const { return m_font; }
