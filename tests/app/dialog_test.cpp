@@ -426,6 +426,8 @@ struct KeyCase {
   Effect effect;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 const KeyCase kKeyCases[] = {
     {"enter_in_box", Focus::kBox, Qt::Key_Return, Qt::NoModifier, Effect::kLineBreak},
     {"keypad_enter_in_box", Focus::kBox, Qt::Key_Enter, Qt::KeypadModifier, Effect::kLineBreak},
@@ -536,6 +538,8 @@ struct DropCase {
   int target;  // 0 free area, 1 status line, 2 keyword box, 3 run button
 };
 
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+
 const DropCase kDropCases[] = {{"free_area", 0}, {"status_line", 1}, {"keyword_box", 2},
                                {"run_button", 3}};
 
@@ -641,6 +645,8 @@ struct RunCase {
   std::size_t questions;
   const char* outputAfter;  // null: not a file afterwards
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr char kOldOutput[] = "old output\r\n";
 
@@ -769,6 +775,8 @@ struct FailureCase {
   const char* kind;    // words of the failure's kind in the box
   const char* status;  // the status line afterwards
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailureCases[] = {
     {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", "ディスクがいっぱい", kStatusDropped},

@@ -16,6 +16,8 @@ struct MulDivCase {
   int expected;
 };
 
+void PrintTo(const MulDivCase& c, std::ostream* os) { *os << c.name; }
+
 const MulDivCase kMulDivCases[] = {
     {"exact", 84, 8, 4, 168},
     {"half_rounds_up", 7, 9, 4, 16},         // 15.75

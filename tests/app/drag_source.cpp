@@ -1,7 +1,9 @@
 // A drag source for the dialog's end-to-end test: a small window that, when
 // the mouse is pressed on it, drags the file named on its command line,
 // offering text/uri-list and plain text as file managers do. It prints the
-// drag's result and exits.
+// drag's result and keeps running: the target fetches the data after the
+// drag has ended on this side, so the source must stay until the test
+// stops it.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -38,12 +40,13 @@ class DragSource : public QWidget {
     mime->setData(QStringLiteral("text/uri-list"), uri + "\r\n");
     mime->setData(QStringLiteral("text/plain;charset=utf-8"), m_path);
     mime->setData(QStringLiteral("text/plain"), m_path);
-    QDrag drag(this);
-    drag.setMimeData(mime);
-    const Qt::DropAction result = drag.exec(Qt::CopyAction | Qt::LinkAction);
+    // On the heap and owned by the window: the toolkit keeps serving the
+    // dropped data from it after exec() has returned here.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::LinkAction);
     std::printf("drag result %d\n", static_cast<int>(result));
     std::fflush(stdout);
-    QApplication::quit();
   }
 
  private:

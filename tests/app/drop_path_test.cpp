@@ -16,6 +16,8 @@ struct UriListCase {
   std::string path;
 };
 
+void PrintTo(const UriListCase& c, std::ostream* os) { *os << c.name; }
+
 const UriListCase kCases[] = {
     {"plain", "file:///home/u/thread.txt\r\n", true, "/home/u/thread.txt"},
     {"no_line_end", "file:///home/u/thread.txt", true, "/home/u/thread.txt"},
