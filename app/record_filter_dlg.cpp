@@ -252,11 +252,16 @@ int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
 }
 
 void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
+  // The error box belongs to the command: until it is closed the dialog
+  // takes no input either.
+  if (m_inCommand) return;
+  m_inCommand = true;
   try {
     (this->*handler)();
   } catch (const CFileException& e) {
     ShowMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONSTOP);
   }
+  m_inCommand = false;
 }
 
 void CRecordFilterDlg::OnRun() {
@@ -350,7 +355,8 @@ void CRecordFilterDlg::dropEvent(QDropEvent* event) {
 }
 
 bool CRecordFilterDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_inRun || !watched->isWidgetType() || !IsInputEvent(event->type())) return false;
+  if (!(m_inRun || m_inCommand) || !watched->isWidgetType() || !IsInputEvent(event->type()))
+    return false;
   QWidget* widget = static_cast<QWidget*>(watched);
   if (widget != this && !isAncestorOf(widget)) return false;
   // A run or its question is under way: the dialog and its controls take

@@ -49,7 +49,7 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   // The font the template's controls use and the base units it gives.
   const QFont& DialogFont() const { return m_font; }
   DialogBaseUnits BaseUnits() const { return m_units; }
-  bool InRun() const { return m_inRun; }
+  bool InRun() const { return m_inRun || m_inCommand; }
 
   CStatusLine m_status;
   CKeywordEdit m_keywordEdit;
@@ -75,6 +75,7 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   DialogBaseUnits m_units{};
   bool m_initialized = false;
   bool m_inRun = false;
+  bool m_inCommand = false;
   std::string m_statusLog;
 };
 

@@ -443,6 +443,7 @@ const KeyCase kKeyCases[] = {
     {"escape_on_button", Focus::kButton, Qt::Key_Escape, Qt::NoModifier, Effect::kEnd},
     {"ctrl_break_in_box", Focus::kBox, Qt::Key_Pause, Qt::ControlModifier, Effect::kEnd},
     {"ctrl_cancel_in_box", Focus::kBox, Qt::Key_Cancel, Qt::ControlModifier, Effect::kEnd},
+    {"ctrl_break_on_button", Focus::kButton, Qt::Key_Pause, Qt::ControlModifier, Effect::kNothing},
     {"alt_f4_in_box", Focus::kBox, Qt::Key_F4, Qt::AltModifier, Effect::kEnd},
     {"alt_f4_on_button", Focus::kButton, Qt::Key_F4, Qt::AltModifier, Effect::kEnd},
     {"f1_in_box", Focus::kBox, Qt::Key_F1, Qt::NoModifier, Effect::kHelp},
@@ -801,11 +802,16 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   if (c.call == FailureCase::kWrite) calls.write = FailWrite;
   if (c.call == FailureCase::kRead) calls.read = FailRead;
   if (c.call == FailureCase::kClose) calls.close = FailClose;
-  BoxAnswerer answerer(Answer::kEnter);
+  bool dropTaken = true;
+  BoxAnswerer answerer(Answer::kEnter, [&] {
+    EXPECT_TRUE(dlg().InRun());
+    dropTaken = DropFile(m_dir / "other.txt");
+  });
   {
     ScopedFileSyscalls failing(calls);
     ClickRun();
   }
+  EXPECT_FALSE(dropTaken) << "a drop was taken while the error box was open";
   ASSERT_EQ(answerer.seen().size(), 1u);
   const SeenBox& box = answerer.seen()[0];
   EXPECT_EQ(box.icon, QMessageBox::Critical);
