@@ -238,6 +238,9 @@ int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
   if ((style & 0x0F) == MB_YESNO) {
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
+    // The buttons speak the language of every other text of the program.
+    yes->setText(QStringLiteral("はい(&Y)"));
+    no->setText(QStringLiteral("いいえ(&N)"));
     box.setDefaultButton(yes);
     // Escape and the close box answer No.
     box.setEscapeButton(no);

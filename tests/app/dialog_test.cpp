@@ -108,6 +108,7 @@ struct SeenBox {
   QMessageBox::Icon icon;
   QMessageBox::StandardButtons buttons;
   QMessageBox::StandardButton defaultButton;
+  QStringList buttonTexts;
 };
 
 enum class Answer { kEnter, kEscape, kClickYes, kClickNo, kCloseBox };
@@ -132,10 +133,15 @@ class BoxAnswerer {
     m_busy = true;
     m_answered.insert(box);
     QMessageBox::StandardButtons buttons;
-    for (QAbstractButton* b : box->buttons()) buttons |= box->standardButton(b);
+    QStringList texts;
+    for (QAbstractButton* b : box->buttons()) {
+      buttons |= box->standardButton(b);
+      texts << b->text();
+    }
     m_seen.push_back({box->windowTitle(), box->text(), box->icon(), buttons,
                       box->defaultButton() ? box->standardButton(box->defaultButton())
-                                           : QMessageBox::NoButton});
+                                           : QMessageBox::NoButton,
+                      texts});
     if (m_whileOpen) m_whileOpen();
     switch (m_answer) {
       case Answer::kEnter:
@@ -704,6 +710,8 @@ TEST_P(DialogRunTest, ShowsTheOutcome) {
     EXPECT_EQ(q.icon, QMessageBox::Question);
     EXPECT_EQ(q.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(q.defaultButton, QMessageBox::Yes);
+    EXPECT_TRUE(q.buttonTexts.contains(U("はい(&Y)"))) << q.buttonTexts.join(',').toStdString();
+    EXPECT_TRUE(q.buttonTexts.contains(U("いいえ(&N)"))) << q.buttonTexts.join(',').toStdString();
   }
   if (c.outputAfter == nullptr) {
     EXPECT_FALSE(testing::Exists(m_output) && c.output != Output::kDirectory);
