@@ -6,10 +6,20 @@
 
 namespace kelvane {
 
+namespace {
+
+// X11 gives Ctrl+Pause as the keysym Break, which the toolkit has no key
+// code for: it arrives as an unknown key carrying that keysym.
+constexpr quint32 kXKeysymBreak = 0xFF6B;
+
+}  // namespace
+
 bool IsCancelKey(const QKeyEvent& event) {
   if (event.key() == Qt::Key_Escape) return true;
   const bool ctrl = (event.modifiers() & Qt::ControlModifier) != 0;
-  return ctrl && (event.key() == Qt::Key_Pause || event.key() == Qt::Key_Cancel);
+  if (!ctrl) return false;
+  return event.key() == Qt::Key_Pause || event.key() == Qt::Key_Cancel ||
+         (event.key() == 0 && event.nativeVirtualKey() == kXKeysymBreak);
 }
 
 CKeywordEdit::CKeywordEdit(QWidget* parent, std::function<void()> onCancel)

@@ -26,7 +26,7 @@ class CKeywordEdit : public QPlainTextEdit {
 };
 
 // Whether a key press is Escape or Ctrl+Break (which reaches the toolkit as
-// Ctrl with the Pause or Cancel key).
+// Ctrl with the Pause or Cancel key, or on X11 as the keysym Break).
 bool IsCancelKey(const QKeyEvent& event);
 
 }  // namespace kelvane

@@ -513,6 +513,23 @@ TEST_P(DialogKeyTest, DoesWhatTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, DialogKeyTest, ::testing::ValuesIn(kKeyCases), testing::CaseName());
 
+TEST_F(DialogTest, CtrlBreakAsTheX11KeysymEndsTheDialogFromTheBoxOnly) {
+  // What the X server sends for Ctrl+Pause: the keysym Break (0xFF6B), for
+  // which the toolkit has no key code.
+  const auto send = [](QWidget* widget) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::ControlModifier, 110, 0xFF6B, 0x4);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::ControlModifier, 110, 0xFF6B, 0x4);
+    QCoreApplication::sendEvent(widget, &release);
+  };
+  Focus(dlg().m_runButton);
+  send(&dlg().m_runButton);
+  EXPECT_TRUE(dlg().isVisible());
+  Focus(dlg().m_keywordEdit);
+  send(&dlg().m_keywordEdit);
+  EXPECT_TRUE(Ended());
+}
+
 TEST_F(DialogTest, ClickOnTheButtonRuns) {
   WriteRunFiles();
   ASSERT_TRUE(DropFile(m_input));
