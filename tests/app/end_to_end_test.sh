@@ -2,7 +2,7 @@
 # The built dialog end to end on a real X server of the test's own: a file
 # dragged from a drag source onto the keyword box over XDND, keywords typed
 # as keys, the button pressed by Tab and Enter, the output checked byte for
-# byte, then Escape ends the process.
+# byte, then Escape ends the process; Ctrl+Break and Alt+F4 end it too.
 #
 #   end_to_end_test.sh KELVANE DRAG_SOURCE ARTIFACT_DIR
 #
@@ -143,4 +143,20 @@ wait "$app_pid" || status=$?
 app_pid=
 [[ $status -eq 0 ]] || fail "the program ended with status $status"
 grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" && fail "sanitizer report"
-echo "ok: dropped, typed, ran, output matches, ended by Escape"
+
+# The other keys that end the program, as this X server sends them: Ctrl+Break
+# (the keysym Break) in the keyword box, and Alt+F4 where no window manager
+# takes it.
+for keys in ctrl+Pause alt+F4; do
+  (cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
+  app_pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | tail -n1) ||
+    fail "the dialog did not appear again"
+  xdotool windowfocus --sync "$window"
+  xdotool type --delay 30 'typed'
+  xdotool key "$keys"
+  wait_for 100 bash -c "! kill -0 $app_pid" || fail "$keys did not end the program"
+  wait "$app_pid" || fail "the program ended with status $? after $keys"
+  app_pid=
+done
+echo "ok: dropped, typed, ran, output matches; Escape, Ctrl+Break and Alt+F4 end it"
