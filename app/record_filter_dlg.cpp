@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <cstdlib>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QKeyEvent>

@@ -63,9 +63,11 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# The log in a folder whose name needs escaping in a URI.
-mkdir "$work/logs dir"
-input="$work/logs dir/thread.txt"
+# The log in a folder whose name needs escaping in a URI and is not UTF-8:
+# "あ" in Shift-JIS and a space.
+folder="$work/"$'\x82\xa0'" logs"
+mkdir "$folder"
+input="$folder/thread.txt"
 printf 'intro line\n2009/10/18 first\nthis one is spam\n2009/10/19 second\nkept body\n2009/10/20 third\nold junk here\n2009/10/21 fourth\nsecond kept\n2009/10/22 last\nspam but last\n' >"$input"
 printf '// keyword file\nnothing-matches-this\n' >"$work/kelvane.ini"
 expected="$work/expected.txt"
@@ -123,7 +125,7 @@ xdotool key --delay 30 Return
 wait_for 200 grep -q '編集が終了しました。' "$status_log" || fail "the run did not finish: $(cat "$status_log")"
 printf 'ファイルがドロップされました。\n編集が終了しました。\n' | cmp - "$status_log" ||
   fail "status line sentences: $(cat "$status_log")"
-output="$work/logs dir/threadJ.txt"
+output="$folder/threadJ.txt"
 [[ -f $output ]] || fail "no output file"
 cmp "$expected" "$output" || fail "output differs: $(od -c "$output" | head -20)"
 
