@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
@@ -528,6 +530,26 @@ TEST_F(DialogTest, CtrlBreakAsTheX11KeysymEndsTheDialogFromTheBoxOnly) {
   Focus(dlg().m_keywordEdit);
   send(&dlg().m_keywordEdit);
   EXPECT_TRUE(Ended());
+}
+
+TEST_F(DialogTest, KeywordBoxWrapsFollowsTheCaretAndHasNoLimit) {
+  Focus(dlg().m_keywordEdit);
+  // A line longer than the box wraps on screen and stays one line of text.
+  const QString longLine(300, QLatin1Char('w'));
+  Type(&dlg().m_keywordEdit, longLine);
+  EXPECT_EQ(dlg().m_keywordEdit.toPlainText(), longLine);
+  EXPECT_EQ(dlg().GetKeywordText(), std::string(300, 'w'));
+  EXPECT_GT(dlg().m_keywordEdit.document()->firstBlock().layout()->lineCount(), 1);
+  // More lines than the box shows: the text scrolls up to keep the caret in
+  // view, though no scroll bar is shown.
+  for (int i = 0; i < 20; ++i) {
+    Press(Qt::Key_Return);
+    Type(&dlg().m_keywordEdit, QStringLiteral("k%1").arg(i));
+  }
+  EXPECT_GT(dlg().m_keywordEdit.verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(dlg().m_keywordEdit.verticalScrollBar()->isVisible());
+  const QRect caret = dlg().m_keywordEdit.cursorRect();
+  EXPECT_TRUE(dlg().m_keywordEdit.viewport()->rect().contains(caret.center()));
 }
 
 TEST_F(DialogTest, ClickOnTheButtonRuns) {
