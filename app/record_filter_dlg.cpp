@@ -127,8 +127,11 @@ bool IsFileDrag(const QMimeData& data) {
   return FirstDroppedPath(data.data(QString::fromLatin1(kUriListMime)).toStdString(), path);
 }
 
+// A window of the normal type rather than a dialog's, so that task bars give
+// it an entry of its own; title, window menu and close box, no minimise or
+// maximise button.
 CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_status(this),
       m_keywordEdit(this, [this] { OnCancel(); }),

@@ -266,6 +266,7 @@ TEST_F(DialogTest, StartState) {
   // Fixed size, close box and window menu, no minimise or maximise button.
   EXPECT_EQ(dlg().minimumSize(), dlg().maximumSize());
   const Qt::WindowFlags flags = dlg().windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);  // a task-bar entry of its own
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
