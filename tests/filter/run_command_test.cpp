@@ -570,6 +570,27 @@ TEST_F(FileFailureTest, InputReadFailureRaisesGenericWithFullPath) {
   EXPECT_EQ(ReadFile(Output()), whole);
 }
 
+TEST_F(FileFailureTest, ReadFailureInsideThe101stPieceIsNotTakenForTheRecordLimit) {
+  // 120 lines without a header: the first 64 KiB block ends inside the
+  // 101st piece. The failed read that should finish that piece must raise,
+  // not hand on a cut piece that then stops the pass as if all were well.
+  std::string input;
+  for (int i = 0; i < 120; ++i) input += std::string(654, static_cast<char>('a' + i % 26)) + "\n";
+  ASSERT_GT(input.size(), 65536u);
+  ASSERT_LT(100u * 655u, 65536u);
+  WriteFile(Input(), input);
+  WriteFile(Ini(), "");
+  Aim(Input(), 1);
+  ScopedFileSyscalls faults(FileSyscalls{FailingRead, ::write, ::close});
+  const CFileException e = RunExpectingFailure();
+  EXPECT_EQ(e.m_cause, CFileException::generic);
+  EXPECT_EQ(e.m_strFileName, Input());
+  EXPECT_TRUE(view.statuses.empty()) << "no outcome sentence after a failure";
+  ExpectNothingOpen();
+  owner.answer = IDYES;
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kRecordLimit) << "the next run, unhindered";
+}
+
 TEST_F(FileFailureTest, KeywordFileReadFailureRaisesGenericWithFullPath) {
   WriteStandardFiles();
   Aim(Ini(), 0);

@@ -776,10 +776,11 @@ const std::vector<ReadFaultCase>& ReadFaultCases() {
   static const std::vector<ReadFaultCase> cases = {
       {"first_read", "abc\r\n", kDefaultChunk, FailFrom(1, EIO), {}},
       {"after_whole_pieces", "abc\ndef\n", kDefaultChunk, FailFrom(2, EIO), {"abc\n", "def\n"}},
-      // A failure after the piece has bytes ends the piece there; the next
-      // read raises it.
-      {"inside_a_piece", "abcdef\n", 3, FailFrom(2, EIO), {"abc"}},
-      {"looking_past_a_cr", "a\r\nb\n", 2, FailFrom(2, EIO), {"a\r"}},
+      // A failure after the piece has bytes raises at once: a piece cut
+      // short is never handed on as a whole one.
+      {"inside_a_piece", "abcdef\n", 3, FailFrom(2, EIO), {}},
+      {"looking_past_a_cr", "a\r\nb\n", 2, FailFrom(2, EIO), {}},
+      {"inside_the_second_piece", "ab\ncdef\n", 4, FailFrom(2, EIO), {"ab\n"}},
       {"other_errno", "abc", kDefaultChunk, FailFrom(1, EBADF), {}},
   };
   return cases;
