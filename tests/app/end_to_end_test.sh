@@ -46,7 +46,7 @@ wait_for() {
   return 1
 }
 
-for tool in Xvfb xdotool xdpyinfo /usr/bin/import /usr/bin/convert; do
+for tool in Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -80,6 +80,16 @@ app_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
   fail "the dialog did not appear"
 [[ -n $window ]] || fail "the dialog did not appear"
+
+# What the window manager is told: a fixed size, a normal window (a task-bar
+# entry of its own), and both images of the icon.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+grep -q "program specified minimum size: $WIDTH by $HEIGHT" <<<"$hints" || fail "not of fixed size: $hints"
+grep -q "program specified maximum size: $WIDTH by $HEIGHT" <<<"$hints" || fail "not of fixed size: $hints"
+xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_NORMAL' || fail "not a normal window"
+icons=$(xprop -id "$window" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort | tr '\n' ' ')
+[[ $icons == "Icon (16 x 16) Icon (32 x 32) " ]] || fail "window icons: $icons"
 
 "$drag_source" "$input" >"$work/source.log" 2>&1 &
 source_pid=$!
