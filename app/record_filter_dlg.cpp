@@ -1,5 +1,6 @@
 #include "app/record_filter_dlg.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
@@ -209,7 +210,16 @@ void CRecordFilterDlg::showEvent(QShowEvent* event) {
 }
 
 void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
-  m_status.setText(QString::fromUtf8(sentence.data(), static_cast<qsizetype>(sentence.size())));
+  const QString text = QString::fromUtf8(sentence.data(), static_cast<qsizetype>(sentence.size()));
+  if (m_status.text() == text) {
+    // The sentence is the status line's accessible name. The label tells a
+    // screen reader when its name changes, but not when the same sentence
+    // is written again; each drop and each outcome is still news.
+    QAccessibleEvent again(&m_status, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&again);
+  } else {
+    m_status.setText(text);
+  }
   if (!m_statusLog.empty()) {
     if (std::FILE* log = std::fopen(m_statusLog.c_str(), "ab")) {
       std::fwrite(sentence.data(), 1, sentence.size(), log);
