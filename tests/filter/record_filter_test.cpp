@@ -16,18 +16,10 @@ namespace kelvane {
 namespace {
 
 using kelvane::testing::ReadFile;
+using kelvane::testing::WithCrLf;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
-// What text-mode writing makes of bytes read in text mode.
-std::string WithCrLf(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // n lines "<prefix><i>\n", none of them a header line.
 std::string Lines(int n, const std::string& prefix = "line") {

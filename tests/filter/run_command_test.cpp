@@ -25,6 +25,7 @@ namespace {
 
 using kelvane::testing::Exists;
 using kelvane::testing::ReadFile;
+using kelvane::testing::WithCrLf;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -66,14 +67,6 @@ bool IsOpenNow(const std::string& path) {
   return IsFileOpen(FileIdentity{st.st_dev, st.st_ino});
 }
 
-std::string WithCrLf(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 const std::string kThread =
     "thread title\n"
