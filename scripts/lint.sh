@@ -8,7 +8,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
 cd "$root"
-sources=(platform/*.cpp filter/*.cpp cli/*.cpp)
+dirs=(platform filter cli)
+# The dialog when the build has it (it needs Qt's headers).
+grep -q '/app/record_filter_dlg.cpp' "$build/compile_commands.json" && dirs+=(app)
+sources=()
+for d in "${dirs[@]}"; do sources+=("$d"/*.cpp); done
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 echo "clang-tidy: ${#sources[@]} files"
@@ -20,5 +24,5 @@ echo "cppcheck"
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --quiet \
   --error-exitcode=1 --inline-suppr -I . \
   --suppress=uninitMemberVar:filter/keyword_table.cpp \
-  platform filter cli
+  "${dirs[@]}"
 echo "lint: clean"
