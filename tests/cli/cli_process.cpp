@@ -64,6 +64,10 @@ CliRun RunCli(const CliRunOptions& options) {
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFails("setrlimit");
     }
+    if (options.openFileLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.openFileLimit), static_cast<rlim_t>(options.openFileLimit)};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ChildFails("setrlimit");
+    }
     if (options.asUnprivileged) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ChildFails("setuid");
     }

@@ -31,6 +31,7 @@ struct CliRunOptions {
   std::vector<std::string> args;   // after the program name
   bool asUnprivileged = false;     // as user and group nobody (65534)
   long long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, -1 for none
+  long long openFileLimit = -1;    // RLIMIT_NOFILE, -1 for none
 };
 
 // The path of the kelvane-cli under test.

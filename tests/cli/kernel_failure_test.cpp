@@ -89,6 +89,28 @@ TEST_F(KernelFailureTest, InputThatCannotBeRead) {
   ExpectOnlyChanged(before, {"/memJ.txt", "/threadJ.txt"});
 }
 
+TEST_F(KernelFailureTest, FailedRunsLeaveNoDescriptorOpen) {
+  // Under a limit of a few descriptors, a descriptor left open by each
+  // failed run would soon make every open fail.
+  ASSERT_EQ(::symlink("/proc/self/mem", Path("mem.txt").c_str()), 0);
+  WriteFile(Path("thread.txt"), kThread);
+  WriteFile(Path("kelvane.ini"), kIni);
+  kelvane::testing::CliRunOptions options;
+  options.directory = m_dir.path();
+  options.openFileLimit = 24;
+  options.args = {"-y"};
+  std::string expected;
+  for (int i = 0; i < 100; ++i) {
+    options.args.insert(options.args.end(), {"mem.txt", "thread.txt"});
+    expected += "mem.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n";
+  }
+  const CliRun run = kelvane::testing::RunCli(options);
+  ExpectEnded(run);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.out == expected) << run.out.substr(0, 2000);
+  EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
+}
+
 TEST_F(KernelFailureTest, KeywordFileThatCannotBeRead) {
   ASSERT_EQ(::symlink("/proc/self/mem", Path("kelvane.ini").c_str()), 0);
   WriteFile(Path("thread.txt"), kThread);
