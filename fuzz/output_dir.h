@@ -34,7 +34,9 @@ class OutputDir {
   }
   ~OutputDir() {
     // Only the targets' own file names are ever made here.
-    for (const char* name : {"out.txt"}) ::unlink((m_path + "/" + name).c_str());
+    for (const char* name : {"out.txt", "in.txt", "inJ.txt", "kelvane.ini"}) {
+      ::unlink((m_path + "/" + name).c_str());
+    }
     ::rmdir(m_path.c_str());
   }
 

@@ -87,7 +87,9 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   const uint8_t mode = in.Byte();
-  const std::size_t chunk = mode < 128 ? 1 + mode % 61 : kelvane::kReadBufferSize;
+  // A quarter of the runs read through a tiny buffer (slow, but every piece
+  // and CR LF straddles it), the rest through the real one.
+  const std::size_t chunk = mode < 64 ? 1 + mode % 61 : kelvane::kReadBufferSize;
 
   // The table as the run would hold it; each row is seen up to its NUL.
   auto table = std::make_unique<kelvane::KeywordTable>();
