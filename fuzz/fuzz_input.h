@@ -1,4 +1,4 @@
-// Helpers the fuzz targets share: taking typed values off the front of the
+// What the fuzz targets share: taking typed values off the front of the
 // fuzzer's bytes, and files in memory that CStdioFile opens by name.
 #pragma once
 
