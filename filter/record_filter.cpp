@@ -1,7 +1,9 @@
 #include "filter/record_filter.h"
 
 #include <cstring>
+#include <memory>
 
+#include "filter/keyword_matcher.h"
 #include "platform/stdio_file.h"
 
 namespace kelvane {
@@ -11,6 +13,21 @@ bool IsHeaderLine(const char* piece) {
   // never looks past the terminator.
   for (const char* p = piece; p[0] != '\0' && p[1] != '\0' && p[2] != '\0' && p[3] != '\0'; ++p) {
     if (p[0] == '/' && p[3] == '/') return true;
+  }
+  return false;
+}
+
+bool IsHeaderLine(const char* piece, std::size_t length) {
+  // Only a '/' can begin a pair, and slashes are rare in a thread log, so the
+  // search jumps from one to the next.
+  if (length < 4) return false;
+  const char* const last = piece + length - 3;  // the last k with k + 3 inside
+  for (const char* p = piece; p < last;) {
+    const void* slash = std::memchr(p, '/', static_cast<std::size_t>(last - p));
+    if (slash == nullptr) return false;
+    p = static_cast<const char*>(slash);
+    if (p[3] == '/') return true;
+    ++p;
   }
   return false;
 }
@@ -33,22 +50,41 @@ void WriteRows(CStdioFile& output, const PendingRecord& record, int32_t count) {
 }  // namespace
 
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record) {
+  // Built once per pass, from the table as it stands now.
+  const auto matcher = std::make_unique<KeywordMatcher>();
+  BuildKeywordMatcher(*matcher, table);
+
   record.count = 0;
   bool stopped = false;
+  // Whether a keyword has been found in the rows of the record being
+  // collected. Each piece is scanned once, as it arrives; a header line's
+  // result belongs to the record it begins, not to the one it closes. Once
+  // the record holds a keyword its later pieces need no scan.
+  bool holdsKeyword = false;
   for (;;) {
     // Each piece is read straight into the next free row.
     const int32_t row = record.count;
-    if (input.ReadString(record.rows[row], kInputPieceLimit, &record.lengths[row]) == nullptr) break;
+    char* const piece = record.rows[row];
+    if (input.ReadString(piece, kInputPieceLimit, &record.lengths[row]) == nullptr) break;
     ++record.count;
     if (record.count > kRecordLimit) {
       stopped = true;
       break;
     }
-    if (!IsHeaderLine(record.rows[row])) continue;
+    // The header test and the keyword search see the piece up to its first
+    // NUL.
+    const void* nul = std::memchr(piece, '\0', record.lengths[row]);
+    const std::size_t visible =
+        nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : record.lengths[row];
+    if (!IsHeaderLine(piece, visible)) {
+      if (!holdsKeyword) holdsKeyword = PieceHoldsKeyword(*matcher, piece, visible);
+      continue;
+    }
 
     // The header line in row p closes the record in rows 0 to p - 1.
     const int32_t p = row;
-    if (!RecordHoldsKeyword(record, p, table)) WriteRows(output, record, p);
+    if (!holdsKeyword) WriteRows(output, record, p);
+    holdsKeyword = PieceHoldsKeyword(*matcher, piece, visible);
     if (p > 0) {
       std::memcpy(record.rows[0], record.rows[p], record.lengths[p] + 1);
       record.lengths[0] = record.lengths[p];

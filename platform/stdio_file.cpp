@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/file_exception.h"
 #include "platform/file_syscalls.h"
 #include "platform/full_path.h"
@@ -28,6 +32,31 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 void ClearNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// True for the bytes that text-mode reading must look at: LF ends a piece,
+// CR may begin a CR LF pair, Ctrl-Z ends the file.
+constexpr bool IsTextModeByte(unsigned char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+
+// The offset of the first LF, CR or Ctrl-Z among the count bytes at p, or
+// count when there is none. Sixteen bytes at a time where the processor
+// allows, since every byte of the input passes through here.
+std::size_t FindTextModeByte(const char* p, std::size_t count) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ctrlZ));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < count && !IsTextModeByte(static_cast<unsigned char>(p[i]))) ++i;
+  return i;
 }
 
 }  // namespace
@@ -169,8 +198,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) 
     }
     const char* src = m_in.data() + m_pos;
     const std::size_t scan = std::min(m_end - m_pos, max - taken);
-    std::size_t i = 0;
-    while (i < scan && src[i] != '\n' && src[i] != '\r' && src[i] != kCtrlZ) ++i;
+    const std::size_t i = FindTextModeByte(src, scan);
     std::memcpy(buffer + taken, src, i);
     taken += i;
     m_pos += i;
