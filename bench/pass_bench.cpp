@@ -44,22 +44,27 @@ std::string g_outputPath;   // the pass's output, in /dev/shm
 std::string g_keywordPrefix;
 std::size_t g_logBytes = 0;
 
-struct Piece {
-  char bytes[kInputPieceLimit];
-  std::size_t length;
-  std::size_t visible;
+// Every piece of the log, read once with the pass's own limit and kept one
+// after the other with its terminator, as compactly as the log itself.
+struct Pieces {
+  std::vector<char> bytes;
+  std::vector<std::size_t> starts;    // offset of each piece in bytes
+  std::vector<std::size_t> lengths;   // bytes read, a NUL inside included
+  std::vector<std::size_t> visibles;  // bytes before the first NUL
 };
 
-// Every piece of the log, read once with the pass's own limit.
-const std::vector<Piece>& Pieces() {
-  static const std::vector<Piece> pieces = [] {
-    std::vector<Piece> out;
+const Pieces& LogPieces() {
+  static const Pieces pieces = [] {
+    Pieces out;
     CStdioFile input;
     if (!input.Open(g_logPath.c_str(), CStdioFile::modeRead)) return out;
-    Piece piece{};
-    while (input.ReadString(piece.bytes, kInputPieceLimit, &piece.length) != nullptr) {
-      piece.visible = strnlen(piece.bytes, piece.length);
-      out.push_back(piece);
+    char piece[kInputPieceLimit];
+    std::size_t length = 0;
+    while (input.ReadString(piece, kInputPieceLimit, &length) != nullptr) {
+      out.starts.push_back(out.bytes.size());
+      out.lengths.push_back(length);
+      out.visibles.push_back(strnlen(piece, length));
+      out.bytes.insert(out.bytes.end(), piece, piece + length + 1);
     }
     return out;
   }();
@@ -108,14 +113,16 @@ void ReadPieces(benchmark::State& state) {
 }
 
 void WritePieces(benchmark::State& state) {
-  const std::vector<Piece>& pieces = Pieces();
+  const Pieces& pieces = LogPieces();
   for (auto _ : state) {
     CStdioFile output;
     if (!output.Open(g_outputPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite)) {
       state.SkipWithError("cannot create the output in /dev/shm");
       return;
     }
-    for (const Piece& piece : pieces) output.WriteString(piece.bytes, piece.length);
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
+      output.WriteString(pieces.bytes.data() + pieces.starts[i], pieces.lengths[i]);
+    }
     output.Close();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
@@ -125,10 +132,12 @@ void PieceScan(benchmark::State& state) {
   const auto table = LoadTable(state.range(0));
   const auto matcher = std::make_unique<KeywordMatcher>();
   BuildKeywordMatcher(*matcher, *table);
-  const std::vector<Piece>& pieces = Pieces();
+  const Pieces& pieces = LogPieces();
   for (auto _ : state) {
     std::size_t hits = 0;
-    for (const Piece& piece : pieces) hits += PieceHoldsKeyword(*matcher, piece.bytes, piece.visible) ? 1 : 0;
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
+      hits += PieceHoldsKeyword(*matcher, pieces.bytes.data() + pieces.starts[i], pieces.visibles[i]) ? 1 : 0;
+    }
     benchmark::DoNotOptimize(hits);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
@@ -136,15 +145,16 @@ void PieceScan(benchmark::State& state) {
 
 void EveryPair(benchmark::State& state) {
   const auto table = LoadTable(state.range(0));
-  const std::vector<Piece>& pieces = Pieces();
+  const Pieces& pieces = LogPieces();
   std::size_t bytes = 0;
   std::size_t count = 0;
-  while (count < pieces.size() && bytes < (std::size_t{1} << 20)) bytes += pieces[count++].length;
+  while (count < pieces.starts.size() && bytes < (std::size_t{1} << 20)) bytes += pieces.lengths[count++];
   for (auto _ : state) {
     std::size_t hits = 0;
     for (std::size_t i = 0; i < count; ++i) {
+      const char* piece = pieces.bytes.data() + pieces.starts[i];
       for (int32_t k = 0; k < table->count; ++k) {
-        if (FindKeyword(pieces[i].bytes, table->rows[k]) >= 0) {
+        if (FindKeyword(piece, table->rows[k]) >= 0) {
           ++hits;
           break;
         }

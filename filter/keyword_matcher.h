@@ -10,13 +10,14 @@
 // How it scans: let m be the length of the shortest non-empty row. For m of
 // 2 or more, the scan looks at the pair of bytes at every s-th offset of the
 // piece only, s being m - 1 (at most kMatcherStride): an occurrence of a row
-// of L >= m bytes covers L - 1 pairs in a row, so one of its first s pairs
-// lies at an offset the scan visits. The pairs at offsets 0 to s - 1 of every
-// row are marked in a bitmap of all 65536 pairs (8 KiB, in the first-level
-// cache); only where the visited pair is marked are the rows that hold it
-// there compared in full. For m of 1 the same is done with single bytes at
-// every offset. The work per byte hardly grows with the number of rows: more
-// rows only mark more pairs.
+// of L >= m bytes covers L - 1 pairs in a row, so of any s consecutive pairs
+// of the row one lies at an offset the scan visits. Each row marks one such
+// window of s pairs (the one its fellow rows and a thread log's common bytes
+// share least) in a table of all 65536 pairs; only where a visited pair is
+// marked are the rows that hold it compared, their first four bytes first.
+// For m of 1 the same is done with each row's first byte at every offset.
+// The work per byte hardly grows with the number of rows: more rows only
+// mark more pairs.
 #pragma once
 
 #include <cstddef>
@@ -42,9 +43,11 @@ struct KeywordMatcher {
     uint8_t offset;
   };
 
-  // Bit v is set when some entry has the pair (or byte) v, taken as a
-  // little-endian 16-bit value.
-  uint64_t marked[kPairs / 64];
+  // Non-zero when some entry has the pair (or byte) v, taken as a
+  // little-endian 16-bit value. A byte per pair rather than a bit: the test
+  // is then a single compare, and the pairs of real text touch only a few
+  // of its lines.
+  uint8_t marked[kPairs];
   // The first entry of each pair, -1 for none.
   int16_t first[kPairs];
   Entry entries[kEntries];

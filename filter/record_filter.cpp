@@ -3,6 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "filter/keyword_matcher.h"
 #include "platform/stdio_file.h"
 
@@ -17,19 +21,34 @@ bool IsHeaderLine(const char* piece) {
   return false;
 }
 
-bool IsHeaderLine(const char* piece, std::size_t length) {
-  // Only a '/' can begin a pair, and slashes are rare in a thread log, so the
-  // search jumps from one to the next.
-  if (length < 4) return false;
-  const char* const last = piece + length - 3;  // the last k with k + 3 inside
-  for (const char* p = piece; p < last;) {
-    const void* slash = std::memchr(p, '/', static_cast<std::size_t>(last - p));
-    if (slash == nullptr) return false;
-    p = static_cast<const char*>(slash);
-    if (p[3] == '/') return true;
-    ++p;
+PieceView ViewPiece(const char* piece, std::size_t length) {
+  // One pass finds both the first NUL and the slash pairs: bit j of pairs is
+  // set when bytes j and j - 3 are both '/', so a pair counts only when its
+  // second slash lies before the NUL.
+  std::size_t i = 0;
+  bool header = false;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i slash = _mm_set1_epi8('/');
+  unsigned previous = 0;  // the slashes of the block before
+  for (; i + 16 <= length; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + i));
+    const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)));
+    const unsigned pairs = slashes & ((slashes << 3) | (previous >> 13));
+    if (nul != 0) {
+      const unsigned beforeNul = (nul & (0u - nul)) - 1;
+      return {i + static_cast<std::size_t>(__builtin_ctz(nul)), header || (pairs & beforeNul) != 0};
+    }
+    header = header || pairs != 0;
+    previous = slashes;
   }
-  return false;
+#endif
+  for (; i < length; ++i) {
+    if (piece[i] == '\0') return {i, header};
+    if (piece[i] == '/' && i >= 3 && piece[i - 3] == '/') header = true;
+  }
+  return {length, header};
 }
 
 bool RecordHoldsKeyword(const PendingRecord& record, int32_t rowsInRecord, const KeywordTable& table) {
@@ -71,20 +90,16 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
       stopped = true;
       break;
     }
-    // The header test and the keyword search see the piece up to its first
-    // NUL.
-    const void* nul = std::memchr(piece, '\0', record.lengths[row]);
-    const std::size_t visible =
-        nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : record.lengths[row];
-    if (!IsHeaderLine(piece, visible)) {
-      if (!holdsKeyword) holdsKeyword = PieceHoldsKeyword(*matcher, piece, visible);
+    const PieceView view = ViewPiece(piece, record.lengths[row]);
+    if (!view.header) {
+      if (!holdsKeyword) holdsKeyword = PieceHoldsKeyword(*matcher, piece, view.visible);
       continue;
     }
 
     // The header line in row p closes the record in rows 0 to p - 1.
     const int32_t p = row;
     if (!holdsKeyword) WriteRows(output, record, p);
-    holdsKeyword = PieceHoldsKeyword(*matcher, piece, visible);
+    holdsKeyword = PieceHoldsKeyword(*matcher, piece, view.visible);
     if (p > 0) {
       std::memcpy(record.rows[0], record.rows[p], record.lengths[p] + 1);
       record.lengths[0] = record.lengths[p];

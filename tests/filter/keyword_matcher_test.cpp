@@ -90,17 +90,23 @@ std::unique_ptr<KeywordTable> RandomTable(Random& random, const std::vector<std:
   auto table = std::make_unique<KeywordTable>();
   table->count = 0;
   const uint32_t rows = random.Chance(10) ? kKeywordRows : random.Below(12);
+  // Half the tables have no short row, so that the scan steps over offsets
+  // and each row is found through a window of its pairs.
+  const std::size_t shortest = random.Chance(50) ? 2 + random.Below(11) : 1;
   for (uint32_t r = 0; r < rows; ++r) {
+    std::string row;
     if (!pieces.empty() && random.Chance(40)) {
       const std::string& piece = pieces[random.Below(static_cast<uint32_t>(pieces.size()))];
       const std::string visible = piece.substr(0, std::strlen(piece.c_str()));
       if (visible.empty()) continue;
       const std::size_t from = random.Chance(30) ? 0 : random.Below(static_cast<uint32_t>(visible.size()));
       const std::size_t n = random.Chance(30) ? visible.size() : 1 + random.Below(kKeywordRowSize - 1);
-      AddRow(*table, visible.substr(from, n));
+      row = visible.substr(from, n);
     } else {
-      AddRow(*table, RandomBytes(random, RandomRowLength(random), false));
+      row = RandomBytes(random, RandomRowLength(random), false);
     }
+    if (!row.empty() && row.size() < shortest) row += RandomBytes(random, shortest - row.size(), false);
+    AddRow(*table, row);
   }
   return table;
 }
@@ -287,11 +293,15 @@ TEST(KeywordMatcher, PassAgreesWithPlainPassOnGeneratedInputs) {
   EXPECT_GT(dropped, 30);
 }
 
-TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
-  for (uint64_t seed = 1; seed <= 2000; ++seed) {
+TEST(ViewPiece, AgreesWithStrlenAndIsHeaderLine) {
+  // Lengths past two 16-byte blocks, so that slash pairs and NULs fall on
+  // either side of a block boundary.
+  for (uint64_t seed = 1; seed <= 4000; ++seed) {
     Random random(seed);
-    const std::string piece = RandomBytes(random, random.Below(12), false);
-    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), IsHeaderLine(piece.c_str())) << "seed " << seed;
+    const std::string piece = RandomBytes(random, random.Below(48), random.Chance(30));
+    const PieceView view = ViewPiece(piece.c_str(), piece.size());
+    EXPECT_EQ(view.visible, std::strlen(piece.c_str())) << "seed " << seed;
+    EXPECT_EQ(view.header, IsHeaderLine(piece.c_str())) << "seed " << seed;
   }
 }
 
