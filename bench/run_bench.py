@@ -15,8 +15,8 @@ round-robin so that the machine's noise falls on all alike:
   gawk            bench/record_filter.awk: records, as well as gawk can
 
 Every output goes to a new real file (each is removed before a run).
-Prints median, minimum and maximum wall time, the spread, peak resident
-memory, the ratios of kelvane-cli to each peer, the instruction counts of
+Prints median, minimum and maximum wall time, the spread ((max - min) /
+median), peak resident memory (one more run under GNU time), the ratios of kelvane-cli to each peer, the instruction counts of
 callgrind for 1 and 100 keywords on the 10 MB log, and the goals.
 """
 
@@ -59,7 +59,7 @@ def generate(build, data):
 
 
 def run_once(argv, output, stdout_to_output, cwd, env):
-    """Wall seconds and peak resident KiB of one whole process.
+    """Wall seconds of one whole process.
 
     output is removed first, so that every run creates its file anew; the
     process's stdout goes to it when stdout_to_output is set and is
@@ -70,7 +70,7 @@ def run_once(argv, output, stdout_to_output, cwd, env):
     out = open(output, "wb") if stdout_to_output else subprocess.DEVNULL
     start = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL, cwd=cwd, env=env)
-    _, status, usage = os.wait4(proc.pid, 0)
+    _, status, _ = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - start
     if stdout_to_output:
         out.close()
@@ -78,7 +78,18 @@ def run_once(argv, output, stdout_to_output, cwd, env):
     # grep and rg give 1 when no line is selected, which is no failure here.
     if code not in (0, 1):
         sys.exit(f"{argv[0]} failed with status {code}")
-    return wall, usage.ru_maxrss
+    return wall
+
+
+def peak_rss(argv, output, stdout_to_output, cwd, env):
+    """Peak resident KiB of one more run, through GNU time: a child forked
+    from this script would count the script's own pages as its peak."""
+    report = output + ".rss"
+    run_once(["/usr/bin/time", "-f", "%M", "-o", report] + argv, output, stdout_to_output, cwd, env)
+    with open(report) as f:
+        kib = int(f.read().split()[-1])
+    os.remove(report)
+    return kib
 
 
 def commands(build, data, name, k, awk):
@@ -102,15 +113,20 @@ def commands(build, data, name, k, awk):
 
 
 def measure(cmds, runs):
-    """Round-robin runs; per command a list of (wall, rss)."""
-    results = {label: [] for label, *_ in cmds}
+    """Round-robin timed runs, then one run each for the peak memory; per
+    command a list of wall times and the peak in KiB."""
+    walls = {label: [] for label, *_ in cmds}
+    peaks = {}
     for _ in range(runs):
         for label, argv, path, cwd, env in cmds:
             # kelvane-cli writes its own output file and prints the status
             # line; dd writes to of=; the others write to stdout.
             to_stdout = label not in ("kelvane-cli", "dd obs=4096")
-            results[label].append(run_once(argv, path, to_stdout, cwd, env))
-    return results
+            walls[label].append(run_once(argv, path, to_stdout, cwd, env))
+    for label, argv, path, cwd, env in cmds:
+        to_stdout = label not in ("kelvane-cli", "dd obs=4096")
+        peaks[label] = peak_rss(argv, path, to_stdout, cwd, env)
+    return walls, peaks
 
 
 def callgrind_instructions(build, data, k):
@@ -147,12 +163,12 @@ def main():
         runs = args.runs_small if name == "10MB" else args.runs_large
         for k in KEYWORDS:
             cmds = commands(args.build, data, name, k, awk)
-            results = measure(cmds, runs)
-            kelvane_median = statistics.median(w for w, _ in results["kelvane-cli"])
+            all_walls, peaks = measure(cmds, runs)
+            kelvane_median = statistics.median(all_walls["kelvane-cli"])
             for label, *_ in cmds:
-                walls = [w for w, _ in results[label]]
+                walls = all_walls[label]
                 med = statistics.median(walls)
-                peak = max(r for _, r in results[label]) / 1024
+                peak = peaks[label] / 1024
                 medians[(name, k, label)] = med
                 rss[(name, k, label)] = peak
                 spread = (max(walls) - min(walls)) / med * 100

@@ -47,7 +47,10 @@ int Commonness(unsigned char c) {
 
 // Compares, in full, each row that has the value v at some offset with the
 // text where that row would begin if the scan met v at position i.
-bool RowThrough(const KeywordMatcher& m, uint32_t v, const char* text, std::size_t length, std::size_t i) {
+// Out of line: it runs seldom, and inlined four times it would crowd the
+// registers of the scan loop.
+[[gnu::noinline]] bool RowThrough(const KeywordMatcher& m, uint32_t v, const char* text, std::size_t length,
+                                  std::size_t i) {
   for (int32_t e = m.first[v]; e >= 0; e = m.entries[e].next) {
     const KeywordMatcher::Entry& entry = m.entries[e];
     if (entry.offset > i) continue;

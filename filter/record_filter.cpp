@@ -43,6 +43,25 @@ PieceView ViewPiece(const char* piece, std::size_t length) {
     header = header || pairs != 0;
     previous = slashes;
   }
+  if (i > 0 && i < length) {
+    // The last bytes, as a block that ends where the piece ends and overlaps
+    // the one before by `seen` bytes, whose bits are dropped.
+    const std::size_t base = length - 16;
+    const auto seen = static_cast<unsigned>(i - base);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + base));
+    const unsigned fresh = ~((1u << seen) - 1);
+    const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & fresh;
+    const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)));
+    // A pair whose first slash lies before the block matters only for the
+    // first three bytes, and only when those are fresh.
+    const unsigned before = seen < 3 ? (previous >> (13 - seen)) & 7u : 0u;
+    const unsigned pairs = slashes & ((slashes << 3) | before) & fresh;
+    if (nul != 0) {
+      const unsigned beforeNul = (nul & (0u - nul)) - 1;
+      return {base + static_cast<std::size_t>(__builtin_ctz(nul)), header || (pairs & beforeNul) != 0};
+    }
+    return {length, header || pairs != 0};
+  }
 #endif
   for (; i < length; ++i) {
     if (piece[i] == '\0') return {i, header};

@@ -39,19 +39,31 @@ void ClearNonBlocking(int fd) {
 constexpr bool IsTextModeByte(unsigned char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 // The offset of the first LF, CR or Ctrl-Z among the count bytes at p, or
-// count when there is none. Sixteen bytes at a time where the processor
-// allows, since every byte of the input passes through here.
+// count when there is none. Every byte of the input passes through here, so
+// where the processor allows, 32 bytes at a time are first tested for any
+// byte up to 0x1A, which all three are; only a block with such a byte (in
+// text, nearly always the line's end) is tested exactly.
 std::size_t FindTextModeByte(const char* p, std::size_t count) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-  for (; i + 16 <= count; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  const auto exact = [&](__m128i v) {
     const __m128i hit =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ctrlZ));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  const auto low = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, ctrlZ), v); };
+  for (; i + 32 <= count; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    if (_mm_movemask_epi8(_mm_or_si128(low(a), low(b))) == 0) continue;
+    const unsigned mask = exact(a) | exact(b) << 16;
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (; i + 16 <= count; i += 16) {
+    const unsigned mask = exact(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
@@ -235,24 +247,37 @@ void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(t
 
 void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   if (!IsOpen()) return;
-  auto append = [this](const char* from, std::size_t count) {
-    while (count > 0) {
-      if (m_outUsed == m_out.size()) FlushBuffer();
-      const std::size_t n = std::min(count, m_out.size() - m_outUsed);
-      std::memcpy(m_out.data() + m_outUsed, from, n);
-      m_outUsed += n;
-      from += n;
-      count -= n;
-    }
-  };
-  while (length > 0) {
-    const void* lf = std::memchr(bytes, '\n', length);
-    const std::size_t run = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : length;
-    append(bytes, run);
+  const char* const end = bytes + length;
+  while (bytes < end) {
+    const auto* lf = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes)));
+    const char* const runEnd = lf != nullptr ? lf : end;
+    AppendOutput(bytes, static_cast<std::size_t>(runEnd - bytes));
     if (lf == nullptr) break;
-    append("\r\n", 2);
-    bytes += run + 1;
-    length -= run + 1;
+    if (m_out.size() - m_outUsed >= 2) {
+      m_out[m_outUsed] = '\r';
+      m_out[m_outUsed + 1] = '\n';
+      m_outUsed += 2;
+    } else {
+      AppendOutput("\r\n", 2);
+    }
+    bytes = lf + 1;
+  }
+}
+
+void CStdioFile::AppendOutput(const char* from, std::size_t count) {
+  // The buffer reaches the file each time it is full, and only then.
+  for (;;) {
+    const std::size_t room = m_out.size() - m_outUsed;
+    if (count <= room) {
+      std::memcpy(m_out.data() + m_outUsed, from, count);
+      m_outUsed += count;
+      return;
+    }
+    std::memcpy(m_out.data() + m_outUsed, from, room);
+    m_outUsed += room;
+    from += room;
+    count -= room;
+    FlushBuffer();
   }
 }
 

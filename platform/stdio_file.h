@@ -83,6 +83,8 @@ class CStdioFile {
   // False at the end of the file; throws on a read error when raise is true
   // and remembers it for the next read otherwise.
   bool Fill(bool raise);
+  // Copies bytes into the output buffer, writing it out whenever it fills.
+  void AppendOutput(const char* from, std::size_t count);
   void FlushBuffer();
   void ReleaseHandle();
 
