@@ -9,11 +9,13 @@ namespace {
 
 inline bool IsMarked(const KeywordMatcher& m, uint32_t v) { return m.marked[v] != 0; }
 
-// A pair of bytes as a little-endian 16-bit value, with one load.
+// A pair of bytes as a 16-bit value, the first byte high, with one load. The
+// first byte high keeps the pairs of one lead byte (all of hiragana behind
+// 0x82, say) in a few lines of marked, which is what real text looks up.
 inline uint32_t LoadPair(const unsigned char* text) {
   uint16_t pair;
   std::memcpy(&pair, text, sizeof pair);
-  if constexpr (std::endian::native == std::endian::big) pair = static_cast<uint16_t>(pair << 8 | pair >> 8);
+  if constexpr (std::endian::native == std::endian::little) pair = static_cast<uint16_t>(pair << 8 | pair >> 8);
   return pair;
 }
 

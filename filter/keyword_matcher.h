@@ -43,8 +43,8 @@ struct KeywordMatcher {
     uint8_t offset;
   };
 
-  // Non-zero when some entry has the pair (or byte) v, taken as a
-  // little-endian 16-bit value. A byte per pair rather than a bit: the test
+  // Non-zero when some entry has the pair (or byte) v, taken as a 16-bit
+  // value with the first byte high. A byte per pair rather than a bit: the test
   // is then a single compare, and the pairs of real text touch only a few
   // of its lines.
   uint8_t marked[kPairs];
