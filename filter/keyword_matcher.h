@@ -44,9 +44,8 @@ struct KeywordMatcher {
   };
 
   // Non-zero when some entry has the pair (or byte) v, taken as a 16-bit
-  // value with the first byte high. A byte per pair rather than a bit: the test
-  // is then a single compare, and the pairs of real text touch only a few
-  // of its lines.
+  // value with the first byte high. A byte per pair rather than a bit, so
+  // that the test is a single compare.
   uint8_t marked[kPairs];
   // The first entry of each pair, -1 for none.
   int16_t first[kPairs];
