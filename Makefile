@@ -7,7 +7,7 @@ RELEASE_BUILD := build/release
 RUN_DIR := build/run
 BENCH_BUILD := build/bench
 
-.PHONY: all deps test build-test release run bench clean
+.PHONY: all deps test build-test release run run-cli install bench clean
 
 all: release
 
@@ -28,9 +28,23 @@ release: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_TESTS=OFF
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
+# The dialog, started in a copy of the sample folder so that its kelvane.ini
+# is found: drop build/run/thread.txt on it and press 実行. Without a display
+# to show it on, the sample goes through kelvane-cli instead.
+run: release
+	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp samples/thread.txt samples/kelvane.ini $(RUN_DIR)/
+	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
+	  echo "kelvane: drop $(RUN_DIR)/thread.txt on the dialog, type keywords, press 実行"; \
+	  cd $(RUN_DIR) && $(CURDIR)/$(RELEASE_BUILD)/app/kelvane; \
+	else \
+	  echo "kelvane: no display to show the dialog on (DISPLAY is unset or does not answer)."; \
+	  echo "kelvane: running the sample through kelvane-cli instead; see README.md to try the dialog."; \
+	  $(MAKE) --no-print-directory run-cli; \
+	fi
+
 # The main job on the sample thread log: its keyword file, a keyword typed
 # on the command line, and the output beside the copy of the log.
-run: release
+run-cli: release
 	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp samples/thread.txt samples/kelvane.ini $(RUN_DIR)/
 	cd $(RUN_DIR) && $(CURDIR)/$(RELEASE_BUILD)/kelvane-cli -y -k 宣伝 thread.txt
 	@echo "出力: $(RUN_DIR)/threadJ.txt ($$(wc -l < $(RUN_DIR)/thread.txt) 行から $$(wc -l < $(RUN_DIR)/threadJ.txt) 行)"
@@ -44,6 +58,12 @@ bench: deps
 	  -DKELVANE_BUILD_BENCHMARKS=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	/usr/bin/python3 bench/run_bench.py --build $(BENCH_BUILD)
+
+# The programs, the icon, the desktop entry and the metainfo, under PREFIX
+# (default /usr/local).
+PREFIX ?= /usr/local
+install: release
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf build

@@ -155,8 +155,6 @@ bool CStdioFile::Adopt(int fd, const FileIdentity& id, const char* path) {
   m_id = id;
   m_path = MakeFullPath(path);
   m_atEnd = false;
-  m_readFailed = false;
-  m_readErrno = 0;
   m_pos = 0;
   m_end = 0;
   m_outUsed = 0;
@@ -167,8 +165,8 @@ void CStdioFile::SetReadChunkForTesting(std::size_t chunk) {
   m_readChunk = std::clamp<std::size_t>(chunk, 1, kReadBufferSize);
 }
 
-bool CStdioFile::Fill(bool raise) {
-  if (m_atEnd || m_readFailed) return false;
+bool CStdioFile::Fill() {
+  if (m_atEnd) return false;
   if (m_pos > 0) {
     std::memmove(m_in.data(), m_in.data() + m_pos, m_end - m_pos);
     m_end -= m_pos;
@@ -187,24 +185,16 @@ bool CStdioFile::Fill(bool raise) {
     m_atEnd = true;
     return false;
   }
-  const int error = errno;
-  if (raise) throw CFileException(CFileException::generic, m_path, error);
-  m_readFailed = true;
-  m_readErrno = error;
-  return false;
+  throw CFileException(CFileException::generic, m_path, errno);
 }
 
 char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) {
   if (!IsOpen() || limit == 0) return nullptr;
-  if (m_readFailed) {
-    m_readFailed = false;
-    throw CFileException(CFileException::generic, m_path, m_readErrno);
-  }
   const std::size_t max = limit - 1;
   std::size_t taken = 0;
   bool ended = false;
   while (taken < max) {
-    if (m_pos == m_end && !Fill(taken == 0)) {
+    if (m_pos == m_end && !Fill()) {
       ended = true;
       break;
     }
@@ -228,7 +218,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) 
       break;
     }
     // A CR: whether it pairs with a LF may only show after the next fill.
-    if (m_pos + 1 == m_end) Fill(false);
+    if (m_pos + 1 == m_end) Fill();
     if (m_pos + 1 < m_end && m_in[m_pos + 1] == '\n') {
       buffer[taken++] = '\n';
       m_pos += 2;

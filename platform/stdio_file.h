@@ -55,7 +55,9 @@ class CStdioFile {
   // Reads the next line piece into buffer: at most limit - 1 bytes, up to and
   // including a LF, and a NUL after them. Null, with the buffer untouched, at
   // the end of the file. When length is given it receives the number of bytes
-  // read, which differs from strlen(buffer) when the piece holds a NUL.
+  // read, which differs from strlen(buffer) when the piece holds a NUL. A read
+  // failure raises at once, also when the piece already had bytes: a piece cut
+  // short by an error is never handed on as if it were whole.
   char* ReadString(char* buffer, unsigned limit, std::size_t* length = nullptr);
 
   // Writes every byte before the NUL, each LF as CR LF.
@@ -80,9 +82,8 @@ class CStdioFile {
   bool OpenForWriting(const char* path);
   bool Adopt(int fd, const FileIdentity& id, const char* path);
   // Fills the read buffer from the kernel, keeping the bytes from m_pos on.
-  // False at the end of the file; throws on a read error when raise is true
-  // and remembers it for the next read otherwise.
-  bool Fill(bool raise);
+  // False at the end of the file; raises a read error.
+  bool Fill();
   // Copies bytes into the output buffer, writing it out whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
   void FlushBuffer();
@@ -92,9 +93,7 @@ class CStdioFile {
   FileIdentity m_id{};
   std::string m_path;
 
-  bool m_atEnd = false;       // end of file or Ctrl-Z seen: every later read is null
-  bool m_readFailed = false;  // a read failed after the piece had bytes
-  int m_readErrno = 0;
+  bool m_atEnd = false;  // end of file or Ctrl-Z seen: every later read is null
   std::size_t m_readChunk = kReadBufferSize;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;

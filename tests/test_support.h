@@ -32,6 +32,9 @@ void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 
+// What text-mode writing makes of bytes read in text mode: each LF as CR LF.
+std::string WithCrLf(const std::string& bytes);
+
 // Names the instances of a parameterized test after the `name` member of
 // their case: INSTANTIATE_TEST_SUITE_P(..., ValuesIn(kCases), CaseName()).
 struct CaseName {

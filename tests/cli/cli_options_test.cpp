@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct ParseCase {
   OverwriteAnswer answer;
   std::vector<std::string> files;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 const ParseCase kParseCases[] = {
     {"one_file", {"a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"a.txt"}},
@@ -105,6 +108,8 @@ struct AnswerCase {
   int expected;
   bool prompted;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 const AnswerCase kAnswerCases[] = {
     {"yes_option", OverwriteAnswer::kYes, true, "n\n", IDYES, false},

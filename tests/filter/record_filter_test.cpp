@@ -16,18 +16,10 @@ namespace kelvane {
 namespace {
 
 using kelvane::testing::ReadFile;
+using kelvane::testing::WithCrLf;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
-// What text-mode writing makes of bytes read in text mode.
-std::string WithCrLf(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // n lines "<prefix><i>\n", none of them a header line.
 std::string Lines(int n, const std::string& prefix = "line") {
@@ -84,6 +76,93 @@ TEST(HeaderLine, SeesPieceOnlyUpToItsFirstNul) {
   const char before[] = "a/bc/\0d\n";
   EXPECT_TRUE(IsHeaderLine(before));
 }
+
+// ---------------------------------------------------------------------------
+// Deciding a record: every keyword row against every row of the record
+
+struct MatchCase {
+  std::string name;
+  std::vector<std::string> rows;  // the record's rows, pieces as read
+  int32_t rowsInRecord;           // the rows after these are the closing header
+  std::vector<std::string> keywords;
+  bool holds;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<MatchCase> MatchCases() {
+  const std::string h = "1 2009/10/18 ID:a\n";
+  std::vector<MatchCase> cases = {
+      {"NoRows", {h}, 0, {"ID"}, false},
+      {"EmptyTable", {h, "KEY\n"}, 2, {}, false},
+      {"EmptyRowsOnly", {h, "KEY\n"}, 2, {"", "", ""}, false},
+      {"EmptyRowBeforeMatchingRow", {h, "KEY\n"}, 2, {"", "KEY"}, true},
+      {"InHeaderRow", {h, "x\n"}, 2, {"ID:a"}, true},
+      {"InLastRow", {h, "x\n", "y KEY\n"}, 3, {"KEY"}, true},
+      {"OnlyInClosingHeader", {h, "x\n", "2 2009/10/19 KEY\n"}, 2, {"KEY"}, false},
+      {"LastKeywordMatches", {h, "bc\n"}, 2, {"zz", "yy", "bc"}, true},
+      {"NoKeywordOccurs", {h, "abc\n"}, 2, {"abd", "ca", "C"}, false},
+      {"AcrossTwoRows", {"ab", "cd\n"}, 2, {"bc"}, false},
+      {"KeywordLongerThanRow", {"abc\n"}, 1, {"abc\nabc"}, false},
+      {"WholeRowWithLineFeed", {"abc\n"}, 1, {"abc\n"}, true},
+      {"PrefixOfLongerKeyword", {"abce\n"}, 1, {"abcd", "bc"}, true},
+      {"LongerKeywordOnly", {"abce\n"}, 1, {"abcd", "bce!"}, false},
+      {"RepeatedPrefix", {"aaab\n"}, 1, {"aab"}, true},
+      {"CaseMatters", {"key\n"}, 1, {"KEY"}, false},
+      {"HighBytes", {"\x83\x41\x93\xfa\n"}, 1, {"\x41\x93"}, true},
+      {"ByteFF", {"a\xff\n"}, 1, {"\xff"}, true},
+      {"HighByteNotLowByte", {"a\x7f\n"}, 1, {"\xff"}, false},
+      {"AfterNulIgnored", {std::string("ab\0KEY\n", 7)}, 1, {"KEY"}, false},
+      {"BeforeNulFound", {std::string("KEY\0ab\n", 7)}, 1, {"KEY"}, true},
+  };
+  {
+    std::vector<std::string> keywords;
+    for (int i = 0; i < 99; ++i) keywords.push_back("#" + std::to_string(i) + "#");
+    keywords.push_back("KEY");
+    cases.push_back({"HundredthKeywordRow", {h, "KEY\n"}, 2, keywords, true});
+    keywords.back() = "nope";
+    cases.push_back({"HundredRowsNoneOccurs", {h, "KEY\n"}, 2, keywords, false});
+  }
+  {
+    std::vector<std::string> rows = {h};
+    for (int i = 0; i < 97; ++i) rows.push_back("line" + std::to_string(i) + "\n");
+    rows.push_back("KEY\n");
+    cases.push_back({"NinetyNinthRow", rows, 99, {"KEY"}, true});
+    rows.back() = "nope\n";
+    cases.push_back({"NinetyNineRowsNoneHolds", rows, 99, {"KEY"}, false});
+  }
+  {
+    std::string row(999, 'x');
+    row.replace(997, 2, "KY");
+    cases.push_back({"AtEndOf999ByteRow", {row}, 1, {"KY"}, true});
+    cases.push_back({"PastEndOf999ByteRow", {row}, 1, {"KYZ"}, false});
+    const std::string keyword99(99, 'x');
+    cases.push_back({"Keyword99Bytes", {row}, 1, {keyword99}, true});
+  }
+  return cases;
+}
+
+class RecordHoldsKeywordTest : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(RecordHoldsKeywordTest, TriesEveryPair) {
+  const MatchCase& c = GetParam();
+  auto record = std::make_unique<PendingRecord>();
+  std::memset(record->rows, 'Z', sizeof record->rows);
+  record->count = static_cast<int32_t>(c.rows.size());
+  for (std::size_t i = 0; i < c.rows.size(); ++i) {
+    std::memcpy(record->rows[i], c.rows[i].data(), c.rows[i].size());
+    record->rows[i][c.rows[i].size()] = '\0';
+    record->lengths[i] = c.rows[i].size();
+  }
+  auto table = std::make_unique<KeywordTable>();
+  std::memset(table->rows, 'Z', sizeof table->rows);
+  table->count = 0;
+  for (const std::string& k : c.keywords) std::strcpy(table->rows[table->count++], k.c_str());
+  EXPECT_EQ(RecordHoldsKeyword(*record, c.rowsInRecord, *table), c.holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RecordHoldsKeywordTest, ::testing::ValuesIn(MatchCases()),
+                         [](const auto& testInfo) { return testInfo.param.name; });
 
 // ---------------------------------------------------------------------------
 // The pass, through real files

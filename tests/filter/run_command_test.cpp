@@ -25,6 +25,7 @@ namespace {
 
 using kelvane::testing::Exists;
 using kelvane::testing::ReadFile;
+using kelvane::testing::WithCrLf;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -48,12 +49,14 @@ class FakeView : public RunView {
 class FakeOwner : public CMessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view text, unsigned style) override {
+    if (onQuestion) onQuestion();
     questions.emplace_back(text);
     styles.push_back(style);
     return answer;
   }
 
   int answer = IDYES;
+  std::function<void()> onQuestion;
   std::vector<std::string> questions;
   std::vector<unsigned> styles;
 };
@@ -64,14 +67,6 @@ bool IsOpenNow(const std::string& path) {
   return IsFileOpen(FileIdentity{st.st_dev, st.st_ino});
 }
 
-std::string WithCrLf(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 const std::string kThread =
     "thread title\n"
@@ -135,16 +130,21 @@ struct NoInputCase {
   const char* dropped;  // relative to the test directory; "" drops nothing
   bool makeDirectory;
   bool makeIni;
+  // When set, a file under the output's name, never to be asked about.
+  const char* existingOutput;
 };
 
 // Failures name the case rather than dumping its bytes.
 void PrintTo(const NoInputCase& c, std::ostream* os) { *os << c.name; }
 
 const NoInputCase kNoInputCases[] = {
-    {"NothingDropped", "", false, true},
-    {"FileGone", "thread.txt", false, true},
-    {"Directory", "logs", true, true},
-    {"InputAndIniBothMissing", "thread.txt", false, false},
+    {"NothingDropped", "", false, true, nullptr},
+    {"NothingDroppedFileJExists", "", false, true, "J"},
+    {"FileGone", "thread.txt", false, true, nullptr},
+    {"FileGoneOutputExists", "thread.txt", false, true, "threadJ.txt"},
+    {"Directory", "logs", true, true, nullptr},
+    {"DirectoryOutputExists", "logs", true, true, "logsJ"},
+    {"InputAndIniBothMissing", "thread.txt", false, false, nullptr},
 };
 
 class InputNotOpenedTest : public RunCommandTest, public ::testing::WithParamInterface<NoInputCase> {};
@@ -155,6 +155,7 @@ TEST_P(InputNotOpenedTest, AsksForAFileAndTouchesNothing) {
   if (c.makeIni) WriteFile(Ini(), "KEY\n");
   view.box = "KEY";
   const std::string dropped = *c.dropped ? dir / c.dropped : std::string();
+  if (c.existingOutput) WriteFile(dir / c.existingOutput, "old\n");
   const auto before = Entries();
 
   EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kInputNotOpened);
@@ -162,6 +163,9 @@ TEST_P(InputNotOpenedTest, AsksForAFileAndTouchesNothing) {
   EXPECT_TRUE(owner.questions.empty());
   EXPECT_EQ(view.keywordReads, 0);
   EXPECT_EQ(Entries(), before) << "no output may be created";
+  if (c.existingOutput) {
+    EXPECT_EQ(ReadFile(dir / c.existingOutput), "old\n");
+  }
   ExpectNothingOpen();
 }
 
@@ -212,8 +216,16 @@ TEST_F(RunCommandTest, DeclinedOverwriteLeavesOutputAndStatusAlone) {
   const std::string old("old\r\noutput\0bytes", 17);
   WriteFile(Output(), old);
   owner.answer = IDNO;
+  bool inputOpen = false;
+  bool iniOpen = false;
+  owner.onQuestion = [&] {
+    inputOpen = IsOpenNow(Input());
+    iniOpen = IsOpenNow(Ini());
+  };
 
   EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kOverwriteDeclined);
+  EXPECT_TRUE(inputOpen) << "the input stays open while the question is shown";
+  EXPECT_TRUE(iniOpen) << "so does the keyword file";
   EXPECT_TRUE(view.statuses.empty()) << "the status line keeps what it showed";
   ASSERT_EQ(owner.questions.size(), 1u);
   EXPECT_EQ(owner.questions[0], kQuestionOverwrite);
@@ -274,11 +286,15 @@ TEST_F(RunCommandTest, OutputPathThatDoesNotFitCreatesNothing) {
   // the "J"; a dropped path of 259 bytes gives an output path of 260.
   const std::string longName = dir / std::string(255, 'n');
   std::string deep = dir.path();
-  std::filesystem::create_directory(deep += "/" + std::string(200, 'd'));
+  std::filesystem::create_directory(deep += "/" + std::string(120, 'd'));
   ASSERT_LT(deep.size() + 6, 259u) << "the temporary directory's path is too long for this test";
   const std::size_t nameBytes = 259 - deep.size() - 1 - 4;
   const std::string deepName = deep + "/" + std::string(nameBytes, 'f') + ".txt";
   ASSERT_EQ(deepName.size(), 259u);
+
+  // Something already has the deep output's name: looking it up would ask.
+  const std::string deepOutput = deep + "/" + std::string(nameBytes, 'f') + "J.txt";
+  WriteFile(deepOutput, "old\n");
 
   for (const std::string& dropped : {longName, deepName}) {
     SCOPED_TRACE(dropped.size());
@@ -291,10 +307,25 @@ TEST_F(RunCommandTest, OutputPathThatDoesNotFitCreatesNothing) {
     EXPECT_TRUE(owner.questions.empty());
     EXPECT_EQ(Entries(), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(deep), std::filesystem::directory_iterator()),
-              dropped == deepName ? 1 : 0);
+              dropped == deepName ? 2 : 1);
+    EXPECT_EQ(ReadFile(deepOutput), "old\n");
     EXPECT_FALSE(IsOpenNow(dropped));
     EXPECT_FALSE(IsOpenNow(Ini()));
   }
+}
+
+TEST_F(RunCommandTest, OutputPathOf259BytesIsMade) {
+  WriteFile(Ini(), "");
+  std::string deep = dir.path();
+  std::filesystem::create_directory(deep += "/" + std::string(120, 'd'));
+  ASSERT_LT(deep.size() + 6, 258u) << "the temporary directory's path is too long for this test";
+  const std::string name(258 - deep.size() - 1 - 4, 'f');
+  const std::string dropped = deep + "/" + name + ".txt";
+  const std::string output = deep + "/" + name + "J.txt";
+  ASSERT_EQ(output.size(), 259u);
+  WriteFile(dropped, "a\n");
+  EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kFinished);
+  EXPECT_EQ(ReadFile(output), "a\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -369,6 +400,7 @@ std::vector<KeywordSourceCase> KeywordSourceCases() {
       {"BoxOnly", "BOXKEY", "", dropBox},
       {"FileOnly", "", "FILEKEY\n", dropFile},
       {"NeitherKeepsAll", "", "// nothing but comments\n", keptAll},
+      {"SpacesOnlyBoxMatchesNothing", "   ", "", keptAll},
       {"SpacesDroppedFromBoxRows", "BOX KEY", "", dropBox},
       {"SpacesKeptInFileRows", "", "BOX KEY\n", keptAll},
       {"EmptyBoxLeavesTheTableToTheFile", "", ini99 + "FILEKEY\n", dropFile},
@@ -531,6 +563,27 @@ TEST_F(FileFailureTest, InputReadFailureRaisesGenericWithFullPath) {
   EXPECT_EQ(ReadFile(Output()), whole);
 }
 
+TEST_F(FileFailureTest, ReadFailureInsideThe101stPieceIsNotTakenForTheRecordLimit) {
+  // 120 lines without a header: the first 64 KiB block ends inside the
+  // 101st piece. The failed read that should finish that piece must raise,
+  // not hand on a cut piece that then stops the pass as if all were well.
+  std::string input;
+  for (int i = 0; i < 120; ++i) input += std::string(654, static_cast<char>('a' + i % 26)) + "\n";
+  ASSERT_GT(input.size(), 65536u);
+  ASSERT_LT(100u * 655u, 65536u);
+  WriteFile(Input(), input);
+  WriteFile(Ini(), "");
+  Aim(Input(), 1);
+  ScopedFileSyscalls faults(FileSyscalls{FailingRead, ::write, ::close});
+  const CFileException e = RunExpectingFailure();
+  EXPECT_EQ(e.m_cause, CFileException::generic);
+  EXPECT_EQ(e.m_strFileName, Input());
+  EXPECT_TRUE(view.statuses.empty()) << "no outcome sentence after a failure";
+  ExpectNothingOpen();
+  owner.answer = IDYES;
+  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kRecordLimit) << "the next run, unhindered";
+}
+
 TEST_F(FileFailureTest, KeywordFileReadFailureRaisesGenericWithFullPath) {
   WriteStandardFiles();
   Aim(Ini(), 0);
@@ -587,6 +640,29 @@ INSTANTIATE_TEST_SUITE_P(EachFile, CloseFailureTest,
                            }
                            return std::string("Unknown");
                          });
+
+std::vector<ino_t> g_closed;
+
+int RecordingClose(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) g_closed.push_back(st.st_ino);
+  return ::close(fd);
+}
+
+TEST_F(RunCommandTest, ClosesInputThenKeywordFileThenOutput) {
+  WriteStandardFiles();
+  g_closed.clear();
+  {
+    ScopedFileSyscalls recording(FileSyscalls{::read, ::write, RecordingClose});
+    EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  }
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+  };
+  EXPECT_EQ(g_closed, (std::vector<ino_t>{inode(Input()), inode(Ini()), inode(Output())}));
+}
 
 }  // namespace
 }  // namespace kelvane

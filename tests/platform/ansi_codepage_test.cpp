@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -20,6 +21,9 @@ struct ConvertCase {
   const char* charset;
   std::string cp932;
 };
+
+// A failing case is shown by its name.
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";

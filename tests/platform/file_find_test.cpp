@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "test_support.h"
@@ -23,6 +24,9 @@ struct WildcardCase {
   const char* pattern;
   bool matches;
 };
+
+// A failing case is shown by its name.
+void PrintTo(const WildcardCase& c, std::ostream* os) { *os << c.name; }
 
 const WildcardCase kWildcardCases[] = {
     {"exact", "abc", "abc", true},
@@ -75,6 +79,8 @@ struct FindCase {
   const char* path;  // inside the test directory
   bool found;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 const FindCase kFindCases[] = {
     {"file", "plain.txt", true},

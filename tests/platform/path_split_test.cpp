@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct SplitCase {
   std::string path;
   Parts parts;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<SplitCase>& SplitCases() {
   static const std::vector<SplitCase> cases = {
@@ -134,6 +137,8 @@ struct CutCase {
   std::string kept;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
 // Parts longer than 255 bytes are cut, stepping back to the start of a UTF-8
 // character that the cut would split.
 const std::vector<CutCase>& CutCases() {
@@ -198,6 +203,9 @@ struct MakeCase {
   const char* ext;
   std::string path;
 };
+
+// A failing case is shown by its name.
+void PrintTo(const MakeCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<MakeCase>& MakeCases() {
   static const std::string longName = Bytes(400, 'n');

@@ -15,8 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/file_exception.h"
@@ -98,6 +98,8 @@ struct ReadCase {
   std::vector<std::string> pieces;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<ReadCase> TextModeCases() {
   std::string everyOtherByte;
   for (int b = 0; b < 256; ++b) {
@@ -178,38 +180,37 @@ std::vector<ReadCase> AllReadCases() {
   return all;
 }
 
-class ReadStringTest : public ::testing::TestWithParam<std::tuple<ReadCase, std::size_t>> {};
+class ReadStringTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
-  const auto& [c, chunk] = GetParam();
+  const ReadCase& c = GetParam();
   TempDir dir;
   const std::string path = dir / "input.txt";
   WriteFile(path, c.input);
 
-  CStdioFile file;
-  ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
-  if (chunk != kDefaultChunk) file.SetReadChunkForTesting(chunk);
-  const std::vector<std::string> pieces = ReadPieces(file, c.limit, c.pieces.size() + 2);
-  ASSERT_EQ(pieces.size(), c.pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    EXPECT_EQ(pieces[i], c.pieces[i]) << "piece " << i;
-  }
+  for (std::size_t chunk : kChunks) {
+    SCOPED_TRACE(ChunkName(chunk));
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
+    if (chunk != kDefaultChunk) file.SetReadChunkForTesting(chunk);
+    const std::vector<std::string> pieces = ReadPieces(file, c.limit, c.pieces.size() + 2);
+    ASSERT_EQ(pieces.size(), c.pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      EXPECT_EQ(pieces[i], c.pieces[i]) << "piece " << i;
+    }
 
-  // The end is for good, and a null leaves the buffer as it was.
-  for (int again = 0; again < 2; ++again) {
-    std::vector<char> buffer(c.limit, '#');
-    EXPECT_EQ(file.ReadString(buffer.data(), c.limit), nullptr);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), Bytes(c.limit, '#'));
+    // The end is for good, and a null leaves the buffer as it was.
+    for (int again = 0; again < 2; ++again) {
+      std::vector<char> buffer(c.limit, '#');
+      EXPECT_EQ(file.ReadString(buffer.data(), c.limit), nullptr);
+      EXPECT_EQ(std::string(buffer.begin(), buffer.end()), Bytes(c.limit, '#'));
+    }
+    file.Close();
   }
-  file.Close();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TextMode, ReadStringTest,
-    ::testing::Combine(::testing::ValuesIn(AllReadCases()), ::testing::ValuesIn(kChunks)),
-    [](const ::testing::TestParamInfo<ReadStringTest::ParamType>& p) {
-      return std::get<0>(p.param).name + "_" + ChunkName(std::get<1>(p.param));
-    });
+INSTANTIATE_TEST_SUITE_P(TextMode, ReadStringTest, ::testing::ValuesIn(AllReadCases()),
+                         [](const auto& p) { return p.param.name; });
 
 TEST(ReadStringTest, NulInsidePieceEndsTheStringButNotThePiece) {
   TempDir dir;
@@ -246,6 +247,8 @@ struct WriteCase {
   std::string file;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<WriteCase> WriteCases() {
   std::string manyLines;
   std::string manyLinesCrLf;
@@ -271,32 +274,30 @@ std::vector<WriteCase> WriteCases() {
   };
 }
 
-class WriteStringTest : public ::testing::TestWithParam<std::tuple<WriteCase, std::size_t>> {};
+class WriteStringTest : public ::testing::TestWithParam<WriteCase> {};
 
-// The text goes out in calls of the given size (0: all at once), so that
-// calls and the buffer's boundary fall at many places.
+// The text goes out in calls of each size (0: all at once), so that calls
+// and the buffer's boundary fall at many places.
 TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
-  const auto& [c, callSize] = GetParam();
+  const WriteCase& c = GetParam();
   TempDir dir;
   const std::string path = dir / "out.txt";
-  CStdioFile file;
-  ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
-  const std::size_t step = callSize == 0 ? std::max<std::size_t>(c.text.size(), 1) : callSize;
-  for (std::size_t at = 0; at < c.text.size(); at += step) {
-    file.WriteString(c.text.data() + at, std::min(step, c.text.size() - at));
+  for (std::size_t callSize : {std::size_t{0}, std::size_t{1}, std::size_t{3}, kWriteBufferSize - 1}) {
+    SCOPED_TRACE("calls of " + std::to_string(callSize));
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+    const std::size_t step = callSize == 0 ? std::max<std::size_t>(c.text.size(), 1) : callSize;
+    for (std::size_t at = 0; at < c.text.size(); at += step) {
+      file.WriteString(c.text.data() + at, std::min(step, c.text.size() - at));
+    }
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReadFile(path), c.file);
   }
-  file.Close();
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(ReadFile(path), c.file);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TextMode, WriteStringTest,
-    ::testing::Combine(::testing::ValuesIn(WriteCases()), ::testing::Values(0, 1, 3, kWriteBufferSize - 1)),
-    [](const ::testing::TestParamInfo<WriteStringTest::ParamType>& p) {
-      return std::string(std::get<0>(p.param).name) + "_calls_of_" +
-             (std::get<1>(p.param) == 0 ? std::string("all") : std::to_string(std::get<1>(p.param)));
-    });
+INSTANTIATE_TEST_SUITE_P(TextMode, WriteStringTest, ::testing::ValuesIn(WriteCases()),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(WriteStringTest, StringOverloadStopsAtTheNul) {
   TempDir dir;
@@ -371,6 +372,8 @@ struct OpenFailCase {
   // Makes what lies at the name inside dir and gives the path to open.
   std::string (*setUp)(const TempDir& dir);
 };
+
+void PrintTo(const OpenFailCase& c, std::ostream* os) { *os << c.name; }
 
 const OpenFailCase kReadFailCases[] = {
     {"missing_file", [](const TempDir& d) { return d / "missing.txt"; }},
@@ -469,6 +472,9 @@ struct CreateFailCase {
   std::string absent;
 };
 
+// A failing case is shown by its name.
+void PrintTo(const CreateFailCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<CreateFailCase>& CreateFailCases() {
   static const std::vector<CreateFailCase> cases = {
       {"symlink_to_file",
@@ -565,6 +571,8 @@ struct ExclusiveCase {
   Alias alias;
   unsigned secondMode;
 };
+
+void PrintTo(const ExclusiveCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ExclusiveCase> ExclusiveCases() {
   struct Named {
@@ -762,14 +770,17 @@ struct ReadFaultCase {
   std::vector<std::string> piecesBeforeFailure;
 };
 
+void PrintTo(const ReadFaultCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<ReadFaultCase>& ReadFaultCases() {
   static const std::vector<ReadFaultCase> cases = {
       {"first_read", "abc\r\n", kDefaultChunk, FailFrom(1, EIO), {}},
       {"after_whole_pieces", "abc\ndef\n", kDefaultChunk, FailFrom(2, EIO), {"abc\n", "def\n"}},
-      // A failure after the piece has bytes ends the piece there; the next
-      // read raises it.
-      {"inside_a_piece", "abcdef\n", 3, FailFrom(2, EIO), {"abc"}},
-      {"looking_past_a_cr", "a\r\nb\n", 2, FailFrom(2, EIO), {"a\r"}},
+      // A failure after the piece has bytes raises at once: a piece cut
+      // short is never handed on as a whole one.
+      {"inside_a_piece", "abcdef\n", 3, FailFrom(2, EIO), {}},
+      {"looking_past_a_cr", "a\r\nb\n", 2, FailFrom(2, EIO), {}},
+      {"inside_the_second_piece", "ab\ncdef\n", 4, FailFrom(2, EIO), {"ab\n"}},
       {"other_errno", "abc", kDefaultChunk, FailFrom(1, EBADF), {}},
   };
   return cases;
@@ -856,6 +867,8 @@ struct CloseFaultCase {
   int error;
 };
 
+void PrintTo(const CloseFaultCase& c, std::ostream* os) { *os << c.name; }
+
 const CloseFaultCase kCloseFaultCases[] = {
     {"flush_fails", FailFrom(1, ENOSPC), Fault{}, ENOSPC},
     {"flush_writes_nothing", FailFrom(1, EIO), Fault{}, EIO},
@@ -931,6 +944,8 @@ struct SizeLimitCase {
   std::size_t bytes;   // written in one WriteString
   bool failsInWrite;   // otherwise the failure comes at Close
 };
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
 
 const SizeLimitCase kSizeLimitCases[] = {
     {"buffer_fills_past_the_limit", 3 * kWriteBufferSize, true},

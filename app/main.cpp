@@ -1,0 +1,21 @@
+// kelvane: the dialog. Drop a text file on it, type keywords one per line,
+// press "実行".
+#include <QApplication>
+#include <csignal>
+
+#include "app/record_filter_app.h"
+#include "res/version.h"
+
+int main(int argc, char** argv) {
+  // A write refused by a file-size limit must fail like any other write, not
+  // end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kelvane"));
+  QApplication::setApplicationVersion(QString::fromLatin1(kelvane::kVersionDotted));
+  QGuiApplication::setDesktopFileName(QStringLiteral("kelvane"));
+  // InitInstance gives false: the dialog has ended and the process ends
+  // with it, with no event loop after it.
+  kelvane::theApp.InitInstance();
+  return 0;
+}

@@ -1,0 +1,34 @@
+#include "app/program_file.h"
+
+#include <unistd.h>
+
+#include <string_view>
+
+#include "platform/path_split.h"
+
+namespace kelvane {
+
+std::string ProgramFilePath() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return "kelvane";
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string ProgramName(const std::string& programPath) {
+  char fname[kMaxFname];
+  _splitpath(programPath.c_str(), nullptr, nullptr, fname, nullptr);
+  return fname;
+}
+
+std::string HelpFilePath(const std::string& programPath) {
+  // The path is cut at its extension by hand rather than rebuilt from its
+  // parts, so that no part of a long path is shortened on the way.
+  char ext[kMaxExt];
+  _splitpath(programPath.c_str(), nullptr, nullptr, nullptr, ext);
+  std::string_view path = programPath;
+  path.remove_suffix(std::string_view(ext).size());
+  return std::string(path) + ".HLP";
+}
+
+}  // namespace kelvane

@@ -1,0 +1,19 @@
+// The program file and the names derived from it: the application's name,
+// which titles every message box, and the help file F1 asks for.
+#pragma once
+
+#include <string>
+
+namespace kelvane {
+
+// The running program's own path, the file system's bytes.
+std::string ProgramFilePath();
+
+// The file's name without its extension: "/usr/bin/kelvane" gives "kelvane".
+std::string ProgramName(const std::string& programPath);
+
+// The program's path with its extension replaced by ".HLP" (added where it
+// has none): "/usr/bin/kelvane" gives "/usr/bin/kelvane.HLP".
+std::string HelpFilePath(const std::string& programPath);
+
+}  // namespace kelvane

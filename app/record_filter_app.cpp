@@ -1,0 +1,19 @@
+#include "app/record_filter_app.h"
+
+#include "app/record_filter_dlg.h"
+
+namespace kelvane {
+
+// Made in this order before main runs: the application, then the path.
+CRecordFilterApp theApp;
+std::string g_droppedPath;
+
+bool CRecordFilterApp::InitInstance() {
+  CRecordFilterDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.DoModal();  // the end code tells nothing more: the dialog only ends by IDCANCEL
+  m_pMainWnd = nullptr;
+  return false;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,384 @@
+#include "app/record_filter_dlg.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFontDatabase>
+#include <cstdlib>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+#include <cstdio>
+
+#include "app/drop_path.h"
+#include "app/icon_position.h"
+#include "app/program_file.h"
+#include "app/record_filter_app.h"
+#include "filter/status_text.h"
+#include "platform/ansi_codepage.h"
+#include "platform/file_exception.h"
+#include "res/dialog_template.h"
+
+// The icon lives in the library's resources, which a static library must
+// register itself; this has to be done outside any namespace.
+static void InitDialogResources() { Q_INIT_RESOURCE(kelvane); }
+
+namespace kelvane {
+namespace {
+
+constexpr char kUriListMime[] = "text/uri-list";
+
+// Shown for F1: this platform has no viewer for the help file the command
+// asks for.
+QString HelpUnavailableText(const std::string& helpFile) {
+  return QStringLiteral("ヘルプ ファイル \"%1\" を表示できません。ヘルプ ビューアがありません。")
+      .arg(QString::fromUtf8(helpFile.data(), static_cast<qsizetype>(helpFile.size())));
+}
+
+bool HasFamily(const QStringList& families, const QString& face) {
+  return families.contains(face, Qt::CaseInsensitive);
+}
+
+// The faces to try, best first: the template's, then Debian's proportional
+// Mincho, then any proportional Japanese serif face the system has.
+QStringList DialogFontFamilies() {
+  QStringList wanted = {QString::fromUtf8(kDialogFontFace), QStringLiteral("MS PMincho"),
+                        QString::fromUtf8(kFallbackFontFace)};
+  const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+  for (const QString& family : wanted) {
+    if (HasFamily(japanese, family)) return {family};
+  }
+  for (const QString& family : japanese) {
+    if (QFontDatabase::isFixedPitch(family)) continue;
+    if (family.contains(QStringLiteral("Mincho"), Qt::CaseInsensitive) ||
+        family.contains(QStringLiteral("明朝")) ||
+        family.contains(QStringLiteral("Serif"), Qt::CaseInsensitive)) {
+      return {family};
+    }
+  }
+  return wanted;
+}
+
+QIcon LoadMainIcon() {
+  InitDialogResources();
+  QIcon icon;
+  QImageReader reader(QStringLiteral(":/res/kelvane.ico"));
+  for (int i = 0; i < reader.imageCount(); ++i) {
+    reader.jumpToImage(i);
+    const QImage image = reader.read();
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
+void Place(QWidget& widget, const DialogRect& rect, DialogBaseUnits units) {
+  const PixelRect r = MapDialogRect(rect, units);
+  widget.setGeometry(r.x, r.y, r.width, r.height);
+}
+
+bool IsInputEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Close:
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+QFont MakeDialogFont(int dpi) {
+  QFont font;
+  font.setFamilies(DialogFontFamilies());
+  font.setStyleHint(QFont::Serif);
+  font.setPixelSize(PointsToPixels(kDialogFontPoints, dpi));
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  return font;
+}
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return BaseUnitsFromFont(width, metrics.height());
+}
+
+bool IsFileDrag(const QMimeData& data) {
+  if (!data.hasFormat(QString::fromLatin1(kUriListMime))) return false;
+  std::string path;
+  return FirstDroppedPath(data.data(QString::fromLatin1(kUriListMime)).toStdString(), path);
+}
+
+// A window of the normal type rather than a dialog's, so that task bars give
+// it an entry of its own; title, window menu and close box, no minimise or
+// maximise button.
+CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_status(this),
+      m_keywordEdit(this, [this] { OnCancel(); }),
+      m_runButton(this),
+      m_hIcon(LoadMainIcon()) {
+  // The template: caption, font, size and the three controls in tab order.
+  setWindowTitle(QString::fromUtf8(kDialogCaption));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  m_font = MakeDialogFont(screen ? qRound(screen->logicalDotsPerInchY()) : 96);
+  setFont(m_font);
+  m_units = BaseUnitsOf(m_font);
+  const PixelRect client =
+      MapDialogRect({0, 0, kDialogWidthUnits, kDialogHeightUnits}, m_units);
+  setFixedSize(client.width, client.height);
+  setSizeGripEnabled(false);
+  setAcceptDrops(true);
+
+  m_status.setObjectName(QStringLiteral("IDC_STATUS"));
+  m_status.setText(QString::fromUtf8(kStatusDropFile));
+  Place(m_status, kStatusRect, m_units);
+
+  m_keywordEdit.setObjectName(QStringLiteral("IDC_KEYWORDS"));
+  m_keywordEdit.setAccessibleName(QStringLiteral("キーワード"));
+  m_keywordEdit.setAccessibleDescription(QStringLiteral("除く記録のキーワードを1行に1つ"));
+  Place(m_keywordEdit, kKeywordsRect, m_units);
+
+  m_runButton.setObjectName(QStringLiteral("IDC_RUN"));
+  m_runButton.setText(QString::fromUtf8(kRunButtonText));
+  m_runButton.setAccessibleName(QString::fromUtf8(kRunButtonText));
+  m_runButton.setDefault(true);
+  m_runButton.setAutoDefault(true);
+  m_runButton.setFocusPolicy(Qt::StrongFocus);
+  Place(m_runButton, kRunRect, m_units);
+  connect(&m_runButton, &QPushButton::clicked, this, [this] { OnCommand(&CRecordFilterDlg::OnRun); });
+
+  QWidget::setTabOrder(&m_keywordEdit, &m_runButton);
+
+  // Lets the test scripts of the program follow the status line without a
+  // screen reader: each sentence is appended to the named file.
+  if (const char* log = std::getenv("KELVANE_TEST_STATUS_LOG")) m_statusLog = log;
+
+  qApp->installEventFilter(this);
+  SetMessageBoxOwner(this);
+}
+
+CRecordFilterDlg::~CRecordFilterDlg() {
+  if (GetMessageBoxOwner() == this) SetMessageBoxOwner(nullptr);
+  qApp->removeEventFilter(this);
+}
+
+int CRecordFilterDlg::DoModal() { return exec(); }
+
+void CRecordFilterDlg::OnInitDialog() {
+  setWindowIcon(m_hIcon);
+  m_keywordEdit.setFocus(Qt::OtherFocusReason);
+  // No position in the template and no owner: centred on the work area of
+  // the screen the window opens on.
+  // The whole window, frame included, is centred, as far as the frame is
+  // known before the window is first shown.
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(frame);
+    const QRect area = screen->availableGeometry();
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft());
+  }
+}
+
+void CRecordFilterDlg::showEvent(QShowEvent* event) {
+  if (!m_initialized) {
+    m_initialized = true;
+    OnInitDialog();
+  }
+  QDialog::showEvent(event);
+}
+
+void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
+  const QString text = QString::fromUtf8(sentence.data(), static_cast<qsizetype>(sentence.size()));
+  if (m_status.text() == text) {
+    // The sentence is the status line's accessible name. The label tells a
+    // screen reader when its name changes, but not when the same sentence
+    // is written again; each drop and each outcome is still news.
+    QAccessibleEvent again(&m_status, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&again);
+  } else {
+    m_status.setText(text);
+  }
+  if (!m_statusLog.empty()) {
+    if (std::FILE* log = std::fopen(m_statusLog.c_str(), "ab")) {
+      std::fwrite(sentence.data(), 1, sentence.size(), log);
+      std::fputc('\n', log);
+      std::fclose(log);
+    }
+  }
+}
+
+std::string CRecordFilterDlg::GetKeywordText() {
+  // The box's line breaks are CR LF in the text it gives, as the platform's
+  // edit box stores them; the toolkit's plain text has LF alone.
+  QString text = m_keywordEdit.toPlainText();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return ToAnsiCodePage(text.toUtf8().toStdString());
+}
+
+int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
+  QMessageBox box(this);
+  box.setWindowTitle(QString::fromStdString(ProgramName(ProgramFilePath())));
+  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  box.setTextFormat(Qt::PlainText);
+  box.setFont(m_font);
+  if (style & MB_ICONQUESTION) {
+    box.setIcon(QMessageBox::Question);
+  } else if (style & MB_ICONSTOP) {
+    box.setIcon(QMessageBox::Critical);
+  }
+  if ((style & 0x0F) == MB_YESNO) {
+    QPushButton* yes = box.addButton(QMessageBox::Yes);
+    QPushButton* no = box.addButton(QMessageBox::No);
+    // The buttons speak the language of every other text of the program.
+    yes->setText(QStringLiteral("はい(&Y)"));
+    no->setText(QStringLiteral("いいえ(&N)"));
+    box.setDefaultButton(yes);
+    // Escape and the close box answer No.
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? IDYES : IDNO;
+  }
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+  return IDOK;
+}
+
+void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
+  // The error box belongs to the command: until it is closed the dialog
+  // takes no input either.
+  if (m_inCommand) return;
+  m_inCommand = true;
+  try {
+    (this->*handler)();
+  } catch (const CFileException& e) {
+    ShowMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONSTOP);
+  }
+  m_inCommand = false;
+}
+
+void CRecordFilterDlg::OnRun() {
+  // Never re-entered: while a run lasts, its question included, the dialog
+  // takes no input (see eventFilter), and this holds even for a click that
+  // comes by another road.
+  if (m_inRun) return;
+  struct InRun {
+    bool& flag;
+    explicit InRun(bool& f) : flag(f) { flag = true; }
+    ~InRun() { flag = false; }
+  } inRun(m_inRun);
+  RunRecordFilter(g_droppedPath, *this);
+}
+
+void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
+  std::string path;
+  if (!FirstDroppedPath(drop.data(QString::fromLatin1(kUriListMime)).toStdString(), path)) return;
+  g_droppedPath = std::move(path);
+  SetStatusText(kStatusDropped);
+}
+
+void CRecordFilterDlg::OnHelp() {
+  ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())).toStdString(),
+                 MB_OK | MB_ICONSTOP);
+}
+
+void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }
+
+void CRecordFilterDlg::reject() { OnCancel(); }
+
+void CRecordFilterDlg::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers held =
+      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (event->key() == Qt::Key_F1 && held == Qt::NoModifier) {
+    event->accept();
+    OnHelp();
+    return;
+  }
+  if (event->key() == Qt::Key_F4 && held == Qt::AltModifier) {
+    // Where no window manager takes Alt+F4, the dialog takes it itself.
+    event->accept();
+    OnCancel();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    OnCancel();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CRecordFilterDlg::paintEvent(QPaintEvent* event) {
+  if (!isMinimized()) {
+    QDialog::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  const IconOrigin origin = MinimizedIconOrigin(width(), height(), kLargeIconSize, kLargeIconSize);
+  painter.drawPixmap(origin.x, origin.y, m_hIcon.pixmap(kLargeIconSize, kLargeIconSize));
+}
+
+void CRecordFilterDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData() && IsFileDrag(*event->mimeData())) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void CRecordFilterDlg::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData() && IsFileDrag(*event->mimeData())) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void CRecordFilterDlg::dropEvent(QDropEvent* event) {
+  if (!event->mimeData() || !IsFileDrag(*event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  OnDropFiles(*event->mimeData());
+}
+
+bool CRecordFilterDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (!(m_inRun || m_inCommand) || !watched->isWidgetType() || !IsInputEvent(event->type()))
+    return false;
+  QWidget* widget = static_cast<QWidget*>(watched);
+  if (widget != this && !isAncestorOf(widget)) return false;
+  // A run or its question is under way: the dialog and its controls take
+  // nothing until it ends.
+  event->ignore();
+  return true;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,92 @@
+// The main dialog IDD_RECORDFILTER_DIALOG: the status line, the keyword box
+// and the run button "実行", built from the template in res/.
+//
+// It takes dropped files anywhere on it, runs the filter on "実行" with
+// itself as the run's view, owns every message box of the program, and ends
+// on Escape, Ctrl+Break in the box, the close box or Alt+F4 with the code
+// IDCANCEL. While a run lasts, its question included, it takes no input.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QPushButton>
+#include <string>
+
+#include "app/dialog_units.h"
+#include "app/keyword_edit.h"
+#include "app/status_line.h"
+#include "filter/run_command.h"
+#include "platform/message_box.h"
+
+class QMimeData;
+
+namespace kelvane {
+
+class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner {
+ public:
+  explicit CRecordFilterDlg(QWidget* parent = nullptr);
+  ~CRecordFilterDlg() override;
+
+  // Shows the dialog modally and gives its end code (IDCANCEL).
+  int DoModal();
+
+  // RunView: the status line and the keyword box as a run sees them.
+  void SetStatusText(std::string_view sentence) override;
+  std::string GetKeywordText() override;
+
+  // CMessageBoxOwner: a box owned by the dialog and modal to it, titled with
+  // the program's name.
+  int ShowMessageBox(std::string_view text, unsigned style) override;
+
+  // The handlers.
+  void OnDropFiles(const QMimeData& drop);
+  void OnRun();
+  void OnHelp();
+  void OnCancel();
+  // The close box, and every other road to a cancel, end with IDCANCEL.
+  void reject() override;
+
+  // The font the template's controls use and the base units it gives.
+  const QFont& DialogFont() const { return m_font; }
+  DialogBaseUnits BaseUnits() const { return m_units; }
+  bool InRun() const { return m_inRun || m_inCommand; }
+
+  CStatusLine m_status;
+  CKeywordEdit m_keywordEdit;
+  QPushButton m_runButton;
+  QIcon m_hIcon;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnInitDialog();
+  // Runs a command handler as the framework would: a file failure that
+  // leaves it is shown in an error box and the dialog stays open.
+  void OnCommand(void (CRecordFilterDlg::*handler)());
+
+  QFont m_font;
+  DialogBaseUnits m_units{};
+  bool m_initialized = false;
+  bool m_inRun = false;
+  bool m_inCommand = false;
+  std::string m_statusLog;
+};
+
+// The dialog font: the template's face at its size on this screen, or the
+// first fallback face the system has.
+QFont MakeDialogFont(int dpi);
+
+// The base units of a font, from its letters' average width and its height.
+DialogBaseUnits BaseUnitsOf(const QFont& font);
+
+// Whether a drag offers files, which is all the dialog takes.
+bool IsFileDrag(const QMimeData& data);
+
+}  // namespace kelvane

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The built dialog end to end on a real X server of the test's own: a file
+# dragged from a drag source onto the keyword box over XDND, keywords typed
+# as keys, the button pressed by Tab and Enter, the output checked byte for
+# byte, then Escape ends the process; Ctrl+Break and Alt+F4 end it too.
+#
+#   end_to_end_test.sh KELVANE DRAG_SOURCE ARTIFACT_DIR
+#
+# Every wait is bounded; a screenshot of the dialog after the run is kept in
+# ARTIFACT_DIR.
+set -euo pipefail
+
+kelvane=$(realpath "$1")
+drag_source=$(realpath "$2")
+artifacts=$3
+mkdir -p "$artifacts"
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+source_pid=
+cleanup() {
+  [[ -n $source_pid ]] && kill "$source_pid" 2>/dev/null || true
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -f $work/kelvane.log ]] && sed 's/^/kelvane: /' "$work/kelvane.log" >&2
+  [[ -f $work/source.log ]] && sed 's/^/drag source: /' "$work/source.log" >&2
+  exit 1
+}
+
+# Waits until the command succeeds, at most $1 tenths of a second.
+wait_for() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+for tool in Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# An X server on a display nobody uses: it picks the number itself.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+wait_for 100 xdpyinfo || fail "display $DISPLAY does not answer"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# The log in a folder whose name needs escaping in a URI and is not UTF-8:
+# "あ" in Shift-JIS and a space.
+folder="$work/"$'\x82\xa0'" logs"
+mkdir "$folder"
+input="$folder/thread.txt"
+printf 'intro line\n2009/10/18 first\nthis one is spam\n2009/10/19 second\nkept body\n2009/10/20 third\nold junk here\n2009/10/21 fourth\nsecond kept\n2009/10/22 last\nspam but last\n' >"$input"
+printf '// keyword file\nnothing-matches-this\n' >"$work/kelvane.ini"
+expected="$work/expected.txt"
+printf 'intro line\r\n2009/10/19 second\r\nkept body\r\n2009/10/21 fourth\r\nsecond kept\r\n2009/10/22 last\r\nspam but last\r\n' >"$expected"
+
+status_log=$work/status.log
+(cd "$work" && exec env KELVANE_TEST_STATUS_LOG="$status_log" "$kelvane" >"$work/kelvane.log" 2>&1) &
+app_pid=$!
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
+  fail "the dialog did not appear"
+[[ -n $window ]] || fail "the dialog did not appear"
+
+# What the window manager is told: a fixed size, a normal window (a task-bar
+# entry of its own), and both images of the icon.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+grep -q "program specified minimum size: $WIDTH by $HEIGHT" <<<"$hints" || fail "not of fixed size: $hints"
+grep -q "program specified maximum size: $WIDTH by $HEIGHT" <<<"$hints" || fail "not of fixed size: $hints"
+xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_NORMAL' || fail "not a normal window"
+icons=$(xprop -id "$window" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort | tr '\n' ' ')
+[[ $icons == "Icon (16 x 16) Icon (32 x 32) " ]] || fail "window icons: $icons"
+
+"$drag_source" "$input" >"$work/source.log" 2>&1 &
+source_pid=$!
+source_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane-drag-source$' | head -n1) ||
+  fail "the drag source did not appear"
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+dlg_x=$X dlg_y=$Y dlg_w=$WIDTH dlg_h=$HEIGHT
+eval "$(xdotool getwindowgeometry --shell "$source_window")"
+src_x=$((X + WIDTH / 2)) src_y=$((Y + HEIGHT / 2))
+# The middle of the keyword box (7, 38, 69 x 63 of 84 x 125 dialog units).
+target_x=$((dlg_x + dlg_w * 49 / 100)) target_y=$((dlg_y + dlg_h * 56 / 100))
+
+# Press on the source, move over to the box in steps so that each window
+# sees the pointer pass, release there.
+xdotool mousemove --sync "$src_x" "$src_y"
+xdotool mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove "$((src_x + (target_x - src_x) * step / 10))" "$((src_y + (target_y - src_y) * step / 10))"
+  sleep 0.05
+done
+xdotool mousemove "$((target_x + 1))" "$((target_y + 1))"
+sleep 0.1
+xdotool mousemove "$target_x" "$target_y"
+sleep 0.1
+xdotool mouseup 1
+wait_for 100 grep -q 'ファイルがドロップされました。' "$status_log" || fail "the drop did not reach the dialog"
+wait_for 100 grep -q 'drag result' "$work/source.log" || fail "the drag did not end"
+grep -q 'drag result [12]$' "$work/source.log" || fail "the drop was not taken: $(cat "$work/source.log")"
+kill "$source_pid"
+wait "$source_pid" 2>/dev/null || true
+source_pid=
+
+# The keywords, typed into the box, which has the focus from the start;
+# Enter there only starts a new line. Tab goes to the button, Enter runs.
+xdotool windowfocus --sync "$window"
+xdotool type --delay 30 'spam'
+xdotool key --delay 30 Return
+xdotool type --delay 30 'junk'
+xdotool key --delay 30 Tab
+xdotool key --delay 30 Return
+
+wait_for 200 grep -q '編集が終了しました。' "$status_log" || fail "the run did not finish: $(cat "$status_log")"
+printf 'ファイルがドロップされました。\n編集が終了しました。\n' | cmp - "$status_log" ||
+  fail "status line sentences: $(cat "$status_log")"
+output="$folder/threadJ.txt"
+[[ -f $output ]] || fail "no output file"
+cmp "$expected" "$output" || fail "output differs: $(od -c "$output" | head -20)"
+
+# The dialog after the run, for a person to look at.
+sleep 0.3
+/usr/bin/import -window root "$work/root.png"
+/usr/bin/convert "$work/root.png" -crop "${dlg_w}x${dlg_h}+${dlg_x}+${dlg_y}" +repage \
+  "$artifacts/dialog_after_run.png"
+
+# Escape in the box ends the program at once.
+xdotool windowfocus --sync "$window"
+xdotool key Tab
+xdotool key Escape
+wait_for 100 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[[ $status -eq 0 ]] || fail "the program ended with status $status"
+grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" && fail "sanitizer report"
+
+# The other keys that end the program, as this X server sends them: Ctrl+Break
+# (the keysym Break) in the keyword box, and Alt+F4 where no window manager
+# takes it.
+for keys in ctrl+Pause alt+F4; do
+  (cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
+  app_pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | tail -n1) ||
+    fail "the dialog did not appear again"
+  xdotool windowfocus --sync "$window"
+  xdotool type --delay 30 'typed'
+  xdotool key "$keys"
+  wait_for 100 bash -c "! kill -0 $app_pid" || fail "$keys did not end the program"
+  wait "$app_pid" || fail "the program ended with status $? after $keys"
+  app_pid=
+done
+echo "ok: dropped, typed, ran, output matches; Escape, Ctrl+Break and Alt+F4 end it"

@@ -1,0 +1,34 @@
+// The names derived from the program file.
+#include "app/program_file.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvane {
+namespace {
+
+TEST(ProgramFileTest, NameAndHelpFile) {
+  static const struct {
+    const char* path;
+    const char* name;
+    const char* help;
+  } cases[] = {
+      {"/usr/bin/kelvane", "kelvane", "/usr/bin/kelvane.HLP"},
+      {"/opt/k.v/bin/kelvane", "kelvane", "/opt/k.v/bin/kelvane.HLP"},
+      {"D:\\tools\\kelvane.EXE", "kelvane", "D:\\tools\\kelvane.HLP"},
+      {"/opt/kelvane.app.bin", "kelvane.app", "/opt/kelvane.app.HLP"},
+      {"kelvane", "kelvane", "kelvane.HLP"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgramName(c.path), c.name) << c.path;
+    EXPECT_EQ(HelpFilePath(c.path), c.help) << c.path;
+  }
+}
+
+TEST(ProgramFileTest, OwnPathIsThisProgram) {
+  const std::string path = ProgramFilePath();
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(ProgramName(path), "kelvane_app_tests");
+}
+
+}  // namespace
+}  // namespace kelvane
