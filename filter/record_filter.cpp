@@ -3,9 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "filter/keyword_matcher.h"
 #include "platform/stdio_file.h"
@@ -21,53 +18,17 @@ bool IsHeaderLine(const char* piece) {
   return false;
 }
 
-PieceView ViewPiece(const char* piece, std::size_t length) {
-  // One pass finds both the first NUL and the slash pairs: bit j of pairs is
-  // set when bytes j and j - 3 are both '/', so a pair counts only when its
-  // second slash lies before the NUL.
-  std::size_t i = 0;
-  bool header = false;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i slash = _mm_set1_epi8('/');
-  unsigned previous = 0;  // the slashes of the block before
-  for (; i + 16 <= length; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + i));
-    const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)));
-    const unsigned pairs = slashes & ((slashes << 3) | (previous >> 13));
-    if (nul != 0) {
-      const unsigned beforeNul = (nul & (0u - nul)) - 1;
-      return {i + static_cast<std::size_t>(__builtin_ctz(nul)), header || (pairs & beforeNul) != 0};
-    }
-    header = header || pairs != 0;
-    previous = slashes;
+bool IsHeaderLine(const char* piece, std::size_t length) {
+  // Only a '/' can begin a pair, and slashes are rare in a thread log, so the
+  // search jumps from one to the next.
+  if (length < 4) return false;
+  const char* const last = piece + length - 3;  // the last k with k + 3 inside
+  for (const char* p = piece; p < last; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '/', static_cast<std::size_t>(last - p)));
+    if (p == nullptr) return false;
+    if (p[3] == '/') return true;
   }
-  if (i > 0 && i < length) {
-    // The last bytes, as a block that ends where the piece ends and overlaps
-    // the one before by `seen` bytes, whose bits are dropped.
-    const std::size_t base = length - 16;
-    const auto seen = static_cast<unsigned>(i - base);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + base));
-    const unsigned fresh = ~((1u << seen) - 1);
-    const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & fresh;
-    const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)));
-    // A pair whose first slash lies before the block matters only for the
-    // first three bytes, and only when those are fresh.
-    const unsigned before = seen < 3 ? (previous >> (13 - seen)) & 7u : 0u;
-    const unsigned pairs = slashes & ((slashes << 3) | before) & fresh;
-    if (nul != 0) {
-      const unsigned beforeNul = (nul & (0u - nul)) - 1;
-      return {base + static_cast<std::size_t>(__builtin_ctz(nul)), header || (pairs & beforeNul) != 0};
-    }
-    return {length, header || pairs != 0};
-  }
-#endif
-  for (; i < length; ++i) {
-    if (piece[i] == '\0') return {i, header};
-    if (piece[i] == '/' && i >= 3 && piece[i - 3] == '/') header = true;
-  }
-  return {length, header};
+  return false;
 }
 
 bool RecordHoldsKeyword(const PendingRecord& record, int32_t rowsInRecord, const KeywordTable& table) {
@@ -103,22 +64,24 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
     // Each piece is read straight into the next free row.
     const int32_t row = record.count;
     char* const piece = record.rows[row];
-    if (input.ReadString(piece, kInputPieceLimit, &record.lengths[row]) == nullptr) break;
+    // The header test and the keyword search see the piece up to its first
+    // NUL; the read tells where that is.
+    std::size_t visible = 0;
+    if (input.ReadString(piece, kInputPieceLimit, &record.lengths[row], &visible) == nullptr) break;
     ++record.count;
     if (record.count > kRecordLimit) {
       stopped = true;
       break;
     }
-    const PieceView view = ViewPiece(piece, record.lengths[row]);
-    if (!view.header) {
-      if (!holdsKeyword) holdsKeyword = PieceHoldsKeyword(*matcher, piece, view.visible);
+    if (!IsHeaderLine(piece, visible)) {
+      if (!holdsKeyword) holdsKeyword = PieceHoldsKeyword(*matcher, piece, visible);
       continue;
     }
 
     // The header line in row p closes the record in rows 0 to p - 1.
     const int32_t p = row;
     if (!holdsKeyword) WriteRows(output, record, p);
-    holdsKeyword = PieceHoldsKeyword(*matcher, piece, view.visible);
+    holdsKeyword = PieceHoldsKeyword(*matcher, piece, visible);
     if (p > 0) {
       std::memcpy(record.rows[0], record.rows[p], record.lengths[p] + 1);
       record.lengths[0] = record.lengths[p];

@@ -33,14 +33,8 @@ struct PendingRecord {
 // True when bytes k and k + 3 of the piece are both '/' for some k, with
 // k + 3 inside the piece (before its first NUL).
 bool IsHeaderLine(const char* piece);
-// A piece of length bytes as the pass sees it: the number of bytes before
-// its first NUL (length when it has none), and whether those bytes make a
-// header line, as IsHeaderLine tells. One pass over the piece finds both.
-struct PieceView {
-  std::size_t visible;
-  bool header;
-};
-PieceView ViewPiece(const char* piece, std::size_t length);
+// The same test on the first length bytes of piece, which hold no NUL.
+bool IsHeaderLine(const char* piece, std::size_t length);
 
 // True when the table has a row and some keyword row occurs in one of rows
 // 0 to rowsInRecord - 1 of the record: FindKeyword tried with every pair of

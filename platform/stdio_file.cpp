@@ -38,36 +38,63 @@ void ClearNonBlocking(int fd) {
 // CR may begin a CR LF pair, Ctrl-Z ends the file.
 constexpr bool IsTextModeByte(unsigned char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
-// The offset of the first LF, CR or Ctrl-Z among the count bytes at p, or
-// count when there is none. Every byte of the input passes through here, so
-// where the processor allows, 32 bytes at a time are first tested for any
-// byte up to 0x1A, which all three are; only a block with such a byte (in
-// text, nearly always the line's end) is tested exactly.
-std::size_t FindTextModeByte(const char* p, std::size_t count) {
+constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
+
+// Copies the count bytes at src to dst up to the first LF, CR or Ctrl-Z and
+// gives its offset, or count when there is none; dst may receive more of the
+// count bytes than that, never more than count. firstNul, when still kNoNul,
+// receives the offset of a NUL before the returned one.
+//
+// Every byte of the input passes through here, so where the processor allows
+// 32 bytes at a time are copied and tested for any byte up to 0x1A, which
+// LF, CR, Ctrl-Z and NUL all are; only a block with such a byte (in text,
+// nearly always the line's end) is tested exactly.
+std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size_t& firstNul) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  const __m128i zero = _mm_setzero_si128();
   const auto exact = [&](__m128i v) {
     const __m128i hit =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ctrlZ));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   };
+  const auto nuls = [&](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); };
   const auto low = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, ctrlZ), v); };
+  // Bytes of mask before the first bit of stop (all when stop is 0).
+  const auto before = [](unsigned mask, unsigned stop) { return stop == 0 ? mask : mask & ((stop & (0u - stop)) - 1); };
   for (; i + 32 <= count; i += 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
     if (_mm_movemask_epi8(_mm_or_si128(low(a), low(b))) == 0) continue;
-    const unsigned mask = exact(a) | exact(b) << 16;
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    const unsigned stop = exact(a) | exact(b) << 16;
+    if (firstNul == kNoNul) {
+      const unsigned nul = before(nuls(a) | nuls(b) << 16, stop);
+      if (nul != 0) firstNul = i + static_cast<std::size_t>(__builtin_ctz(nul));
+    }
+    if (stop != 0) return i + static_cast<std::size_t>(__builtin_ctz(stop));
   }
   for (; i + 16 <= count; i += 16) {
-    const unsigned mask = exact(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+    const unsigned stop = exact(a);
+    if (firstNul == kNoNul) {
+      const unsigned nul = before(nuls(a), stop);
+      if (nul != 0) firstNul = i + static_cast<std::size_t>(__builtin_ctz(nul));
+    }
+    if (stop != 0) return i + static_cast<std::size_t>(__builtin_ctz(stop));
   }
 #endif
-  while (i < count && !IsTextModeByte(static_cast<unsigned char>(p[i]))) ++i;
+  for (; i < count; ++i) {
+    const auto c = static_cast<unsigned char>(src[i]);
+    if (IsTextModeByte(c)) break;
+    if (c == '\0' && firstNul == kNoNul) firstNul = i;
+    dst[i] = src[i];
+  }
   return i;
 }
 
@@ -188,10 +215,11 @@ bool CStdioFile::Fill() {
   throw CFileException(CFileException::generic, m_path, errno);
 }
 
-char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) {
+char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, std::size_t* beforeNul) {
   if (!IsOpen() || limit == 0) return nullptr;
   const std::size_t max = limit - 1;
   std::size_t taken = 0;
+  std::size_t firstNul = kNoNul;
   bool ended = false;
   while (taken < max) {
     if (m_pos == m_end && !Fill()) {
@@ -200,8 +228,9 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) 
     }
     const char* src = m_in.data() + m_pos;
     const std::size_t scan = std::min(m_end - m_pos, max - taken);
-    const std::size_t i = FindTextModeByte(src, scan);
-    std::memcpy(buffer + taken, src, i);
+    std::size_t nulInRun = kNoNul;
+    const std::size_t i = CopyTextRun(buffer + taken, src, scan, nulInRun);
+    if (firstNul == kNoNul && nulInRun != kNoNul) firstNul = taken + nulInRun;
     taken += i;
     m_pos += i;
     if (i == scan) continue;
@@ -230,6 +259,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) 
   if (taken == 0 && ended) return nullptr;
   buffer[taken] = '\0';
   if (length != nullptr) *length = taken;
+  if (beforeNul != nullptr) *beforeNul = firstNul == kNoNul ? taken : firstNul;
   return buffer;
 }
 

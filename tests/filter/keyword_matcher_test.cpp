@@ -293,15 +293,11 @@ TEST(KeywordMatcher, PassAgreesWithPlainPassOnGeneratedInputs) {
   EXPECT_GT(dropped, 30);
 }
 
-TEST(ViewPiece, AgreesWithStrlenAndIsHeaderLine) {
-  // Lengths past two 16-byte blocks, so that slash pairs and NULs fall on
-  // either side of a block boundary.
+TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
   for (uint64_t seed = 1; seed <= 4000; ++seed) {
     Random random(seed);
-    const std::string piece = RandomBytes(random, random.Below(48), random.Chance(30));
-    const PieceView view = ViewPiece(piece.c_str(), piece.size());
-    EXPECT_EQ(view.visible, std::strlen(piece.c_str())) << "seed " << seed;
-    EXPECT_EQ(view.header, IsHeaderLine(piece.c_str())) << "seed " << seed;
+    const std::string piece = RandomBytes(random, random.Below(48), false);
+    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), IsHeaderLine(piece.c_str())) << "seed " << seed;
   }
 }
 
