@@ -2,6 +2,10 @@
 
 #include <getopt.h>
 
+#include <string>
+
+#include "res/version.h"
+
 namespace kelvane {
 
 namespace {
@@ -95,6 +99,9 @@ const char* HelpText() {
          "            1 そうでない実行があった、2 使い方の誤り。\n";
 }
 
-const char* VersionText() { return "kelvane 1.0.0.1\n"; }
+const char* VersionText() {
+  static const std::string text = std::string("kelvane ") + kVersionDotted + "\n";
+  return text.c_str();
+}
 
 }  // namespace kelvane
