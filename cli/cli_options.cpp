@@ -50,8 +50,11 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         error = "オプション -k には値が必要です。";
         return CliAction::kUsageError;
       default: {
-        const std::string name = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
-                                             : std::string(argv[optind - 1]);
+        // optopt names a short option; for a long one (unknown, or given a
+        // value it takes none of) the argument itself is shown.
+        const std::string name = optopt > 0 && optopt < kOptionHelp
+                                     ? std::string("-") + static_cast<char>(optopt)
+                                     : std::string(argv[optind - 1]);
         error = "不明なオプションです: " + name;
         return CliAction::kUsageError;
       }
@@ -100,7 +103,8 @@ const char* HelpText() {
 }
 
 const char* VersionText() {
-  static const std::string text = std::string("kelvane ") + kVersionDotted + "\n";
+  static const std::string text = std::string("kelvane ") + kVersionDotted + "\n" + kProductName +
+                                  " (" + kFileDescription + ") " + kProductVersion + "\n";
   return text.c_str();
 }
 

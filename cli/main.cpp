@@ -25,6 +25,16 @@ constexpr int kExitFinished = 0;
 constexpr int kExitNotFinished = 1;
 constexpr int kExitUsage = 2;
 
+// A status line that never reached standard output is a failure like any
+// other: a script reading it must not take the exit status 0 for success.
+int FinishOutput(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("kelvane-cli: 標準出力に書き込めません。\n", stderr);
+    return status == kExitFinished ? kExitNotFinished : status;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,10 +49,10 @@ int main(int argc, char** argv) {
   switch (ParseCommandLine(argc, argv, options, error)) {
     case CliAction::kHelp:
       std::fputs(HelpText(), stdout);
-      return kExitFinished;
+      return FinishOutput(kExitFinished);
     case CliAction::kVersion:
       std::fputs(VersionText(), stdout);
-      return kExitFinished;
+      return FinishOutput(kExitFinished);
     case CliAction::kUsageError:
       std::fprintf(stderr, "kelvane-cli: %s\n%s", error.c_str(), UsageText());
       return kExitUsage;
@@ -69,5 +79,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   SetMessageBoxOwner(nullptr);
-  return status;
+  return FinishOutput(status);
 }

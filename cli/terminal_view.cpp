@@ -31,7 +31,7 @@ int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
 }
 
 bool TerminalView::AskOnTerminal(std::string_view question) {
-  std::fprintf(m_prompt, "%.*s (y/n) ", static_cast<int>(question.size()), question.data());
+  std::fprintf(m_prompt, "%.*s (y/n)", static_cast<int>(question.size()), question.data());
   std::fflush(m_prompt);
   char line[64];
   if (std::fgets(line, sizeof line, m_input) == nullptr) {

@@ -11,7 +11,13 @@ namespace kelvane {
 namespace {
 
 TEST(VersionTest, CommandLinePrintsTheVersionBlock) {
-  EXPECT_EQ(std::string(VersionText()), std::string("kelvane ") + kVersionDotted + "\n");
+  const std::string text = VersionText();
+  // Scripts read the first line; the second shows the product's own names.
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1), std::string("kelvane ") + kVersionDotted + "\n");
+  const std::string second = text.substr(text.find('\n') + 1);
+  EXPECT_NE(second.find(kProductName), std::string::npos) << second;
+  EXPECT_NE(second.find(kFileDescription), std::string::npos) << second;
+  EXPECT_NE(second.find(kProductVersion), std::string::npos) << second;
 }
 
 TEST(VersionTest, DottedAndCommaFormsAgree) {

@@ -144,7 +144,9 @@ TEST_P(TerminalQuestionTest, AnswersAsOptionsAndTerminalSay) {
   const std::size_t n = std::fread(shown, 1, sizeof shown - 1, prompt);
   const std::string text(shown, n);
   if (c.prompted) {
-    EXPECT_EQ(text.rfind("ファイルを上書きします。 (y/n) ", 0), 0u) << text;
+    // The prompt exactly, then at most the line end that follows an end of
+    // input.
+    EXPECT_TRUE(text == "ファイルを上書きします。 (y/n)" || text == "ファイルを上書きします。 (y/n)\n") << text;
   } else {
     EXPECT_EQ(text, "");
   }

@@ -243,5 +243,18 @@ run thread.txt --version
 expect_rc 0; expect_absent threadJ.txt
 [ "$(head -n 1 stdout.txt)" == "kelvane 1.0.0.1" ] && ok || fail "version: $(cat stdout.txt)"
 
+new_case "standard output that cannot be written"
+for args in "thread.txt" "--help" "--version"; do
+  # shellcheck disable=SC2086
+  "$cli" -y $args < /dev/null > /dev/full 2> stderr.txt
+  rc=$?
+  expect_rc 1; expect_stderr_has "標準出力"
+done
+expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
+
+new_case "a long option given a value is named in the usage error"
+run --help=x thread.txt
+expect_rc 2; expect_stderr_has "--help=x"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
