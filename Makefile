@@ -5,10 +5,11 @@ JOBS ?= $(shell nproc)
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
 RUN_DIR := build/run
+BENCH_BUILD := build/bench
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test build-test release run run-cli install clean
+.PHONY: all deps test build-test release run run-cli install bench clean
 .PHONY: build-fuzz fuzz-regression fuzz lint stress
 
 all: release
@@ -50,6 +51,16 @@ run-cli: release
 	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp samples/thread.txt samples/kelvane.ini $(RUN_DIR)/
 	cd $(RUN_DIR) && $(CURDIR)/$(RELEASE_BUILD)/kelvane-cli -y -k 宣伝 thread.txt
 	@echo "出力: $(RUN_DIR)/threadJ.txt ($$(wc -l < $(RUN_DIR)/thread.txt) 行から $$(wc -l < $(RUN_DIR)/threadJ.txt) 行)"
+
+# kelvane-cli timed against cat, grep, ripgrep and gawk on generated 10 MB
+# and 200 MB thread logs (kept in $(BENCH_BUILD)/data), then the
+# microbenchmarks of the pass. Not part of `make test`.
+bench: deps
+	@scripts/install-deps.sh scripts/debian-packages-bench.txt
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_TESTS=OFF \
+	  -DKELVANE_BUILD_BENCHMARKS=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	/usr/bin/python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # The programs, the icon, the desktop entry and the metainfo, under PREFIX
 # (default /usr/local).

@@ -33,9 +33,13 @@ struct PendingRecord {
 // True when bytes k and k + 3 of the piece are both '/' for some k, with
 // k + 3 inside the piece (before its first NUL).
 bool IsHeaderLine(const char* piece);
+// The same test on the first length bytes of piece, which hold no NUL.
+bool IsHeaderLine(const char* piece, std::size_t length);
 
 // True when the table has a row and some keyword row occurs in one of rows
-// 0 to rowsInRecord - 1 of the record.
+// 0 to rowsInRecord - 1 of the record: FindKeyword tried with every pair of
+// keyword row and record row. The pass itself reaches the same answer with
+// one scan per piece (see keyword_matcher.h).
 bool RecordHoldsKeyword(const PendingRecord& record, int32_t rowsInRecord, const KeywordTable& table);
 
 // Runs the pass from input to output with the table, in the caller's

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/file_exception.h"
 #include "platform/file_syscalls.h"
 #include "platform/full_path.h"
@@ -28,6 +32,70 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 void ClearNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// True for the bytes that text-mode reading must look at: LF ends a piece,
+// CR may begin a CR LF pair, Ctrl-Z ends the file.
+constexpr bool IsTextModeByte(unsigned char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+
+constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
+
+// Copies the count bytes at src to dst up to the first LF, CR or Ctrl-Z and
+// gives its offset, or count when there is none; dst may receive more of the
+// count bytes than that, never more than count. firstNul, when still kNoNul,
+// receives the offset of a NUL before the returned one.
+//
+// Every byte of the input passes through here, so where the processor allows
+// 32 bytes at a time are copied and tested for any byte up to 0x1A, which
+// LF, CR, Ctrl-Z and NUL all are; only a block with such a byte (in text,
+// nearly always the line's end) is tested exactly.
+std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size_t& firstNul) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  const __m128i zero = _mm_setzero_si128();
+  const auto exact = [&](__m128i v) {
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, ctrlZ));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  const auto nuls = [&](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); };
+  const auto low = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, ctrlZ), v); };
+  // Bytes of mask before the first bit of stop (all when stop is 0).
+  const auto before = [](unsigned mask, unsigned stop) { return stop == 0 ? mask : mask & ((stop & (0u - stop)) - 1); };
+  for (; i + 32 <= count; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+    if (_mm_movemask_epi8(_mm_or_si128(low(a), low(b))) == 0) continue;
+    const unsigned stop = exact(a) | exact(b) << 16;
+    if (firstNul == kNoNul) {
+      const unsigned nul = before(nuls(a) | nuls(b) << 16, stop);
+      if (nul != 0) firstNul = i + static_cast<std::size_t>(__builtin_ctz(nul));
+    }
+    if (stop != 0) return i + static_cast<std::size_t>(__builtin_ctz(stop));
+  }
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+    const unsigned stop = exact(a);
+    if (firstNul == kNoNul) {
+      const unsigned nul = before(nuls(a), stop);
+      if (nul != 0) firstNul = i + static_cast<std::size_t>(__builtin_ctz(nul));
+    }
+    if (stop != 0) return i + static_cast<std::size_t>(__builtin_ctz(stop));
+  }
+#endif
+  for (; i < count; ++i) {
+    const auto c = static_cast<unsigned char>(src[i]);
+    if (IsTextModeByte(c)) break;
+    if (c == '\0' && firstNul == kNoNul) firstNul = i;
+    dst[i] = src[i];
+  }
+  return i;
 }
 
 }  // namespace
@@ -147,10 +215,11 @@ bool CStdioFile::Fill() {
   throw CFileException(CFileException::generic, m_path, errno);
 }
 
-char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) {
+char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, std::size_t* beforeNul) {
   if (!IsOpen() || limit == 0) return nullptr;
   const std::size_t max = limit - 1;
   std::size_t taken = 0;
+  std::size_t firstNul = kNoNul;
   bool ended = false;
   while (taken < max) {
     if (m_pos == m_end && !Fill()) {
@@ -159,9 +228,9 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) 
     }
     const char* src = m_in.data() + m_pos;
     const std::size_t scan = std::min(m_end - m_pos, max - taken);
-    std::size_t i = 0;
-    while (i < scan && src[i] != '\n' && src[i] != '\r' && src[i] != kCtrlZ) ++i;
-    std::memcpy(buffer + taken, src, i);
+    std::size_t nulInRun = kNoNul;
+    const std::size_t i = CopyTextRun(buffer + taken, src, scan, nulInRun);
+    if (firstNul == kNoNul && nulInRun != kNoNul) firstNul = taken + nulInRun;
     taken += i;
     m_pos += i;
     if (i == scan) continue;
@@ -190,6 +259,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length) 
   if (taken == 0 && ended) return nullptr;
   buffer[taken] = '\0';
   if (length != nullptr) *length = taken;
+  if (beforeNul != nullptr) *beforeNul = firstNul == kNoNul ? taken : firstNul;
   return buffer;
 }
 
@@ -197,24 +267,37 @@ void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(t
 
 void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   if (!IsOpen()) return;
-  auto append = [this](const char* from, std::size_t count) {
-    while (count > 0) {
-      if (m_outUsed == m_out.size()) FlushBuffer();
-      const std::size_t n = std::min(count, m_out.size() - m_outUsed);
-      std::memcpy(m_out.data() + m_outUsed, from, n);
-      m_outUsed += n;
-      from += n;
-      count -= n;
-    }
-  };
-  while (length > 0) {
-    const void* lf = std::memchr(bytes, '\n', length);
-    const std::size_t run = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : length;
-    append(bytes, run);
+  const char* const end = bytes + length;
+  while (bytes < end) {
+    const auto* lf = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes)));
+    const char* const runEnd = lf != nullptr ? lf : end;
+    AppendOutput(bytes, static_cast<std::size_t>(runEnd - bytes));
     if (lf == nullptr) break;
-    append("\r\n", 2);
-    bytes += run + 1;
-    length -= run + 1;
+    if (m_out.size() - m_outUsed >= 2) {
+      m_out[m_outUsed] = '\r';
+      m_out[m_outUsed + 1] = '\n';
+      m_outUsed += 2;
+    } else {
+      AppendOutput("\r\n", 2);
+    }
+    bytes = lf + 1;
+  }
+}
+
+void CStdioFile::AppendOutput(const char* from, std::size_t count) {
+  // The buffer reaches the file each time it is full, and only then.
+  for (;;) {
+    const std::size_t room = m_out.size() - m_outUsed;
+    if (count <= room) {
+      std::memcpy(m_out.data() + m_outUsed, from, count);
+      m_outUsed += count;
+      return;
+    }
+    std::memcpy(m_out.data() + m_outUsed, from, room);
+    m_outUsed += room;
+    from += room;
+    count -= room;
+    FlushBuffer();
   }
 }
 

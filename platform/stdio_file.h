@@ -55,10 +55,12 @@ class CStdioFile {
   // Reads the next line piece into buffer: at most limit - 1 bytes, up to and
   // including a LF, and a NUL after them. Null, with the buffer untouched, at
   // the end of the file. When length is given it receives the number of bytes
-  // read, which differs from strlen(buffer) when the piece holds a NUL. A read
-  // failure raises at once, also when the piece already had bytes: a piece cut
-  // short by an error is never handed on as if it were whole.
-  char* ReadString(char* buffer, unsigned limit, std::size_t* length = nullptr);
+  // read, which differs from strlen(buffer) when the piece holds a NUL; when
+  // beforeNul is given it receives strlen(buffer), found while reading. Bytes
+  // of the buffer after the terminator may change. A read failure raises at
+  // once, also when the piece already had bytes: a piece cut short by an
+  // error is never handed on as if it were whole.
+  char* ReadString(char* buffer, unsigned limit, std::size_t* length = nullptr, std::size_t* beforeNul = nullptr);
 
   // Writes every byte before the NUL, each LF as CR LF.
   void WriteString(const char* text);
@@ -84,6 +86,8 @@ class CStdioFile {
   // Fills the read buffer from the kernel, keeping the bytes from m_pos on.
   // False at the end of the file; raises a read error.
   bool Fill();
+  // Copies bytes into the output buffer, writing it out whenever it fills.
+  void AppendOutput(const char* from, std::size_t count);
   void FlushBuffer();
   void ReleaseHandle();
 

@@ -1,0 +1,213 @@
+// kelvane_pass_bench: microbenchmarks of the record pass over an input held
+// in memory (a file in /dev/shm), so that the disk plays no part.
+//
+//   kelvane_pass_bench LOG KEYWORD_PREFIX [--benchmark_... flags]
+//
+// LOG is a thread log from make_thread_log, KEYWORD_PREFIX the prefix of its
+// keyword files (KEYWORD_PREFIX1.txt, 10 and 100). Every figure is in bytes
+// of LOG per second.
+//
+//   Pass/K            FilterRecords from the log to an output file, both in
+//                     /dev/shm, with the K-keyword table (0 = empty table):
+//                     reading, the header test, the keyword decision and
+//                     writing, all that a run does but open its files.
+//   ReadPieces        ReadString with the pass's limit over the whole log,
+//                     nothing else: the text-mode read loop alone.
+//   WritePieces       WriteString of every piece of the log, already in
+//                     memory, to an output file: the write path alone.
+//   PieceScan/K       PieceHoldsKeyword on every piece, already in memory:
+//                     the once-per-piece keyword scan alone.
+//   EveryPair/K       FindKeyword for every pair of keyword row and piece,
+//                     on the first MiB of the log: the plain decision the
+//                     scan replaces, for comparison.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filter/keyword_matcher.h"
+#include "filter/keyword_table.h"
+#include "filter/limits.h"
+#include "filter/record_filter.h"
+#include "platform/stdio_file.h"
+
+namespace {
+
+using namespace kelvane;
+
+std::string g_logPath;      // the copy of LOG in /dev/shm
+std::string g_outputPath;   // the pass's output, in /dev/shm
+std::string g_keywordPrefix;
+std::size_t g_logBytes = 0;
+
+// Every piece of the log, read once with the pass's own limit and kept one
+// after the other with its terminator, as compactly as the log itself.
+struct Pieces {
+  std::vector<char> bytes;
+  std::vector<std::size_t> starts;    // offset of each piece in bytes
+  std::vector<std::size_t> lengths;   // bytes read, a NUL inside included
+  std::vector<std::size_t> visibles;  // bytes before the first NUL
+};
+
+const Pieces& LogPieces() {
+  static const Pieces pieces = [] {
+    Pieces out;
+    CStdioFile input;
+    if (!input.Open(g_logPath.c_str(), CStdioFile::modeRead)) return out;
+    char piece[kInputPieceLimit];
+    std::size_t length = 0;
+    while (input.ReadString(piece, kInputPieceLimit, &length) != nullptr) {
+      out.starts.push_back(out.bytes.size());
+      out.lengths.push_back(length);
+      out.visibles.push_back(strnlen(piece, length));
+      out.bytes.insert(out.bytes.end(), piece, piece + length + 1);
+    }
+    return out;
+  }();
+  return pieces;
+}
+
+std::unique_ptr<KeywordTable> LoadTable(int64_t keywords) {
+  auto table = std::make_unique<KeywordTable>();
+  table->count = 0;
+  if (keywords == 0) return table;
+  CStdioFile file;
+  const std::string path = g_keywordPrefix + std::to_string(keywords) + ".txt";
+  if (file.Open(path.c_str(), CStdioFile::modeRead)) AddFileKeywords(*table, file);
+  return table;
+}
+
+void Pass(benchmark::State& state) {
+  const auto table = LoadTable(state.range(0));
+  const auto record = std::make_unique<PendingRecord>();
+  for (auto _ : state) {
+    CStdioFile input;
+    CStdioFile output;
+    if (!input.Open(g_logPath.c_str(), CStdioFile::modeRead) ||
+        !output.Open(g_outputPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite)) {
+      state.SkipWithError("cannot open the files in /dev/shm");
+      return;
+    }
+    benchmark::DoNotOptimize(FilterRecords(input, output, *table, *record));
+    output.Close();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
+}
+
+void ReadPieces(benchmark::State& state) {
+  char piece[kInputPieceLimit];
+  for (auto _ : state) {
+    CStdioFile input;
+    if (!input.Open(g_logPath.c_str(), CStdioFile::modeRead)) {
+      state.SkipWithError("cannot open the log in /dev/shm");
+      return;
+    }
+    std::size_t length = 0;
+    while (input.ReadString(piece, kInputPieceLimit, &length) != nullptr) benchmark::DoNotOptimize(length);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
+}
+
+void WritePieces(benchmark::State& state) {
+  const Pieces& pieces = LogPieces();
+  for (auto _ : state) {
+    CStdioFile output;
+    if (!output.Open(g_outputPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite)) {
+      state.SkipWithError("cannot create the output in /dev/shm");
+      return;
+    }
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
+      output.WriteString(pieces.bytes.data() + pieces.starts[i], pieces.lengths[i]);
+    }
+    output.Close();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
+}
+
+void PieceScan(benchmark::State& state) {
+  const auto table = LoadTable(state.range(0));
+  const auto matcher = std::make_unique<KeywordMatcher>();
+  BuildKeywordMatcher(*matcher, *table);
+  const Pieces& pieces = LogPieces();
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
+      hits += PieceHoldsKeyword(*matcher, pieces.bytes.data() + pieces.starts[i], pieces.visibles[i]) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
+}
+
+void EveryPair(benchmark::State& state) {
+  const auto table = LoadTable(state.range(0));
+  const Pieces& pieces = LogPieces();
+  std::size_t bytes = 0;
+  std::size_t count = 0;
+  while (count < pieces.starts.size() && bytes < (std::size_t{1} << 20)) bytes += pieces.lengths[count++];
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char* piece = pieces.bytes.data() + pieces.starts[i];
+      for (int32_t k = 0; k < table->count; ++k) {
+        if (FindKeyword(piece, table->rows[k]) >= 0) {
+          ++hits;
+          break;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+BENCHMARK(Pass)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(WritePieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(PieceScan)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(EveryPair)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+bool CopyFile(const char* from, const std::string& to, std::size_t& bytes) {
+  std::FILE* in = std::fopen(from, "rb");
+  if (in == nullptr) return false;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (out == nullptr) {
+    std::fclose(in);
+    return false;
+  }
+  std::vector<char> buffer(1 << 20);
+  bytes = 0;
+  bool ok = true;
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0; bytes += n) {
+    ok = ok && std::fwrite(buffer.data(), 1, n, out) == n;
+  }
+  std::fclose(in);
+  return std::fclose(out) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: kelvane_pass_bench LOG KEYWORD_PREFIX [--benchmark_... flags]\n");
+    return 2;
+  }
+  const std::string stem = "/dev/shm/kelvane-pass-bench-" + std::to_string(::getpid());
+  g_logPath = stem + ".txt";
+  g_outputPath = stem + "J.txt";
+  g_keywordPrefix = argv[2];
+  if (!CopyFile(argv[1], g_logPath, g_logBytes)) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(g_logPath.c_str());
+  std::remove(g_outputPath.c_str());
+  return 0;
+}

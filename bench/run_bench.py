@@ -1,0 +1,214 @@
+#!/usr/bin/python3
+"""Times kelvane-cli against its peers on generated thread logs.
+
+Run by `make bench` after the release build. For a 10 MB and a 200 MB log
+and keyword sets of 1, 10 and 100 keywords it runs, as whole processes and
+round-robin so that the machine's noise falls on all alike:
+
+  kelvane-cli     the run itself, the keywords in kelvane.ini
+  cat             `cat LOG > out`: the cost of copying the file at all
+  dd obs=4096     `dd ibs=64K obs=4096`: copying with 4096-byte writes, the
+                  block size of the output buffer, so the floor of any
+                  program that writes as kelvane-cli must
+  grep            `LC_ALL=C grep -F -v -f KW LOG > out`: lines, not records
+  ripgrep         `rg --no-unicode -v` with the keywords as \\xNN literals
+  gawk            bench/record_filter.awk: records, as well as gawk can
+
+Every output goes to a new real file (each is removed before a run).
+Prints median, minimum and maximum wall time, the spread ((max - min) /
+median), peak resident memory (one more run under GNU time), the ratios of kelvane-cli to each peer, the instruction counts of
+callgrind for 1 and 100 keywords on the 10 MB log, and the goals.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+SEED = 20091018
+SIZES = [("10MB", 10_000_000), ("200MB", 200_000_000)]
+KEYWORDS = [1, 10, 100]
+
+
+def generate(build, data):
+    os.makedirs(data, exist_ok=True)
+    generator = os.path.join(build, "bench", "make_thread_log")
+    prefix = os.path.join(data, "kw")
+    for name, size in SIZES:
+        log = os.path.join(data, f"log{name}.txt")
+        if os.path.exists(log) and os.path.getsize(log) >= size and \
+                os.path.getmtime(log) >= os.path.getmtime(generator):
+            continue
+        print(f"generating {log} ...", flush=True)
+        subprocess.run([generator, str(SEED), str(size), log, prefix], check=True)
+    for k in KEYWORDS:
+        keywords = f"{prefix}{k}.txt"
+        kdir = os.path.join(data, f"k{k}")
+        os.makedirs(kdir, exist_ok=True)
+        shutil.copyfile(keywords, os.path.join(kdir, "kelvane.ini"))
+        # ripgrep refuses fixed strings that are not UTF-8; every byte as a
+        # \xNN literal is the same pattern to it.
+        with open(keywords, "rb") as f, open(f"{prefix}{k}.rg", "w") as out:
+            for line in f.read().split(b"\n"):
+                if line:
+                    out.write("".join(f"\\x{b:02X}" for b in line) + "\n")
+
+
+def run_once(argv, output, stdout_to_output, cwd, env):
+    """Wall seconds of one whole process.
+
+    output is removed first, so that every run creates its file anew; the
+    process's stdout goes to it when stdout_to_output is set and is
+    discarded otherwise.
+    """
+    if os.path.exists(output):
+        os.remove(output)
+    out = open(output, "wb") if stdout_to_output else subprocess.DEVNULL
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL, cwd=cwd, env=env)
+    _, status, _ = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    if stdout_to_output:
+        out.close()
+    code = os.waitstatus_to_exitcode(status)
+    # grep and rg give 1 when no line is selected, which is no failure here.
+    if code not in (0, 1):
+        sys.exit(f"{argv[0]} failed with status {code}")
+    return wall
+
+
+def peak_rss(argv, output, stdout_to_output, cwd, env):
+    """Peak resident KiB of one more run, through GNU time: a child forked
+    from this script would count the script's own pages as its peak."""
+    report = output + ".rss"
+    run_once(["/usr/bin/time", "-f", "%M", "-o", report] + argv, output, stdout_to_output, cwd, env)
+    with open(report) as f:
+        kib = int(f.read().split()[-1])
+    os.remove(report)
+    return kib
+
+
+def commands(build, data, name, k, awk):
+    log = os.path.abspath(os.path.join(data, f"log{name}.txt"))
+    kw = os.path.abspath(os.path.join(data, f"kw{k}.txt"))
+    rgkw = os.path.abspath(os.path.join(data, f"kw{k}.rg"))
+    out = os.path.abspath(os.path.join(data, f"peer{name}.out"))
+    cli = os.path.abspath(os.path.join(build, "kelvane-cli"))
+    c_env = dict(os.environ, LC_ALL="C")
+    # kelvane-cli writes logNAMEJ.txt beside the log; its own stdout is the
+    # status line.
+    kelvane_out = log[:-4] + "J.txt"
+    return [
+        ("kelvane-cli", [cli, "-y", log], kelvane_out, os.path.join(data, f"k{k}"), None),
+        ("cat", ["cat", log], out, data, None),
+        ("dd obs=4096", ["dd", f"if={log}", f"of={out}", "ibs=64K", "obs=4096", "status=none"], out, data, None),
+        ("grep", ["grep", "-F", "-v", "-f", kw, log], out, data, c_env),
+        ("ripgrep", ["rg", "--no-config", "--no-unicode", "-N", "-v", "-f", rgkw, log], out, data, None),
+        ("gawk", ["gawk", "-f", awk, kw, log], out, data, c_env),
+    ]
+
+
+def measure(cmds, runs):
+    """Round-robin timed runs, then one run each for the peak memory; per
+    command a list of wall times and the peak in KiB."""
+    walls = {label: [] for label, *_ in cmds}
+    peaks = {}
+    for _ in range(runs):
+        for label, argv, path, cwd, env in cmds:
+            # kelvane-cli writes its own output file and prints the status
+            # line; dd writes to of=; the others write to stdout.
+            to_stdout = label not in ("kelvane-cli", "dd obs=4096")
+            walls[label].append(run_once(argv, path, to_stdout, cwd, env))
+    for label, argv, path, cwd, env in cmds:
+        to_stdout = label not in ("kelvane-cli", "dd obs=4096")
+        peaks[label] = peak_rss(argv, path, to_stdout, cwd, env)
+    return walls, peaks
+
+
+def callgrind_instructions(build, data, k):
+    cli = os.path.abspath(os.path.join(build, "kelvane-cli"))
+    log = os.path.abspath(os.path.join(data, "log10MB.txt"))
+    kelvane_out = log[:-4] + "J.txt"
+    if os.path.exists(kelvane_out):
+        os.remove(kelvane_out)
+    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", cli, "-y", log],
+                          cwd=os.path.join(data, f"k{k}"), capture_output=True, text=True)
+    found = re.search(r"Collected : (\d+)", proc.stderr)
+    if not found:
+        sys.exit("callgrind gave no instruction count:\n" + proc.stderr)
+    return int(found.group(1))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build/bench")
+    parser.add_argument("--runs-small", type=int, default=9)
+    parser.add_argument("--runs-large", type=int, default=5)
+    parser.add_argument("--skip-micro", action="store_true")
+    args = parser.parse_args()
+    data = os.path.join(args.build, "data")
+    awk = os.path.abspath(os.path.join(os.path.dirname(__file__), "record_filter.awk"))
+    generate(args.build, data)
+
+    medians = {}
+    rss = {}
+    print()
+    print(f"{'log':>6} {'kw':>4}  {'command':<12} {'median s':>9} {'min s':>8} {'max s':>8} {'spread':>7}"
+          f" {'peak RSS':>9}  {'kelvane/peer':>12}")
+    for name, _ in SIZES:
+        runs = args.runs_small if name == "10MB" else args.runs_large
+        for k in KEYWORDS:
+            cmds = commands(args.build, data, name, k, awk)
+            all_walls, peaks = measure(cmds, runs)
+            kelvane_median = statistics.median(all_walls["kelvane-cli"])
+            for label, *_ in cmds:
+                walls = all_walls[label]
+                med = statistics.median(walls)
+                peak = peaks[label] / 1024
+                medians[(name, k, label)] = med
+                rss[(name, k, label)] = peak
+                spread = (max(walls) - min(walls)) / med * 100
+                ratio = "" if label == "kelvane-cli" else f"{kelvane_median / med:12.2f}"
+                print(f"{name:>6} {k:>4}  {label:<12} {med:9.3f} {min(walls):8.3f} {max(walls):8.3f}"
+                      f" {spread:6.0f}% {peak:7.1f}Mi  {ratio}", flush=True)
+            print()
+
+    ir1 = callgrind_instructions(args.build, data, 1)
+    ir100 = callgrind_instructions(args.build, data, 100)
+    print(f"callgrind, 10MB log: 1 keyword {ir1:,} instructions, 100 keywords {ir100:,}"
+          f" ({ir100 / ir1:.3f} x)")
+    print()
+
+    def ratio(k, peer):
+        return medians[("200MB", k, "kelvane-cli")] / medians[("200MB", k, peer)]
+
+    rss_k = [rss[(n, k, "kelvane-cli")] for n, _ in SIZES for k in KEYWORDS]
+    goals = [
+        ("200MB/100 kw: kelvane-cli / grep <= 0.3", ratio(100, "grep"), ratio(100, "grep") <= 0.3),
+        ("200MB/100 kw: kelvane-cli / ripgrep <= 0.5", ratio(100, "ripgrep"), ratio(100, "ripgrep") <= 0.5),
+        ("200MB/100 kw: kelvane-cli / cat <= 3", ratio(100, "cat"), ratio(100, "cat") <= 3),
+        ("200MB/1 kw: kelvane-cli / grep <= 0.6", ratio(1, "grep"), ratio(1, "grep") <= 0.6),
+        ("callgrind 100 kw / 1 kw <= 1.3", ir100 / ir1, ir100 / ir1 <= 1.3),
+        ("peak RSS <= 8 MiB (largest, MiB)", max(rss_k), max(rss_k) <= 8),
+        ("peak RSS 10MB vs 200MB (difference, MiB)",
+         max(rss_k) - min(rss_k), max(rss_k) - min(rss_k) <= 0.5),
+    ]
+    print("goals:")
+    for text, value, met in goals:
+        print(f"  {text:<45} {value:8.3f}  {'met' if met else 'MISSED'}")
+    print(f"  (for reference: dd obs=4096 / cat = {medians[('200MB', 100, 'dd obs=4096')] / medians[('200MB', 100, 'cat')]:.2f},"
+          f" kelvane-cli / dd obs=4096 = {ratio(100, 'dd obs=4096'):.2f} on 200MB/100 kw)")
+
+    if not args.skip_micro:
+        print()
+        print("microbenchmarks of the pass over the 10MB log in /dev/shm:", flush=True)
+        subprocess.run([os.path.join(args.build, "bench", "kelvane_pass_bench"),
+                        os.path.join(data, "log10MB.txt"), os.path.join(data, "kw")], check=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,200 @@
+#include "filter/keyword_matcher.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kelvane {
+namespace {
+
+inline bool IsMarked(const KeywordMatcher& m, uint32_t v) { return m.marked[v] != 0; }
+
+// A pair of bytes as a 16-bit value, the first byte high, with one load. The
+// first byte high keeps the pairs of one lead byte (all of hiragana behind
+// 0x82, say) in a few lines of marked, which is what real text looks up.
+inline uint32_t LoadPair(const unsigned char* text) {
+  uint16_t pair;
+  std::memcpy(&pair, text, sizeof pair);
+  if constexpr (std::endian::native == std::endian::little) pair = static_cast<uint16_t>(pair << 8 | pair >> 8);
+  return pair;
+}
+
+inline uint32_t LoadWord(const void* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Bytes that a Shift-JIS thread log is full of: the lead bytes of kana and
+// punctuation, digits, and what every header line holds ("ID:", the date's
+// slashes, spaces). A window of pairs made of them would send the scan to
+// compare rows at nearly every step.
+int Commonness(unsigned char c) {
+  if (c >= 0x81 && c <= 0x83) return 2;
+  if (c >= '0' && c <= '9') return 2;
+  switch (c) {
+    case ' ':
+    case '\n':
+    case ':':
+    case '/':
+    case '.':
+    case '>':
+    case 'I':
+    case 'D':
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// Compares, in full, each row that has the value v at some offset with the
+// text where that row would begin if the scan met v at position i.
+// Out of line: it runs seldom, and inlined four times it would crowd the
+// registers of the scan loop.
+[[gnu::noinline]] bool RowThrough(const KeywordMatcher& m, uint32_t v, const char* text, std::size_t length,
+                                  std::size_t i) {
+  for (int32_t e = m.first[v]; e >= 0; e = m.entries[e].next) {
+    const KeywordMatcher::Entry& entry = m.entries[e];
+    if (entry.offset > i) continue;
+    const std::size_t start = i - entry.offset;
+    const auto n = static_cast<std::size_t>(m.lengths[entry.row]);
+    if (n > length - start) continue;
+    const char* row = m.rows[entry.row];
+    // Rows of four bytes or more are first tried on their first four, which
+    // turns away nearly every pair that is marked for another row.
+    if (n >= 4) {
+      if (LoadWord(text + start) != LoadWord(row)) continue;
+      if (std::memcmp(text + start + 4, row + 4, n - 4) == 0) return true;
+    } else if (std::memcmp(text + start, row, n) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
+  std::memset(matcher.marked, 0, sizeof matcher.marked);
+  std::memset(matcher.first, -1, sizeof matcher.first);
+  const int32_t count = std::clamp<int32_t>(table.count, 0, kKeywordRows);
+
+  int32_t kept = 0;
+  int32_t shortest = kKeywordRowSize;
+  for (int32_t row = 0; row < count; ++row) {
+    const std::size_t n = strnlen(table.rows[row], kKeywordRowSize - 1);
+    if (n == 0) continue;  // an empty row matches nothing
+    std::memcpy(matcher.rows[kept], table.rows[row], n);
+    matcher.rows[kept][n] = '\0';
+    matcher.lengths[kept] = static_cast<int32_t>(n);
+    shortest = std::min(shortest, static_cast<int32_t>(n));
+    ++kept;
+  }
+  if (kept == 0) {
+    matcher.gram = 0;
+    matcher.stride = 1;
+    return;
+  }
+  matcher.gram = shortest == 1 ? 1 : 2;
+  const int32_t stride = shortest == 1 ? 1 : std::min(shortest - 1, kMatcherStride);
+  matcher.stride = stride;
+
+  if (matcher.gram == 1) {
+    // Each row by its first byte, which the scan visits at every offset.
+    for (int32_t row = 0; row < kept; ++row) {
+      const auto v = static_cast<unsigned char>(matcher.rows[row][0]);
+      matcher.marked[v] = 1;
+      KeywordMatcher::Entry& entry = matcher.entries[row];
+      entry = {matcher.first[v], static_cast<uint8_t>(row), 0};
+      matcher.first[v] = static_cast<int16_t>(row);
+    }
+    return;
+  }
+
+  // Any stride consecutive pairs of a row will do, since an occurrence puts
+  // one of them at an offset the scan visits. Each row takes the window whose
+  // pairs the fewest other rows share and the log holds least often, so that
+  // a marked pair seldom sends the scan to compare. The counts are kept in
+  // marked for the moment, saturating.
+  for (int32_t row = 0; row < kept; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
+    for (int32_t o = 0; o + 1 < matcher.lengths[row]; ++o) {
+      uint8_t& shared = matcher.marked[LoadPair(bytes + o)];
+      if (shared < 255) ++shared;
+    }
+  }
+  int32_t used = 0;
+  uint8_t windowStart[kKeywordRows];
+  for (int32_t row = 0; row < kept; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
+    const int32_t last = matcher.lengths[row] - 1 - stride;  // the last window start
+    int32_t best = 0;
+    int32_t bestCost = 0;
+    for (int32_t o = 0; o <= last; ++o) {
+      int32_t cost = 0;
+      for (int32_t j = o; j < o + stride; ++j) {
+        cost += 4 * matcher.marked[LoadPair(bytes + j)] + Commonness(bytes[j]) + Commonness(bytes[j + 1]);
+      }
+      if (o == 0 || cost < bestCost) {
+        best = o;
+        bestCost = cost;
+      }
+    }
+    windowStart[row] = static_cast<uint8_t>(best);
+  }
+  std::memset(matcher.marked, 0, sizeof matcher.marked);
+  for (int32_t row = 0; row < kept; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
+    for (int32_t offset = windowStart[row]; offset < windowStart[row] + stride; ++offset) {
+      const uint32_t v = LoadPair(bytes + offset);
+      matcher.marked[v] = 1;
+      KeywordMatcher::Entry& entry = matcher.entries[used];
+      entry = {matcher.first[v], static_cast<uint8_t>(row), static_cast<uint8_t>(offset)};
+      matcher.first[v] = static_cast<int16_t>(used);
+      ++used;
+    }
+  }
+}
+
+bool PieceHoldsKeyword(const KeywordMatcher& matcher, const char* piece, std::size_t length) {
+  const auto* text = reinterpret_cast<const unsigned char*>(piece);
+  if (matcher.gram == 2) {
+    const auto stride = static_cast<std::size_t>(matcher.stride);
+    // Every pair at a visited offset lies wholly inside the piece. Four
+    // offsets per round while four remain, since nearly every look-up misses
+    // and the loop's own bookkeeping would otherwise cost as much as they do.
+    std::size_t i = 0;
+    if (length > 3 * stride + 1) {
+      for (const std::size_t end = length - 3 * stride - 1; i < end; i += 4 * stride) {
+        const unsigned char* at = text + i;
+        const uint32_t v0 = LoadPair(at);
+        const uint32_t v1 = LoadPair(at + stride);
+        const uint32_t v2 = LoadPair(at + 2 * stride);
+        const uint32_t v3 = LoadPair(at + 3 * stride);
+        if (!(IsMarked(matcher, v0) || IsMarked(matcher, v1) || IsMarked(matcher, v2) || IsMarked(matcher, v3))) {
+          continue;
+        }
+        if ((IsMarked(matcher, v0) && RowThrough(matcher, v0, piece, length, i)) ||
+            (IsMarked(matcher, v1) && RowThrough(matcher, v1, piece, length, i + stride)) ||
+            (IsMarked(matcher, v2) && RowThrough(matcher, v2, piece, length, i + 2 * stride)) ||
+            (IsMarked(matcher, v3) && RowThrough(matcher, v3, piece, length, i + 3 * stride))) {
+          return true;
+        }
+      }
+    }
+    for (; i + 1 < length; i += stride) {
+      const uint32_t v = LoadPair(text + i);
+      if (IsMarked(matcher, v) && RowThrough(matcher, v, piece, length, i)) return true;
+    }
+    return false;
+  }
+  if (matcher.gram == 1) {
+    for (std::size_t i = 0; i < length; ++i) {
+      const uint32_t v = text[i];
+      if (IsMarked(matcher, v) && RowThrough(matcher, v, piece, length, i)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kelvane

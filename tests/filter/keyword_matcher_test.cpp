@@ -1,0 +1,305 @@
+// The once-per-piece keyword scan against the plain decision it replaces:
+// FindKeyword tried with every pair of keyword row and piece, and the pass
+// written step by step with one RecordHoldsKeyword per record. Pieces, tables
+// and whole inputs are generated from fixed seeds over a small alphabet, so
+// that matches, near misses, slashes, line ends and NULs are all frequent.
+#include "filter/keyword_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filter/keyword_table.h"
+#include "filter/limits.h"
+#include "filter/record_filter.h"
+#include "platform/stdio_file.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using kelvane::testing::ReadFile;
+using kelvane::testing::TempDir;
+using kelvane::testing::WriteFile;
+
+class Random {
+ public:
+  explicit Random(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+  uint32_t Below(uint32_t n) {
+    m_state ^= m_state >> 12;
+    m_state ^= m_state << 25;
+    m_state ^= m_state >> 27;
+    return static_cast<uint32_t>(((m_state * 0x2545F4914F6CDD1Dull) >> 32) % n);
+  }
+  bool Chance(uint32_t percent) { return Below(100) < percent; }
+
+ private:
+  uint64_t m_state;
+};
+
+// Bytes that make near misses likely: few letters, a Shift-JIS katakana ア
+// (0x83 0x41) whose second byte is the letter A, the slash of header lines,
+// line ends, and now and then a NUL.
+constexpr char kAlphabet[] = {'a', 'b', 'A', '\x83', '\x41', '/', ' ', '\r', '\n', '\x82', '\xA0'};
+
+std::string RandomBytes(Random& random, std::size_t length, bool withNul) {
+  std::string out;
+  for (std::size_t i = 0; i < length; ++i) {
+    out += withNul && random.Below(200) == 0 ? '\0' : kAlphabet[random.Below(sizeof kAlphabet)];
+  }
+  return out;
+}
+
+// A row length that often sits at the edges: 0, 1, 2, the longest.
+std::size_t RandomRowLength(Random& random) {
+  switch (random.Below(8)) {
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 3:
+      return kKeywordRowSize - 1;
+    default:
+      return 1 + random.Below(12);
+  }
+}
+
+void AddRow(KeywordTable& table, const std::string& row) {
+  std::memset(table.rows[table.count], 0, kKeywordRowSize);
+  std::memcpy(table.rows[table.count], row.data(), std::min<std::size_t>(row.size(), kKeywordRowSize - 1));
+  ++table.count;
+}
+
+// The plain decision for one piece: FindKeyword with every row.
+bool EveryPairHolds(const KeywordTable& table, const char* piece) {
+  for (int32_t k = 0; k < table.count; ++k) {
+    if (FindKeyword(piece, table.rows[k]) >= 0) return true;
+  }
+  return false;
+}
+
+// Rows drawn from the alphabet or cut from the pieces themselves, so that
+// some rows equal a whole piece, or its start or end.
+std::unique_ptr<KeywordTable> RandomTable(Random& random, const std::vector<std::string>& pieces) {
+  auto table = std::make_unique<KeywordTable>();
+  table->count = 0;
+  const uint32_t rows = random.Chance(10) ? kKeywordRows : random.Below(12);
+  // Half the tables have no short row, so that the scan steps over offsets
+  // and each row is found through a window of its pairs.
+  const std::size_t shortest = random.Chance(50) ? 2 + random.Below(11) : 1;
+  for (uint32_t r = 0; r < rows; ++r) {
+    std::string row;
+    if (!pieces.empty() && random.Chance(40)) {
+      const std::string& piece = pieces[random.Below(static_cast<uint32_t>(pieces.size()))];
+      const std::string visible = piece.substr(0, std::strlen(piece.c_str()));
+      if (visible.empty()) continue;
+      const std::size_t from = random.Chance(30) ? 0 : random.Below(static_cast<uint32_t>(visible.size()));
+      const std::size_t n = random.Chance(30) ? visible.size() : 1 + random.Below(kKeywordRowSize - 1);
+      row = visible.substr(from, n);
+    } else {
+      row = RandomBytes(random, RandomRowLength(random), false);
+    }
+    if (!row.empty() && row.size() < shortest) row += RandomBytes(random, shortest - row.size(), false);
+    AddRow(*table, row);
+  }
+  return table;
+}
+
+TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
+  auto matcher = std::make_unique<KeywordMatcher>();
+  int64_t holds = 0;
+  int64_t tried = 0;
+  for (uint64_t seed = 1; seed <= 400; ++seed) {
+    Random random(seed);
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 40; ++i) {
+      const std::size_t length = random.Chance(10) ? kInputPieceLimit - 1 : random.Below(60);
+      pieces.push_back(RandomBytes(random, length, random.Chance(20)));
+    }
+    const auto table = RandomTable(random, pieces);
+    BuildKeywordMatcher(*matcher, *table);
+    for (const std::string& bytes : pieces) {
+      const std::size_t visible = std::strlen(bytes.c_str());
+      const bool expected = EveryPairHolds(*table, bytes.c_str());
+      EXPECT_EQ(PieceHoldsKeyword(*matcher, bytes.c_str(), visible), expected)
+          << "seed " << seed << ", table of " << table->count << " rows, piece of " << bytes.size() << " bytes";
+      holds += expected ? 1 : 0;
+      ++tried;
+    }
+  }
+  // The generator must give both answers often, or the comparison proves little.
+  EXPECT_GT(holds, tried / 10);
+  EXPECT_LT(holds, tried - tried / 10);
+}
+
+struct ScanCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::string piece;
+  bool holds;
+};
+
+const ScanCase kScanCases[] = {
+    {"EmptyTable", {}, "abc\n", false},
+    {"EmptyRowsOnly", {"", ""}, "abc\n", false},
+    {"EmptyRowBesideMatch", {"", "bc"}, "abc\n", true},
+    {"EmptyPiece", {"a"}, "", false},
+    {"RowIsWholePiece", {"abc\n"}, "abc\n", true},
+    {"RowLongerThanPiece", {"abc\nx"}, "abc\n", false},
+    {"LineFeedRowMatchesLineEnd", {"\n"}, "abc\n", true},
+    {"LineFeedRowMissesLastLine", {"\n"}, "abc", false},
+    {"LoneCarriageReturnRow", {"\r"}, "a\rb\n", true},
+    {"AcrossDoubleByteCharacters", {"A"}, "\x83\x41\n", true},
+    {"TrailThenLeadByte", {"\x41\x83"}, "\x83\x41\x83\x41\n", true},
+    {"AtVeryEnd", {"xyz"}, "abcxyz", true},
+    {"OneByteRowAtEnd", {"z"}, "abcz", true},
+    {"OneByteRowAmongLongOnes", {"longer one", "z"}, "abz\n", true},
+    {"LongRowsStrideNearEnd", {"0123456789"}, "..0123456789", true},
+    {"LongRowsMissByOne", {"0123456789"}, "..012345678", false},
+    {"LongestRow", {std::string(kKeywordRowSize - 1, 'q')}, std::string(kInputPieceLimit - 1, 'q'), true},
+    {"LongestRowOneShort", {std::string(kKeywordRowSize - 1, 'q')}, std::string(kKeywordRowSize - 2, 'q'), false},
+};
+
+class KeywordMatcherCases : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(KeywordMatcherCases, AnswersLikeFindKeyword) {
+  const ScanCase& c = GetParam();
+  auto table = std::make_unique<KeywordTable>();
+  table->count = 0;
+  for (const std::string& row : c.rows) AddRow(*table, row);
+  auto matcher = std::make_unique<KeywordMatcher>();
+  BuildKeywordMatcher(*matcher, *table);
+  EXPECT_EQ(PieceHoldsKeyword(*matcher, c.piece.c_str(), c.piece.size()), c.holds);
+  EXPECT_EQ(EveryPairHolds(*table, c.piece.c_str()), c.holds) << "the case itself is wrong";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, KeywordMatcherCases, ::testing::ValuesIn(kScanCases), kelvane::testing::CaseName());
+
+TEST(KeywordMatcher, WorstTableOfLongestRows) {
+  // 100 rows of 99 bytes that differ only in their last byte, never an 'a'.
+  auto table = std::make_unique<KeywordTable>();
+  table->count = 0;
+  for (int32_t r = 0; r < kKeywordRows; ++r) {
+    AddRow(*table, std::string(kKeywordRowSize - 2, 'a') + static_cast<char>(0x80 + r));
+  }
+  auto matcher = std::make_unique<KeywordMatcher>();
+  BuildKeywordMatcher(*matcher, *table);
+  for (int32_t r = 0; r < kKeywordRows; ++r) {
+    const std::string piece = "x" + std::string(table->rows[r]) + "\n";
+    EXPECT_TRUE(PieceHoldsKeyword(*matcher, piece.c_str(), piece.size())) << "row " << r;
+  }
+  const std::string miss = std::string(kInputPieceLimit - 2, 'a') + "\n";
+  EXPECT_FALSE(PieceHoldsKeyword(*matcher, miss.c_str(), miss.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Whole passes
+
+// The pass as first written: one RecordHoldsKeyword per record, FindKeyword
+// for every pair, the NUL-terminated header test.
+bool PlainPass(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record) {
+  record.count = 0;
+  for (;;) {
+    const int32_t row = record.count;
+    if (input.ReadString(record.rows[row], kInputPieceLimit, &record.lengths[row]) == nullptr) break;
+    if (++record.count > kRecordLimit) {
+      for (int32_t r = 0; r < record.count; ++r) output.WriteString(record.rows[r], record.lengths[r]);
+      return true;
+    }
+    if (!IsHeaderLine(record.rows[row])) continue;
+    if (!RecordHoldsKeyword(record, row, table)) {
+      for (int32_t r = 0; r < row; ++r) output.WriteString(record.rows[r], record.lengths[r]);
+    }
+    std::memcpy(record.rows[0], record.rows[row], record.lengths[row] + 1);
+    record.lengths[0] = record.lengths[row];
+    record.count = 1;
+  }
+  for (int32_t r = 0; r < record.count; ++r) output.WriteString(record.rows[r], record.lengths[r]);
+  return false;
+}
+
+// An input of records: header lines (with a date, or only a slash pair,
+// sometimes cut so that the pair straddles a piece), lines from the alphabet,
+// lines of 999 bytes and longer, CR LF and lone CR, NULs, sometimes a record
+// long enough to stop the pass, sometimes no final line feed.
+std::string RandomInput(Random& random) {
+  std::string out;
+  const uint32_t records = random.Below(30);
+  for (uint32_t r = 0; r < records; ++r) {
+    if (r > 0 || random.Chance(70)) out += random.Chance(80) ? "1 2009/10/18 ID:a\r\n" : "xa/bc/" + RandomBytes(random, 3, false) + "\n";
+    const uint32_t lines = random.Chance(3) ? 100 + random.Below(3) : random.Below(8);
+    for (uint32_t l = 0; l < lines; ++l) {
+      std::size_t length = random.Below(40);
+      if (random.Chance(5)) length = kInputPieceLimit - 1;
+      if (random.Chance(3)) length = kInputPieceLimit - 3 + random.Below(800);
+      out += RandomBytes(random, length, random.Chance(10));
+      out += random.Chance(80) ? "\r\n" : "\n";
+    }
+  }
+  if (random.Chance(20)) out += RandomBytes(random, random.Below(20), false);
+  return out;
+}
+
+TEST(KeywordMatcher, PassAgreesWithPlainPassOnGeneratedInputs) {
+  TempDir dir;
+  const std::string inPath = dir / "in.txt";
+  const std::string plainPath = dir / "plain.txt";
+  const std::string outPath = dir / "out.txt";
+  auto record = std::make_unique<PendingRecord>();
+  int dropped = 0;
+  for (uint64_t seed = 1; seed <= 150; ++seed) {
+    Random random(seed);
+    const std::string input = RandomInput(random);
+    WriteFile(inPath, input);
+    // Pieces for the table to cut rows from, as the pass will read them.
+    std::vector<std::string> pieces;
+    {
+      CStdioFile file;
+      ASSERT_TRUE(file.Open(inPath.c_str(), CStdioFile::modeRead));
+      char piece[kInputPieceLimit];
+      std::size_t length = 0;
+      while (file.ReadString(piece, kInputPieceLimit, &length) != nullptr) pieces.emplace_back(piece, length);
+    }
+    const auto table = RandomTable(random, pieces);
+
+    bool plainStopped = false;
+    bool stopped = false;
+    {
+      CStdioFile in;
+      CStdioFile out;
+      ASSERT_TRUE(in.Open(inPath.c_str(), CStdioFile::modeRead));
+      ASSERT_TRUE(out.Open(plainPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+      plainStopped = PlainPass(in, out, *table, *record);
+    }
+    {
+      CStdioFile in;
+      CStdioFile out;
+      ASSERT_TRUE(in.Open(inPath.c_str(), CStdioFile::modeRead));
+      ASSERT_TRUE(out.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+      stopped = FilterRecords(in, out, *table, *record);
+    }
+    const std::string expected = ReadFile(plainPath);
+    EXPECT_EQ(stopped, plainStopped) << "seed " << seed;
+    EXPECT_TRUE(ReadFile(outPath) == expected) << "seed " << seed << ": output differs from the plain pass";
+    if (expected.size() < input.size()) ++dropped;
+  }
+  // Most inputs must lose a record, or the keyword test went untried.
+  EXPECT_GT(dropped, 30);
+}
+
+TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
+  for (uint64_t seed = 1; seed <= 4000; ++seed) {
+    Random random(seed);
+    const std::string piece = RandomBytes(random, random.Below(48), false);
+    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), IsHeaderLine(piece.c_str())) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
