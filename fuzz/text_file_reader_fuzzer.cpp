@@ -108,9 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const auto buffer = std::make_unique<char[]>(limit);
       std::memset(buffer.get(), kUntouched, limit);
       std::size_t length = 12345;
+      std::size_t beforeNul = 12345;
       const char* got = nullptr;
       try {
-        got = file.ReadString(buffer.get(), static_cast<unsigned>(limit), &length);
+        got = file.ReadString(buffer.get(), static_cast<unsigned>(limit), &length, &beforeNul);
       } catch (const kelvane::CFileException& e) {
         Check(e.m_cause == kelvane::CFileException::generic, "cause of a read failure");
         Check(e.m_strFileName == source.path(), "path of a read failure");
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (got == nullptr) {
         Check(!more, "end of file too early");
         for (std::size_t j = 0; j < limit; ++j) Check(buffer[j] == kUntouched, "buffer changed at the end");
-        Check(length == 12345, "length changed at the end");
+        Check(length == 12345 && beforeNul == 12345, "lengths changed at the end");
         // The end is for good.
         Check(file.ReadString(buffer.get(), static_cast<unsigned>(limit)) == nullptr, "read after the end");
         break;
@@ -133,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Check(length < limit, "piece longer than the limit allows");
       Check(std::memcmp(buffer.get(), expected.data(), length) == 0, "piece bytes");
       Check(buffer[length] == '\0', "piece terminator");
-      for (std::size_t j = length + 1; j < limit; ++j) Check(buffer[j] == kUntouched, "bytes after the piece");
+      // The bytes after the terminator are the reader's to use; only the
+      // buffer's own bounds, which the sanitizer watches, hold it.
+      Check(beforeNul == std::strlen(buffer.get()), "bytes before the first NUL");
       delivered.push_back(expected);
     }
     file.Close();

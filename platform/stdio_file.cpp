@@ -227,6 +227,14 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
       break;
     }
     const char* src = m_in.data() + m_pos;
+    // A Ctrl-Z before the piece's first byte ends the file here, before the
+    // run below has copied anything: the end leaves the buffer untouched.
+    if (taken == 0 && *src == kCtrlZ) {
+      m_atEnd = true;
+      m_pos = m_end;
+      ended = true;
+      break;
+    }
     const std::size_t scan = std::min(m_end - m_pos, max - taken);
     std::size_t nulInRun = kNoNul;
     const std::size_t i = CopyTextRun(buffer + taken, src, scan, nulInRun);
