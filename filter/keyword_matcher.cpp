@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvane {
 namespace {
 
@@ -72,6 +76,65 @@ int Commonness(unsigned char c) {
   return false;
 }
 
+// Whether one of the few rows occurs with its chosen pair at offset i of the
+// text.
+bool FewRowAt(const KeywordMatcher& m, const char* text, std::size_t length, std::size_t i) {
+  for (int32_t r = 0; r < m.few; ++r) {
+    if (static_cast<unsigned char>(text[i]) != m.fewFirst[r] ||
+        static_cast<unsigned char>(text[i + 1]) != m.fewSecond[r]) {
+      continue;
+    }
+    const auto offset = static_cast<std::size_t>(m.fewOffset[r]);
+    if (offset > i) continue;
+    const std::size_t start = i - offset;
+    const auto n = static_cast<std::size_t>(m.lengths[r]);
+    if (n <= length - start && std::memcmp(text + start, m.rows[r], n) == 0) return true;
+  }
+  return false;
+}
+
+bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // The pairs at offsets i to i + 15 take the bytes up to i + 16.
+  __m128i first[KeywordMatcher::kFewRows];
+  __m128i second[KeywordMatcher::kFewRows];
+  for (int32_t r = 0; r < m.few; ++r) {
+    first[r] = _mm_set1_epi8(static_cast<char>(m.fewFirst[r]));
+    second[r] = _mm_set1_epi8(static_cast<char>(m.fewSecond[r]));
+  }
+  const auto pairsAt = [&](std::size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 1));
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(a, first[0]), _mm_cmpeq_epi8(b, second[0]));
+    for (int32_t r = 1; r < m.few; ++r) {
+      hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(a, first[r]), _mm_cmpeq_epi8(b, second[r])));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  if (length >= 17) {
+    for (; i + 17 <= length; i += 16) {
+      for (unsigned bits = pairsAt(i); bits != 0; bits &= bits - 1) {
+        if (FewRowAt(m, text, length, i + static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
+      }
+    }
+    // The offsets left over are the last ones of a block that ends with the
+    // text; its offsets before i were tried above.
+    if (i + 1 < length) {
+      const std::size_t at = length - 17;
+      for (unsigned bits = pairsAt(at) >> (i - at) << (i - at); bits != 0; bits &= bits - 1) {
+        if (FewRowAt(m, text, length, at + static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
+      }
+    }
+    return false;
+  }
+#endif
+  for (; i + 1 < length; ++i) {
+    if (FewRowAt(m, text, length, i)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
@@ -90,6 +153,7 @@ void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
     shortest = std::min(shortest, static_cast<int32_t>(n));
     ++kept;
   }
+  matcher.few = 0;
   if (kept == 0) {
     matcher.gram = 0;
     matcher.stride = 1;
@@ -122,6 +186,25 @@ void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
       uint8_t& shared = matcher.marked[LoadPair(bytes + o)];
       if (shared < 255) ++shared;
     }
+  }
+  if (kept <= KeywordMatcher::kFewRows) {
+    // Each row by its single rarest pair, looked for at every offset.
+    for (int32_t row = 0; row < kept; ++row) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
+      int32_t best = 0;
+      int32_t bestCost = 0;
+      for (int32_t o = 0; o + 1 < matcher.lengths[row]; ++o) {
+        const int32_t cost = 4 * matcher.marked[LoadPair(bytes + o)] + Commonness(bytes[o]) + Commonness(bytes[o + 1]);
+        if (o == 0 || cost < bestCost) {
+          best = o;
+          bestCost = cost;
+        }
+      }
+      matcher.fewFirst[row] = bytes[best];
+      matcher.fewSecond[row] = bytes[best + 1];
+      matcher.fewOffset[row] = best;
+    }
+    matcher.few = kept;
   }
   int32_t used = 0;
   uint8_t windowStart[kKeywordRows];
@@ -158,6 +241,7 @@ void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
 
 bool PieceHoldsKeyword(const KeywordMatcher& matcher, const char* piece, std::size_t length) {
   const auto* text = reinterpret_cast<const unsigned char*>(piece);
+  if (matcher.few > 0) return FewRowsHold(matcher, piece, length);
   if (matcher.gram == 2) {
     const auto stride = static_cast<std::size_t>(matcher.stride);
     // Every pair at a visited offset lies wholly inside the piece. Four

@@ -16,6 +16,8 @@
 // share least) in a table of all 65536 pairs; only where a visited pair is
 // marked are the rows that hold it compared, their first four bytes first.
 // For m of 1 the same is done with each row's first byte at every offset.
+// A table of a few rows of 2 bytes or more is searched for one pair of each
+// row at every offset, which wide compares do faster than the look-ups.
 // The work per byte hardly grows with the number of rows: more rows only
 // mark more pairs.
 #pragma once
@@ -58,6 +60,14 @@ struct KeywordMatcher {
   // offset.
   int32_t gram;
   int32_t stride;
+  // With pairs and at most kFewRows rows, each row is instead sought by one
+  // of its pairs (the rarest) at every offset, many offsets at a time where
+  // the processor allows: 0 when the table scan is used.
+  static constexpr int32_t kFewRows = 4;
+  int32_t few;
+  unsigned char fewFirst[kFewRows];
+  unsigned char fewSecond[kFewRows];
+  int32_t fewOffset[kFewRows];
 };
 
 // Builds the matcher for the table's rows 0 to count - 1. The table may be
