@@ -93,13 +93,16 @@ bool FewRowAt(const KeywordMatcher& m, const char* text, std::size_t length, std
   return false;
 }
 
+// Rows is m.few, fixed at compile time so that the compares of a block are
+// unrolled and their constants stay in registers.
+template <int32_t Rows>
 bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   // The pairs at offsets i to i + 15 take the bytes up to i + 16.
-  __m128i first[KeywordMatcher::kFewRows];
-  __m128i second[KeywordMatcher::kFewRows];
-  for (int32_t r = 0; r < m.few; ++r) {
+  __m128i first[Rows];
+  __m128i second[Rows];
+  for (int32_t r = 0; r < Rows; ++r) {
     first[r] = _mm_set1_epi8(static_cast<char>(m.fewFirst[r]));
     second[r] = _mm_set1_epi8(static_cast<char>(m.fewSecond[r]));
   }
@@ -107,7 +110,7 @@ bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) 
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 1));
     __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(a, first[0]), _mm_cmpeq_epi8(b, second[0]));
-    for (int32_t r = 1; r < m.few; ++r) {
+    for (int32_t r = 1; r < Rows; ++r) {
       hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(a, first[r]), _mm_cmpeq_epi8(b, second[r])));
     }
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
@@ -241,7 +244,19 @@ void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
 
 bool PieceHoldsKeyword(const KeywordMatcher& matcher, const char* piece, std::size_t length) {
   const auto* text = reinterpret_cast<const unsigned char*>(piece);
-  if (matcher.few > 0) return FewRowsHold(matcher, piece, length);
+  static_assert(KeywordMatcher::kFewRows == 4, "a case for each count of few rows");
+  switch (matcher.few) {
+    case 1:
+      return FewRowsHold<1>(matcher, piece, length);
+    case 2:
+      return FewRowsHold<2>(matcher, piece, length);
+    case 3:
+      return FewRowsHold<3>(matcher, piece, length);
+    case 4:
+      return FewRowsHold<4>(matcher, piece, length);
+    default:
+      break;
+  }
   if (matcher.gram == 2) {
     const auto stride = static_cast<std::size_t>(matcher.stride);
     // Every pair at a visited offset lies wholly inside the piece. Four
