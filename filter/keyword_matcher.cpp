@@ -11,15 +11,15 @@
 namespace kelvane {
 namespace {
 
-inline bool IsMarked(const KeywordMatcher& m, uint32_t v) { return m.marked[v] != 0; }
+inline bool IsMarked(const KeywordMatcher& m, std::size_t v) { return m.marked[v] != 0; }
 
-// A pair of bytes as a 16-bit value, the first byte high, with one load. The
-// first byte high keeps the pairs of one lead byte (all of hiragana behind
-// 0x82, say) in a few lines of marked, which is what real text looks up.
-inline uint32_t LoadPair(const unsigned char* text) {
+// A pair of bytes as a 16-bit value in the machine's own byte order, with
+// one load and nothing else: the build and the scan agree on the order, and
+// any order keeps the pairs a thread log is made of within the first level
+// cache.
+inline std::size_t LoadPair(const unsigned char* text) {
   uint16_t pair;
   std::memcpy(&pair, text, sizeof pair);
-  if constexpr (std::endian::native == std::endian::little) pair = static_cast<uint16_t>(pair << 8 | pair >> 8);
   return pair;
 }
 
@@ -55,7 +55,7 @@ int Commonness(unsigned char c) {
 // text where that row would begin if the scan met v at position i.
 // Out of line: it runs seldom, and inlined four times it would crowd the
 // registers of the scan loop.
-[[gnu::noinline]] bool RowThrough(const KeywordMatcher& m, uint32_t v, const char* text, std::size_t length,
+[[gnu::noinline]] bool RowThrough(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length,
                                   std::size_t i) {
   for (int32_t e = m.first[v]; e >= 0; e = m.entries[e].next) {
     const KeywordMatcher::Entry& entry = m.entries[e];
@@ -134,6 +134,39 @@ bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) 
 #endif
   for (; i + 1 < length; ++i) {
     if (FewRowAt(m, text, length, i)) return true;
+  }
+  return false;
+}
+
+// The scan of the pair table with the stride fixed at compile time, so that
+// the four pairs of a round are loaded from one pointer.
+template <std::size_t Stride>
+bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t length) {
+  const auto* text = reinterpret_cast<const unsigned char*>(piece);
+  // Every pair at a visited offset lies wholly inside the piece. Four
+  // offsets per round while four remain, tested together, since nearly every
+  // look-up misses and the loop's own bookkeeping would otherwise cost as
+  // much as they do.
+  std::size_t i = 0;
+  if (length > 3 * Stride + 1) {
+    for (const std::size_t end = length - 3 * Stride - 1; i < end; i += 4 * Stride) {
+      const unsigned char* at = text + i;
+      const std::size_t v0 = LoadPair(at);
+      const std::size_t v1 = LoadPair(at + Stride);
+      const std::size_t v2 = LoadPair(at + 2 * Stride);
+      const std::size_t v3 = LoadPair(at + 3 * Stride);
+      if ((m.marked[v0] | m.marked[v1] | m.marked[v2] | m.marked[v3]) == 0) continue;
+      if ((IsMarked(m, v0) && RowThrough(m, v0, piece, length, i)) ||
+          (IsMarked(m, v1) && RowThrough(m, v1, piece, length, i + Stride)) ||
+          (IsMarked(m, v2) && RowThrough(m, v2, piece, length, i + 2 * Stride)) ||
+          (IsMarked(m, v3) && RowThrough(m, v3, piece, length, i + 3 * Stride))) {
+        return true;
+      }
+    }
+  }
+  for (; i + 1 < length; i += Stride) {
+    const std::size_t v = LoadPair(text + i);
+    if (IsMarked(m, v) && RowThrough(m, v, piece, length, i)) return true;
   }
   return false;
 }
@@ -232,7 +265,7 @@ void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
   for (int32_t row = 0; row < kept; ++row) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
     for (int32_t offset = windowStart[row]; offset < windowStart[row] + stride; ++offset) {
-      const uint32_t v = LoadPair(bytes + offset);
+      const std::size_t v = LoadPair(bytes + offset);
       matcher.marked[v] = 1;
       KeywordMatcher::Entry& entry = matcher.entries[used];
       entry = {matcher.first[v], static_cast<uint8_t>(row), static_cast<uint8_t>(offset)};
@@ -258,34 +291,25 @@ bool PieceHoldsKeyword(const KeywordMatcher& matcher, const char* piece, std::si
       break;
   }
   if (matcher.gram == 2) {
-    const auto stride = static_cast<std::size_t>(matcher.stride);
-    // Every pair at a visited offset lies wholly inside the piece. Four
-    // offsets per round while four remain, since nearly every look-up misses
-    // and the loop's own bookkeeping would otherwise cost as much as they do.
-    std::size_t i = 0;
-    if (length > 3 * stride + 1) {
-      for (const std::size_t end = length - 3 * stride - 1; i < end; i += 4 * stride) {
-        const unsigned char* at = text + i;
-        const uint32_t v0 = LoadPair(at);
-        const uint32_t v1 = LoadPair(at + stride);
-        const uint32_t v2 = LoadPair(at + 2 * stride);
-        const uint32_t v3 = LoadPair(at + 3 * stride);
-        if (!(IsMarked(matcher, v0) || IsMarked(matcher, v1) || IsMarked(matcher, v2) || IsMarked(matcher, v3))) {
-          continue;
-        }
-        if ((IsMarked(matcher, v0) && RowThrough(matcher, v0, piece, length, i)) ||
-            (IsMarked(matcher, v1) && RowThrough(matcher, v1, piece, length, i + stride)) ||
-            (IsMarked(matcher, v2) && RowThrough(matcher, v2, piece, length, i + 2 * stride)) ||
-            (IsMarked(matcher, v3) && RowThrough(matcher, v3, piece, length, i + 3 * stride))) {
-          return true;
-        }
-      }
+    static_assert(kMatcherStride == 8, "a case for each stride");
+    switch (matcher.stride) {
+      case 1:
+        return PairTableHolds<1>(matcher, piece, length);
+      case 2:
+        return PairTableHolds<2>(matcher, piece, length);
+      case 3:
+        return PairTableHolds<3>(matcher, piece, length);
+      case 4:
+        return PairTableHolds<4>(matcher, piece, length);
+      case 5:
+        return PairTableHolds<5>(matcher, piece, length);
+      case 6:
+        return PairTableHolds<6>(matcher, piece, length);
+      case 7:
+        return PairTableHolds<7>(matcher, piece, length);
+      default:
+        return PairTableHolds<8>(matcher, piece, length);
     }
-    for (; i + 1 < length; i += stride) {
-      const uint32_t v = LoadPair(text + i);
-      if (IsMarked(matcher, v) && RowThrough(matcher, v, piece, length, i)) return true;
-    }
-    return false;
   }
   if (matcher.gram == 1) {
     for (std::size_t i = 0; i < length; ++i) {

@@ -45,8 +45,8 @@ struct KeywordMatcher {
     uint8_t offset;
   };
 
-  // Non-zero when some entry has the pair (or byte) v, taken as a 16-bit
-  // value with the first byte high. A byte per pair rather than a bit, so
+  // Non-zero when some entry has the pair (or byte) v, the pair taken as a
+  // 16-bit value in the machine's byte order. A byte per pair rather than a bit, so
   // that the test is a single compare.
   uint8_t marked[kPairs];
   // The first entry of each pair, -1 for none.
