@@ -275,6 +275,17 @@ void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(t
 
 void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   if (!IsOpen()) return;
+  // What the filter writes is nearly always a line piece whose only LF is
+  // its last byte, and nearly always the buffer has room for it.
+  if (length > 0 && length < m_out.size() - m_outUsed && bytes[length - 1] == '\n' &&
+      std::memchr(bytes, '\n', length - 1) == nullptr) {
+    char* const out = m_out.data() + m_outUsed;
+    std::memcpy(out, bytes, length - 1);
+    out[length - 1] = '\r';
+    out[length] = '\n';
+    m_outUsed += length + 1;
+    return;
+  }
   const char* const end = bytes + length;
   while (bytes < end) {
     const auto* lf = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes)));

@@ -276,19 +276,26 @@ std::vector<WriteCase> WriteCases() {
 
 class WriteStringTest : public ::testing::TestWithParam<WriteCase> {};
 
-// The text goes out in calls of each size (0: all at once), so that calls
-// and the buffer's boundary fall at many places.
+// The text goes out in calls of each size (0: all at once; kLineByLine: one
+// call per line, LF included, the way the filter writes its pieces), so that
+// calls and the buffer's boundary fall at many places.
+constexpr std::size_t kLineByLine = static_cast<std::size_t>(-1);
+
 TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
   const WriteCase& c = GetParam();
   TempDir dir;
   const std::string path = dir / "out.txt";
-  for (std::size_t callSize : {std::size_t{0}, std::size_t{1}, std::size_t{3}, kWriteBufferSize - 1}) {
-    SCOPED_TRACE("calls of " + std::to_string(callSize));
+  for (std::size_t callSize :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, kWriteBufferSize - 1, kLineByLine}) {
+    SCOPED_TRACE(callSize == kLineByLine ? std::string("a call per line") : "calls of " + std::to_string(callSize));
     CStdioFile file;
     ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
     const std::size_t step = callSize == 0 ? std::max<std::size_t>(c.text.size(), 1) : callSize;
-    for (std::size_t at = 0; at < c.text.size(); at += step) {
-      file.WriteString(c.text.data() + at, std::min(step, c.text.size() - at));
+    for (std::size_t at = 0, n = 0; at < c.text.size(); at += n) {
+      const std::size_t lf = c.text.find('\n', at);
+      n = callSize != kLineByLine ? std::min(step, c.text.size() - at)
+                                  : (lf == std::string::npos ? c.text.size() : lf + 1) - at;
+      file.WriteString(c.text.data() + at, n);
     }
     file.Close();
     EXPECT_FALSE(file.IsOpen());
