@@ -144,9 +144,10 @@ template <std::size_t Stride>
 bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t length) {
   const auto* text = reinterpret_cast<const unsigned char*>(piece);
   // Every pair at a visited offset lies wholly inside the piece. Four
-  // offsets per round while four remain, tested together, since nearly every
-  // look-up misses and the loop's own bookkeeping would otherwise cost as
-  // much as they do.
+  // offsets per round while four remain, since nearly every look-up misses
+  // and the loop's own bookkeeping would otherwise cost as much as they do.
+  // The look-ups stay separate branches: a table of 64 KiB is larger than
+  // the first level cache, and a predicted miss lets the next load start.
   std::size_t i = 0;
   if (length > 3 * Stride + 1) {
     for (const std::size_t end = length - 3 * Stride - 1; i < end; i += 4 * Stride) {
@@ -155,7 +156,7 @@ bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t leng
       const std::size_t v1 = LoadPair(at + Stride);
       const std::size_t v2 = LoadPair(at + 2 * Stride);
       const std::size_t v3 = LoadPair(at + 3 * Stride);
-      if ((m.marked[v0] | m.marked[v1] | m.marked[v2] | m.marked[v3]) == 0) continue;
+      if (!(IsMarked(m, v0) || IsMarked(m, v1) || IsMarked(m, v2) || IsMarked(m, v3))) continue;
       if ((IsMarked(m, v0) && RowThrough(m, v0, piece, length, i)) ||
           (IsMarked(m, v1) && RowThrough(m, v1, piece, length, i + Stride)) ||
           (IsMarked(m, v2) && RowThrough(m, v2, piece, length, i + 2 * Stride)) ||
