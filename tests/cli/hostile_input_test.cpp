@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/cli_process.h"
+#include "filter/status_text.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -38,11 +39,11 @@ using kelvane::testing::Snapshot;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
-const std::string kDropFile = "テキストファイルをドロップしてください。";
-const std::string kNoIni = "iniファイルのオープンができません。";
-const std::string kNoOutput = "書き込みファイルをオープンできません。";
-const std::string kLimit = "ID:XXXなどがないため編集できません。";
-const std::string kFinished = "編集が終了しました。";
+const std::string kDropFile = kStatusDropFile;
+const std::string kNoIni = kStatusKeywordFileNotOpened;
+const std::string kNoOutput = kStatusOutputNotCreated;
+const std::string kLimit = kStatusRecordLimit;
+const std::string kFinished = kStatusFinished;
 
 const std::string kThread =
     "thread title\r\n"

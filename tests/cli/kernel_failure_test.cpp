@@ -23,6 +23,7 @@
 #include <string>
 
 #include "cli/cli_process.h"
+#include "filter/status_text.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -34,8 +35,8 @@ using kelvane::testing::ReadFile;
 using kelvane::testing::Snapshot;
 using kelvane::testing::WriteFile;
 
-const std::string kDropped = "ファイルがドロップされました。";
-const std::string kFinished = "編集が終了しました。";
+const std::string kDropped = kStatusDropped;
+const std::string kFinished = kStatusFinished;
 const char kGenericKind[] = "原因不明のエラー";
 const char kDiskFullKind[] = "ディスクがいっぱい";
 
