@@ -252,7 +252,7 @@ void BuildPairTable(KeywordMatcher& m, int32_t stride) {
       if (shared < 255) ++shared;
     }
   }
-  uint8_t windowStart[kKeywordRows];
+  uint8_t windowStart[kKeywordRows] = {};
   for (int32_t row = 0; row < m.rowCount; ++row) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
     const int32_t last = m.lengths[row] - 1 - stride;  // the last window start
