@@ -142,8 +142,7 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
   m_font = MakeDialogFont(screen ? qRound(screen->logicalDotsPerInchY()) : 96);
   setFont(m_font);
   const DialogBaseUnits units = BaseUnitsOf(m_font);
-  const PixelRect client =
-      MapDialogRect({0, 0, kDialogWidthUnits, kDialogHeightUnits}, units);
+  const PixelRect client = MapDialogRect({0, 0, kDialogWidthUnits, kDialogHeightUnits}, units);
   setFixedSize(client.width, client.height);
   setSizeGripEnabled(false);
   setAcceptDrops(true);
@@ -347,8 +346,7 @@ void CRecordFilterDlg::dropEvent(QDropEvent* event) {
 }
 
 bool CRecordFilterDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_inCommand || !watched->isWidgetType() || !IsInputEvent(event->type()))
-    return false;
+  if (!m_inCommand || !watched->isWidgetType() || !IsInputEvent(event->type())) return false;
   QWidget* widget = static_cast<QWidget*>(watched);
   if (widget != this && !isAncestorOf(widget)) return false;
   // A run or its question is under way: the dialog and its controls take

@@ -849,9 +849,7 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   if (c.call == FailureCase::kRead) calls.read = FailRead;
   if (c.call == FailureCase::kClose) calls.close = FailClose;
   bool dropTaken = true;
-  BoxAnswerer answerer(Answer::kEnter, [&] {
-    dropTaken = DropFile(m_dir / "other.txt");
-  });
+  BoxAnswerer answerer(Answer::kEnter, [&] { dropTaken = DropFile(m_dir / "other.txt"); });
   {
     ScopedFileSyscalls failing(calls);
     ClickRun();
