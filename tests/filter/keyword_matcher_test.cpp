@@ -239,7 +239,8 @@ std::string RandomInput(Random& random) {
   std::string out;
   const uint32_t records = random.Below(30);
   for (uint32_t r = 0; r < records; ++r) {
-    if (r > 0 || random.Chance(70)) out += random.Chance(80) ? "1 2009/10/18 ID:a\r\n" : "xa/bc/" + RandomBytes(random, 3, false) + "\n";
+    if (r > 0 || random.Chance(70))
+      out += random.Chance(80) ? "1 2009/10/18 ID:a\r\n" : "xa/bc/" + RandomBytes(random, 3, false) + "\n";
     const uint32_t lines = random.Chance(3) ? 100 + random.Below(3) : random.Below(8);
     for (uint32_t l = 0; l < lines; ++l) {
       std::size_t length = random.Below(40);
@@ -301,10 +302,37 @@ TEST(KeywordMatcher, PassAgreesWithPlainPassOnGeneratedInputs) {
 }
 
 TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
+  int32_t headers = 0;
   for (uint64_t seed = 1; seed <= 4000; ++seed) {
     Random random(seed);
-    const std::string piece = RandomBytes(random, random.Below(48), false);
-    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), IsHeaderLine(piece.c_str())) << "seed " << seed;
+    const std::string piece = RandomBytes(random, random.Below(80), false);
+    const bool expected = IsHeaderLine(piece.c_str());
+    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), expected) << "seed " << seed;
+    headers += expected ? 1 : 0;
+  }
+  EXPECT_GT(headers, 400);
+  EXPECT_LT(headers, 3600);
+}
+
+// One pair of slashes, or two slashes four bytes apart, at every place of
+// pieces of every length up to a few blocks of the wide compare: a pair is
+// found wherever it lies, the first and the last k included, and the bytes
+// after the piece are never looked at.
+TEST(IsHeaderLine, FindsAPairAtEveryOffset) {
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (std::size_t k = 0; k + 3 < length + 3; ++k) {
+      for (const std::size_t gap : {std::size_t{3}, std::size_t{4}}) {
+        // A slash at k and one gap bytes on, the second perhaps just past
+        // the end, where the buffer holds another slash.
+        std::string buffer(length + 8, 'x');
+        buffer[k] = '/';
+        if (k + gap < buffer.size()) buffer[k + gap] = '/';
+        buffer[length] = '/';
+        const bool expected = gap == 3 && k + 3 < length;
+        EXPECT_EQ(IsHeaderLine(buffer.data(), length), expected)
+            << "length " << length << ", k " << k << ", gap " << gap;
+      }
+    }
   }
 }
 
