@@ -106,6 +106,9 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
     record.count = 1;
   }
   WriteRows(output, record, record.count);
+  // A failed write of the pass is raised by the pass, before its outcome is
+  // shown; only the last block, written as the output closes, comes after.
+  output.WaitForWrites();
   return stopped;
 }
 

@@ -17,8 +17,8 @@
 
 namespace kelvane {
 
-// The size of one block of output.
-inline constexpr std::size_t kWriteBlockSize = 1024 * 1024;
+// Output reaches the file in blocks of this size, and at Close.
+inline constexpr std::size_t kWriteBufferSize = 1024 * 1024;
 
 class BlockWriter {
  public:
@@ -27,9 +27,10 @@ class BlockWriter {
   // the system took before it stay written).
   using WriteAll = std::function<int(const char* bytes, std::size_t count)>;
 
-  // Blocks in all: one being filled, the others handed over and waiting or
-  // being written.
-  static constexpr std::size_t kBlocks = 3;
+  // Blocks in all: one being filled while the other is written. With two,
+  // a failed write is known, at the latest, to the Submit of the block after
+  // it.
+  static constexpr std::size_t kBlocks = 2;
 
   explicit BlockWriter(WriteAll writeAll);
   // Waits for the blocks handed over, then ends the thread.
@@ -37,14 +38,16 @@ class BlockWriter {
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // The block to fill, kWriteBlockSize bytes, which stays the caller's until
+  // The block to fill, kWriteBufferSize bytes, which stays the caller's until
   // the next Submit.
-  char* Block() { return m_storage.get() + m_filling * kWriteBlockSize; }
+  char* Block() { return m_storage.get() + m_filling * kWriteBufferSize; }
 
   // Hands over the first count bytes of the block being filled, to be
-  // written after those handed over before; waits while no other block is
-  // free. Gives the error number of a failed write not reported before, 0
-  // otherwise. Once a write has failed, what is handed over is dropped.
+  // written after those handed over before; waits while the other block is
+  // being written. Gives the error number of a failed write not reported
+  // before, 0 otherwise: the failure of the block handed over before this
+  // one is always known here. Once a write has failed, what is handed over
+  // is dropped.
   int Submit(std::size_t count);
 
   // Waits until every block handed over has been written or dropped; gives

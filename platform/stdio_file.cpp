@@ -24,9 +24,7 @@ constexpr char kCtrlZ = 0x1A;
 
 FileIdentity IdentityOf(const struct stat& st) { return FileIdentity{st.st_dev, st.st_ino}; }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Regular files ignore O_NONBLOCK, but a descriptor handed on should not
 // carry a flag that was only there to keep the open itself from waiting.
@@ -276,11 +274,12 @@ void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(t
 
 void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   if (!IsOpen()) return;
+  if (m_writer == nullptr) StartWriting();
   // What the filter writes is nearly always a line piece whose only LF is
-  // its last byte, and nearly always the buffer has room for it.
-  if (length > 0 && length < m_out.size() - m_outUsed && bytes[length - 1] == '\n' &&
+  // its last byte, and nearly always the block has room for it.
+  if (length > 0 && length < kWriteBufferSize - m_outUsed && bytes[length - 1] == '\n' &&
       std::memchr(bytes, '\n', length - 1) == nullptr) {
-    char* const out = m_out.data() + m_outUsed;
+    char* const out = m_out + m_outUsed;
     std::memcpy(out, bytes, length - 1);
     out[length - 1] = '\r';
     out[length] = '\n';
@@ -293,7 +292,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
     const char* const runEnd = lf != nullptr ? lf : end;
     AppendOutput(bytes, static_cast<std::size_t>(runEnd - bytes));
     if (lf == nullptr) break;
-    if (m_out.size() - m_outUsed >= 2) {
+    if (kWriteBufferSize - m_outUsed >= 2) {
       m_out[m_outUsed] = '\r';
       m_out[m_outUsed + 1] = '\n';
       m_outUsed += 2;
@@ -304,48 +303,70 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   }
 }
 
+void CStdioFile::StartWriting() {
+  m_writer =
+      std::make_unique<BlockWriter>([this](const char* bytes, std::size_t count) { return WriteAll(bytes, count); });
+  m_out = m_writer->Block();
+  m_outUsed = 0;
+}
+
 void CStdioFile::AppendOutput(const char* from, std::size_t count) {
-  // The buffer reaches the file each time it is full, and only then.
+  // A block is handed on each time it is full, and only then.
   for (;;) {
-    const std::size_t room = m_out.size() - m_outUsed;
+    const std::size_t room = kWriteBufferSize - m_outUsed;
     if (count <= room) {
-      std::memcpy(m_out.data() + m_outUsed, from, count);
+      std::memcpy(m_out + m_outUsed, from, count);
       m_outUsed += count;
       return;
     }
-    std::memcpy(m_out.data() + m_outUsed, from, room);
+    std::memcpy(m_out + m_outUsed, from, room);
     m_outUsed += room;
     from += room;
     count -= room;
-    FlushBuffer();
+    SubmitBlock();
   }
 }
 
-void CStdioFile::FlushBuffer() {
+void CStdioFile::SubmitBlock() {
+  const int error = m_writer->Submit(m_outUsed);
+  m_out = m_writer->Block();
+  m_outUsed = 0;
+  if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
+}
+
+void CStdioFile::WaitForWrites() {
+  if (!IsOpen() || m_writer == nullptr) return;
+  const int error = m_writer->Wait();
+  if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
+}
+
+// Runs on the writer's thread for full blocks, and on the caller's for the
+// last one; the descriptor stays open until both are done.
+int CStdioFile::WriteAll(const char* bytes, std::size_t count) {
   std::size_t done = 0;
-  while (done < m_outUsed) {
-    const ssize_t put = ActiveFileSyscalls().write(m_fd, m_out.data() + done, m_outUsed - done);
+  while (done < count) {
+    const ssize_t put = ActiveFileSyscalls().write(m_fd, bytes + done, count - done);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
       continue;
     }
     if (put < 0 && errno == EINTR) continue;
-    const int error = put < 0 ? errno : ENOSPC;
-    // What could not be written is dropped, so that a later close does not
-    // put out bytes that came after the failure.
-    m_outUsed = 0;
-    throw CFileException(CFileException::diskFull, m_path, error);
+    return put < 0 ? errno : ENOSPC;
   }
-  m_outUsed = 0;
+  return 0;
 }
 
 void CStdioFile::Close() {
   if (!IsOpen()) return;
   int error = 0;
-  try {
-    FlushBuffer();
-  } catch (const CFileException& e) {
-    error = e.m_lOsError != 0 ? e.m_lOsError : ENOSPC;
+  if (m_writer != nullptr) {
+    error = m_writer->Wait();
+    // After a failure nothing more goes out, so that the file ends with the
+    // last byte the system took.
+    if (error == 0 && !m_writer->Failed() && m_outUsed > 0) error = WriteAll(m_out, m_outUsed);
+    m_writer.reset();
+    m_out = nullptr;
+    m_outUsed = 0;
   }
   const int fd = m_fd;
   ReleaseHandle();

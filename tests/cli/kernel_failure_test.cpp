@@ -24,6 +24,7 @@
 
 #include "cli/cli_process.h"
 #include "filter/status_text.h"
+#include "platform/block_writer.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -51,10 +52,10 @@ const std::string kThreadFiltered =
     "3 2009/10/19 ID:ccc\r\nlast post\r\n";
 const std::string kIni = "// keywords\r\nspam\r\n";
 
-// A log whose output runs to many blocks of 4096 bytes.
+// A log whose output runs to more than two of the blocks it is written in.
 std::string BigLog() {
   std::string log;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; log.size() < 3 * kWriteBufferSize; ++i) {
     log += std::to_string(i) + " 2009/10/18 ID:" + std::to_string(i) + "\r\n";
     log += i % 3 == 0 ? "spam\r\n" : "post " + std::to_string(i) + "\r\n";
   }
@@ -134,7 +135,7 @@ TEST_F(KernelFailureTest, KeywordFileThatCannotBeRead) {
 }
 
 TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
-  constexpr long long kLimit = 10000;  // not a multiple of the 4096-byte blocks
+  constexpr long long kLimit = 10000;  // not a multiple of any block size
   const std::string log = BigLog();
   const std::string expected = ExpectedOutput(log, kIni);
   ASSERT_GT(expected.size(), 4 * static_cast<std::size_t>(kLimit));
@@ -165,7 +166,7 @@ class SmallFileSystem {
       m_error = std::strerror(errno);
       return;
     }
-    if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0) {
+    if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0755") != 0) {
       m_error = std::strerror(errno);
       return;
     }

@@ -18,6 +18,7 @@
 #include "platform/full_path.h"
 #include "platform/message_box.h"
 #include "platform/open_file_registry.h"
+#include "platform/stdio_file.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -535,11 +536,13 @@ class FileFailureTest : public RunCommandTest {
   }
 };
 
-// Records enough to pass the 64 KiB the input is read in and the 4096 bytes
-// the output is written in.
+// Records enough to pass the 64 KiB the input is read in and two of the
+// blocks the output is written in.
 std::string BigThread() {
   std::string input;
-  for (int i = 0; i < 4000; ++i) input += std::to_string(i) + " 2009/10/18 ID:x\nbody " + std::to_string(i) + "\n";
+  for (int i = 0; input.size() < 2 * kWriteBufferSize; ++i) {
+    input += std::to_string(i) + " 2009/10/18 ID:x\nbody " + std::to_string(i) + "\n";
+  }
   return input;
 }
 

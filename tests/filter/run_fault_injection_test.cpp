@@ -3,7 +3,9 @@
 //
 // A clean run is recorded first: each call, the file it went to and what it
 // moved. Then the run is repeated once for each of those calls, with that
-// call failing, and every promise of a failed run is checked: the failure
+// call failing (the n-th call of its kind to its file: the output's writes
+// run on a thread of their own, so the order of calls to different files
+// varies from run to run, that of one file's calls never), and every promise of a failed run is checked: the failure
 // names the file's full path and its kind, no descriptor and no claim on a
 // file is left behind, the status line keeps its text (but after the final
 // close), the output holds exactly the bytes that reached it before the
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "platform/file_syscalls.h"
 #include "platform/message_box.h"
 #include "platform/open_file_registry.h"
+#include "platform/stdio_file.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -57,6 +61,7 @@ enum class FailureMode {
 struct CallRecord {
   Call call;
   std::string path;    // the file the descriptor stood for
+  int ordinal;         // calls of this kind to this file before it
   bool afterOutcome;   // the outcome sentence was already on the status line
 };
 
@@ -64,7 +69,7 @@ struct CallRecord {
 // one, and keeps the bytes that really reached each file.
 struct Recorder {
   std::vector<CallRecord> calls;
-  long failAt = -1;  // index of the call to fail, -1 for none
+  const CallRecord* failing = nullptr;  // the call to fail (its kind, file and ordinal), null for none
   FailureMode mode = FailureMode::kWhole;
   bool failLaterCloses = false;  // every close after the failure fails too
   bool failed = false;
@@ -78,6 +83,9 @@ struct Recorder {
 };
 
 Recorder g_recorder;
+// Held by every call through the seam and by the status line, since the
+// output is written from a thread of its own.
+std::mutex g_recorderMutex;
 
 std::string PathOfDescriptor(int fd) {
   char link[64];
@@ -91,9 +99,10 @@ std::string PathOfDescriptor(int fd) {
 bool Enter(Call call, int fd) {
   Recorder& r = g_recorder;
   const std::string path = PathOfDescriptor(fd);
-  const long index = static_cast<long>(r.calls.size());
-  r.calls.push_back(CallRecord{call, path, r.statuses != nullptr && !r.statuses->empty()});
-  if (index == r.failAt) {
+  int ordinal = 0;
+  for (const CallRecord& c : r.calls) ordinal += c.call == call && c.path == path ? 1 : 0;
+  r.calls.push_back(CallRecord{call, path, ordinal, r.statuses != nullptr && !r.statuses->empty()});
+  if (r.failing != nullptr && r.failing->call == call && r.failing->path == path && r.failing->ordinal == ordinal) {
     r.failed = true;
     return true;
   }
@@ -105,6 +114,7 @@ bool Enter(Call call, int fd) {
 }
 
 ssize_t RecordingRead(int fd, void* buffer, size_t count) {
+  const std::lock_guard<std::mutex> lock(g_recorderMutex);
   if (Enter(Call::kRead, fd)) {
     errno = EIO;
     return -1;
@@ -117,6 +127,7 @@ ssize_t RecordingRead(int fd, void* buffer, size_t count) {
 }
 
 ssize_t RecordingWrite(int fd, const void* buffer, size_t count) {
+  const std::lock_guard<std::mutex> lock(g_recorderMutex);
   Recorder& r = g_recorder;
   const bool isOutput = PathOfDescriptor(fd) == r.watchedOutput;
   const bool wasFailed = r.failed;
@@ -140,6 +151,7 @@ ssize_t RecordingWrite(int fd, const void* buffer, size_t count) {
 }
 
 int RecordingClose(int fd) {
+  const std::lock_guard<std::mutex> lock(g_recorderMutex);
   const bool fail = Enter(Call::kClose, fd);
   // The descriptor is released whatever the result, as the kernel does.
   const int result = ::close(fd);
@@ -168,7 +180,10 @@ bool IsClaimed(const std::string& path) {
 
 class CollectingView : public RunView {
  public:
-  void SetStatusText(std::string_view sentence) override { statuses.emplace_back(sentence); }
+  void SetStatusText(std::string_view sentence) override {
+    const std::lock_guard<std::mutex> lock(g_recorderMutex);
+    statuses.emplace_back(sentence);
+  }
   std::string GetKeywordText() override { return box; }
 
   std::string box;
@@ -180,12 +195,13 @@ class AlwaysYes : public CMessageBoxOwner {
   int ShowMessageBox(std::string_view, unsigned) override { return IDYES; }
 };
 
-// A log long enough for several blocks of the 64 KiB reads and many of the
-// 4096-byte writes: CR LF and LF lines, records with keywords from the box
-// and from the file, a line longer than a piece, a lone CR now and then.
+// A log long enough for many of the 64 KiB reads and for two full blocks of
+// output and part of a third: CR LF and LF lines, records with keywords from
+// the box and from the file, a line longer than a piece, a lone CR now and
+// then.
 std::string MakeLog() {
   std::string log = "thread of a test\r\n";
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; log.size() < 5 * kWriteBufferSize / 2; ++i) {
     log += std::to_string(i) + " 2009/10/18 ID:" + std::to_string(i % 97) + "\r\n";
     log += "post " + std::to_string(i) + (i % 7 == 0 ? " BOXKEY" : "") + (i % 11 == 0 ? " FILEKEY\n" : "\r\n");
     if (i % 50 == 0) log += std::string(1500, 'L') + "\r\n";
@@ -208,7 +224,7 @@ class RunFaultInjectionTest : public ::testing::Test {
     m_keywords = keywords;
     m_expected = model::TextModeWritten(
         model::Join(model::FilterPieces(model::Pieces(m_log, kInputPieceLimitForModel), keywords).written));
-    m_clean = Record(-1, FailureMode::kWhole, false);
+    m_clean = Record(nullptr, FailureMode::kWhole, false);
     ASSERT_GT(m_clean.size(), 20u) << "the log should need many calls";
   }
   void TearDown() override {
@@ -224,10 +240,10 @@ class RunFaultInjectionTest : public ::testing::Test {
 
   // Runs once with the recorder in place and gives its calls. The output is
   // removed first, so every run starts as the first one did.
-  std::vector<CallRecord> Record(long failAt, FailureMode mode, bool failLaterCloses) {
+  std::vector<CallRecord> Record(const CallRecord* failing, FailureMode mode, bool failLaterCloses) {
     ::unlink(Output().c_str());
     g_recorder = Recorder{};
-    g_recorder.failAt = failAt;
+    g_recorder.failing = failing;
     g_recorder.mode = mode;
     g_recorder.failLaterCloses = failLaterCloses;
     g_recorder.watchedOutput = Output();
@@ -363,7 +379,7 @@ TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   for (std::size_t i = 0; i < m_clean.size(); ++i) {
     // A short write only means something for writes.
     if (c.mode == FailureMode::kShort && m_clean[i].call != Call::kWrite) continue;
-    Record(static_cast<long>(i), c.mode, c.failLaterCloses);
+    Record(&m_clean[i], c.mode, c.failLaterCloses);
     ExpectPromisesAfter(m_clean[i], i, descriptorsBefore);
     ++tried;
     if (::testing::Test::HasFatalFailure()) return;

@@ -62,24 +62,24 @@ struct WriterCase {
 
 const WriterCase kWriterCases[] = {
     {"NoBlock", {}, false, -1, 0},
-    {"OneFullBlock", {kWriteBlockSize}, false, -1, 0},
+    {"OneFullBlock", {kWriteBufferSize}, false, -1, 0},
     {"ManyBlocksFastFile",
-     {kWriteBlockSize, kWriteBlockSize, 10, kWriteBlockSize, 1, 0, kWriteBlockSize, 77},
+     {kWriteBufferSize, kWriteBufferSize, 10, kWriteBufferSize, 1, 0, kWriteBufferSize, 77},
      false,
      -1,
      0},
     {"ManyBlocksSlowFile",
-     {kWriteBlockSize, 5, kWriteBlockSize, kWriteBlockSize, kWriteBlockSize, 3, kWriteBlockSize},
+     {kWriteBufferSize, 5, kWriteBufferSize, kWriteBufferSize, kWriteBufferSize, 3, kWriteBufferSize},
      true,
      -1,
      0},
-    {"FirstWriteFailsAtOnce", {kWriteBlockSize, kWriteBlockSize, kWriteBlockSize, 9}, false, 0, 0},
+    {"FirstWriteFailsAtOnce", {kWriteBufferSize, kWriteBufferSize, kWriteBufferSize, 9}, false, 0, 0},
     {"SecondWriteFailsAfterHalf",
-     {kWriteBlockSize, kWriteBlockSize, kWriteBlockSize, kWriteBlockSize},
+     {kWriteBufferSize, kWriteBufferSize, kWriteBufferSize, kWriteBufferSize},
      true,
      1,
-     kWriteBlockSize / 2},
-    {"LastWriteFails", {kWriteBlockSize, kWriteBlockSize, 100}, false, 2, 99},
+     kWriteBufferSize / 2},
+    {"LastWriteFails", {kWriteBufferSize, kWriteBufferSize, 100}, false, 2, 99},
 };
 
 class BlockWriterTest : public ::testing::TestWithParam<WriterCase> {};
@@ -94,6 +94,7 @@ TEST_P(BlockWriterTest, PutsOutThePrefixTheFileTookInOrder) {
   std::vector<std::size_t> writesBefore;  // bytes of whole before each write
   int reported = 0;
   int errorsSeen = 0;
+  std::size_t reportedAt = 0;  // the Submit that reported it, blocks.size() for Wait
   {
     BlockWriter writer([&file](const char* bytes, std::size_t count) { return file.Write(bytes, count); });
     for (std::size_t i = 0; i < c.blocks.size(); ++i) {
@@ -102,12 +103,14 @@ TEST_P(BlockWriterTest, PutsOutThePrefixTheFileTookInOrder) {
       const int error = writer.Submit(c.blocks[i]);
       if (error != 0) {
         reported = error;
+        reportedAt = i;
         ++errorsSeen;
       }
     }
     const int error = writer.Wait();
     if (error != 0) {
       reported = error;
+      reportedAt = c.blocks.size();
       ++errorsSeen;
     }
     EXPECT_EQ(writer.Wait(), 0) << "a failure is reported once";
@@ -120,6 +123,10 @@ TEST_P(BlockWriterTest, PutsOutThePrefixTheFileTookInOrder) {
   }
   EXPECT_EQ(errorsSeen, 1);
   EXPECT_EQ(reported, ENOSPC);
+  // Every block of these cases is written; the failure of one is known to
+  // the Submit of the next at the latest.
+  const auto failAt = static_cast<std::size_t>(c.failAt);
+  EXPECT_TRUE(reportedAt == failAt || reportedAt == failAt + 1) << "reported by Submit " << reportedAt;
   EXPECT_EQ(file.callsAfterFailure, 0) << "nothing is written after a failure";
   const std::size_t prefix = writesBefore.at(static_cast<std::size_t>(c.failAt)) + c.takenFirst;
   EXPECT_TRUE(file.taken == whole.substr(0, prefix)) << "the blocks before, and what the file took of the failing one";
@@ -134,8 +141,8 @@ TEST(BlockWriter, DestroyedWithBlocksHandedOverWritesThemFirst) {
   {
     BlockWriter writer([&file](const char* bytes, std::size_t count) { return file.Write(bytes, count); });
     for (int i = 0; i < 5; ++i) {
-      whole += Fill(writer, kWriteBlockSize - static_cast<std::size_t>(i), i);
-      ASSERT_EQ(writer.Submit(kWriteBlockSize - static_cast<std::size_t>(i)), 0);
+      whole += Fill(writer, kWriteBufferSize - static_cast<std::size_t>(i), i);
+      ASSERT_EQ(writer.Submit(kWriteBufferSize - static_cast<std::size_t>(i)), 0);
     }
   }
   EXPECT_TRUE(file.taken == whole);

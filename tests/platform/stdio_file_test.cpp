@@ -860,7 +860,9 @@ TEST(WriteFaultTest, WriteThatCannotPutItsBytesOutRaisesDiskFull) {
   ASSERT_TRUE(file.Open("out.txt", kCreateWrite));
   Faults faults(Fault{}, FailFrom(1, ENOSPC), Fault{});
   try {
-    file.WriteString(Bytes(2 * kWriteBufferSize, 'x').c_str());
+    // The first block fails as the third begins: the block after the failed
+    // one is full by then.
+    file.WriteString(Bytes(2 * kWriteBufferSize + 1, 'x').c_str());
     ADD_FAILURE() << "no CFileException";
   } catch (const CFileException& e) {
     ExpectDiskFull(e, std::string(cwd) + "/out.txt", ENOSPC);
