@@ -16,6 +16,7 @@
 #include "platform/file_exception.h"
 #include "platform/file_syscalls.h"
 #include "platform/full_path.h"
+#include "platform/posix/file_lock.h"
 
 namespace kelvane {
 namespace {
@@ -24,9 +25,7 @@ constexpr char kCtrlZ = 0x1A;
 
 FileIdentity IdentityOf(const struct stat& st) { return FileIdentity{st.st_dev, st.st_ino}; }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Regular files ignore O_NONBLOCK, but a descriptor handed on should not
 // carry a flag that was only there to keep the open itself from waiting.
@@ -131,7 +130,8 @@ bool CStdioFile::OpenForReading(const char* path) {
     return false;
   }
   ClearNonBlocking(fd);
-  if (Adopt(fd, IdentityOf(st), path)) return true;
+  // Another process may read the file too, but not write it meanwhile.
+  if (LockOpenFile(fd, FileLockKind::kShared) && Adopt(fd, IdentityOf(st), path)) return true;
   ::close(fd);
   return false;
 }
@@ -141,10 +141,17 @@ bool CStdioFile::OpenForWriting(const char* path) {
   // name exists, not even a dangling symbolic link.
   int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0) {
+    // Between the create and the lock another process may have found the
+    // new file and locked it: then it is that process's output, and is left
+    // to it.
+    if (!LockOpenFile(fd, FileLockKind::kExclusive)) {
+      ::close(fd);
+      return false;
+    }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && Adopt(fd, IdentityOf(st), path)) return true;
+    ::unlink(path);  // the empty file this call just made, still locked
     ::close(fd);
-    ::unlink(path);  // the empty file this call just made
     return false;
   }
   if (errno != EEXIST) return false;
@@ -165,7 +172,12 @@ bool CStdioFile::OpenForWriting(const char* path) {
     return false;
   }
   ClearNonBlocking(fd);
-  if (!Adopt(fd, IdentityOf(st), path)) {
+  // The lock comes before the truncation: a file that another process reads
+  // or writes is left whole. Once it is held the name must still be the
+  // file locked, or the file may be one that its maker has just removed.
+  struct stat now {};
+  if (!LockOpenFile(fd, FileLockKind::kExclusive) || ::lstat(path, &now) != 0 || !SameFile(now, st) ||
+      !Adopt(fd, IdentityOf(st), path)) {
     ::close(fd);
     return false;
   }
