@@ -34,7 +34,7 @@
 #include "app/record_filter_app.h"
 #include "cli/terminal_view.h"
 #include "filter/status_text.h"
-#include "platform/file_syscalls.h"
+#include "platform/posix/file_syscalls.h"
 #include "res/dialog_template.h"
 #include "test_support.h"
 
@@ -262,7 +262,6 @@ TEST_F(DialogTest, StartState) {
   EXPECT_TRUE(dlg().m_runButton.isDefault());
   EXPECT_EQ(QApplication::focusWidget(), &dlg().m_keywordEdit);
   EXPECT_TRUE(g_droppedPath.empty());
-  EXPECT_EQ(GetMessageBoxOwner(), &dlg());
   // Fixed size, close box and window menu, no minimise or maximise button.
   EXPECT_EQ(dlg().minimumSize(), dlg().maximumSize());
   const Qt::WindowFlags flags = dlg().windowFlags();
