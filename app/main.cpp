@@ -2,16 +2,14 @@
 // press "実行".
 #include <QApplication>
 
+#include "app/application_identity.h"
 #include "app/record_filter_app.h"
 #include "platform/process.h"
-#include "res/version.h"
 
 int main(int argc, char** argv) {
   kelvane::PrepareProcessForFileErrors();
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kelvane"));
-  QApplication::setApplicationVersion(QString::fromLatin1(kelvane::kVersionDotted));
-  QGuiApplication::setDesktopFileName(QStringLiteral("kelvane"));
+  kelvane::SetApplicationIdentity();
   // InitInstance gives false: the dialog has ended and the process ends
   // with it, with no event loop after it.
   kelvane::theApp.InitInstance();
