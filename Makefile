@@ -9,7 +9,7 @@ RUN_DIR := build/run
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps test build-test release run run-cli install bench clean
-.PHONY: build-fuzz fuzz-regression fuzz lint stress
+.PHONY: build-fuzz fuzz-regression fuzz lint stress build-test-nosimd test-nosimd
 
 all: release
 
@@ -24,6 +24,17 @@ build-test: deps
 
 test: build-test
 	ctest --preset test -j $(JOBS)
+
+# The same tests on the plain paths: the SIMD fast paths left out, so that
+# neither kind rots. No dialog, which has no fast path of its own.
+build-test-nosimd: deps
+	cmake --preset test-nosimd
+	cmake --build --preset test-nosimd -j $(JOBS)
+
+test-nosimd: build-test-nosimd
+	ctest --preset test-nosimd -j $(JOBS)
+
+test: test-nosimd
 
 release: deps
 	cmake --preset release
