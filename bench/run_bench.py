@@ -207,8 +207,8 @@ def main():
         ("200MB/1 kw: kelvane-cli / grep <= 0.6", ratio(1, "grep"), ratio(1, "grep") <= 0.6),
         ("callgrind 100 kw / 1 kw <= 1.3", ir100 / ir1, ir100 / ir1 <= 1.3),
         (f"peak RSS <= {peak_mib:g} MiB (largest, MiB)", max(rss_k), max(rss_k) <= peak_mib),
-        (f"peak RSS 10MB vs 200MB (difference <= {growth_mib:g})",
-         max(rss_k) - min(rss_k), max(rss_k) - min(rss_k) <= growth_mib),
+        (f"peak RSS 10MB vs 200MB (difference, MiB) <= {growth_mib:g}", max(rss_k) - min(rss_k),
+         max(rss_k) - min(rss_k) <= growth_mib),
     ]
     print("goals:")
     for text, value, met in goals:
