@@ -8,6 +8,10 @@
 // program that takes the same locks), not an editor that takes none.
 #pragma once
 
+#ifndef KELVANE_PLATFORM_INTERNALS
+#error "platform/posix/ is the platform layer's own; include the headers of platform/ instead"
+#endif
+
 namespace kelvane {
 
 enum class FileLockKind {

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "filter/run_command.h"
+#include "platform/file_system.h"
 #include "platform/full_path.h"
 #include "platform/message_box.h"
 #include "platform/stdio_file.h"
@@ -64,9 +65,7 @@ class HeldView : public kelvane::RunView, public kelvane::CMessageBoxOwner {
 
 int HoldRun(const char* file, const char* keywords) {
   HeldView view(keywords);
-  kelvane::SetMessageBoxOwner(&view);
-  kelvane::RunRecordFilter(kelvane::MakeFullPath(file), view);
-  kelvane::SetMessageBoxOwner(nullptr);
+  kelvane::RunRecordFilter(kelvane::MakeFullPath(file), view, view, kelvane::DefaultFileSystem());
   Say(view.status());
   return view.held() ? 0 : 1;
 }
