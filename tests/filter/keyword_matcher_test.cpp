@@ -16,13 +16,17 @@
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
 #include "filter/record_filter.h"
+#include "plain_decisions.h"
 #include "platform/stdio_file.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
+using kelvane::testing::EveryPairHolds;
+using kelvane::testing::PlainIsHeaderLine;
 using kelvane::testing::ReadFile;
+using kelvane::testing::RecordHoldsKeyword;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -74,14 +78,6 @@ void AddRow(KeywordTable& table, const std::string& row) {
   std::memset(table.rows[table.count], 0, kKeywordRowSize);
   std::memcpy(table.rows[table.count], row.data(), std::min<std::size_t>(row.size(), kKeywordRowSize - 1));
   ++table.count;
-}
-
-// The plain decision for one piece: FindKeyword with every row.
-bool EveryPairHolds(const KeywordTable& table, const char* piece) {
-  for (int32_t k = 0; k < table.count; ++k) {
-    if (FindKeyword(piece, table.rows[k]) >= 0) return true;
-  }
-  return false;
 }
 
 // Rows drawn from the alphabet or cut from the pieces themselves, so that
@@ -219,7 +215,7 @@ bool PlainPass(CStdioFile& input, CStdioFile& output, const KeywordTable& table,
       for (int32_t r = 0; r < record.count; ++r) output.WriteString(record.rows[r], record.lengths[r]);
       return true;
     }
-    if (!IsHeaderLine(record.rows[row])) continue;
+    if (!PlainIsHeaderLine(record.rows[row])) continue;
     if (!RecordHoldsKeyword(record, row, table)) {
       for (int32_t r = 0; r < row; ++r) output.WriteString(record.rows[r], record.lengths[r]);
     }
@@ -306,7 +302,7 @@ TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
   for (uint64_t seed = 1; seed <= 4000; ++seed) {
     Random random(seed);
     const std::string piece = RandomBytes(random, random.Below(80), false);
-    const bool expected = IsHeaderLine(piece.c_str());
+    const bool expected = PlainIsHeaderLine(piece.c_str());
     EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), expected) << "seed " << seed;
     headers += expected ? 1 : 0;
   }
@@ -320,7 +316,7 @@ TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
 // after the piece are never looked at.
 TEST(IsHeaderLine, FindsAPairAtEveryOffset) {
   for (std::size_t length = 0; length <= 70; ++length) {
-    for (std::size_t k = 0; k + 3 < length + 3; ++k) {
+    for (std::size_t k = 0; k < length; ++k) {
       for (const std::size_t gap : {std::size_t{3}, std::size_t{4}}) {
         // A slash at k and one gap bytes on, the second perhaps just past
         // the end, where the buffer holds another slash.
