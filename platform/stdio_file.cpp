@@ -80,6 +80,34 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
   return i;
 }
 
+// Copies the count bytes at src to dst and gives true when none of them is
+// a LF; dst then holds them all. With a LF among them, dst may hold some of
+// them, never more than count, and the caller starts again.
+//
+// A piece is copied and searched in one go: 16 bytes at a time where the
+// processor allows, the last 16 overlapping the ones before.
+bool CopyLineBody(char* dst, const char* src, std::size_t count) {
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+  if (count >= 16) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i seen = _mm_setzero_si128();
+    const auto copy = [&](std::size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
+      seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, lf));
+    };
+    for (std::size_t i = 0; i + 16 <= count; i += 16) copy(i);
+    copy(count - 16);
+    return _mm_movemask_epi8(seen) == 0;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    if (src[i] == '\n') return false;
+    dst[i] = src[i];
+  }
+  return true;
+}
+
 }  // namespace
 
 CStdioFile::~CStdioFile() {
@@ -194,11 +222,9 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   // What the filter writes is nearly always a line piece whose only LF is
   // its last byte, and nearly always the block has room for it.
   if (length > 0 && length < kWriteBufferSize - m_outUsed && bytes[length - 1] == '\n' &&
-      std::memchr(bytes, '\n', length - 1) == nullptr) {
-    char* const out = m_out + m_outUsed;
-    std::memcpy(out, bytes, length - 1);
-    out[length - 1] = '\r';
-    out[length] = '\n';
+      CopyLineBody(m_out + m_outUsed, bytes, length - 1)) {
+    m_out[m_outUsed + length - 1] = '\r';
+    m_out[m_outUsed + length] = '\n';
     m_outUsed += length + 1;
     return;
   }
