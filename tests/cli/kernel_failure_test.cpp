@@ -24,6 +24,7 @@
 
 #include "cli/cli_process.h"
 #include "filter/status_text.h"
+#include "platform/file_exception.h"
 #include "reference_model.h"
 #include "test_support.h"
 #include "thread_sample.h"
@@ -38,8 +39,8 @@ using kelvane::testing::WriteFile;
 
 const std::string kDropped = kStatusDropped;
 const std::string kFinished = kStatusFinished;
-const char kGenericKind[] = "原因不明のエラー";
-const char kDiskFullKind[] = "ディスクがいっぱい";
+const char* const kGenericKind = kFileErrorGeneric;
+const char* const kDiskFullKind = kFileErrorDiskFull;
 
 // The sample as a real log has it, in CR LF.
 const std::string kThread = testing::WithCrLf(testing::kSampleThread);
