@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,8 +18,8 @@
 #include "app/record_filter_app.h"
 #include "app/win32/wide_text.h"
 #include "filter/status_text.h"
+#include "drop_handle.h"
 #include "res/dialog_template.h"
-#include "test_support.h"
 
 namespace kelvane {
 namespace {
@@ -151,22 +153,6 @@ Step Post(UINT message, WPARAM wParam = 0) {
 
 Step Check(std::function<void(CRecordFilterDlg&)> check) { return check; }
 
-HGLOBAL MakeDrop(const std::vector<std::wstring>& files) {
-  std::size_t chars = 1;
-  for (const std::wstring& f : files) chars += f.size() + 1;
-  const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-  header->pFiles = sizeof(DROPFILES);
-  header->fWide = TRUE;
-  auto* list = reinterpret_cast<wchar_t*>(header + 1);
-  for (const std::wstring& f : files) {
-    std::copy(f.begin(), f.end(), list);
-    list += f.size() + 1;
-  }
-  GlobalUnlock(memory);
-  return memory;
-}
-
 // Files dropped as the shell drops them: the dialog owns the handle after.
 Step Drop(HWND CRecordFilterDlg::*control, std::vector<std::wstring> files) {
   return [control, files](CRecordFilterDlg& dlg) {
@@ -177,8 +163,54 @@ Step Drop(HWND CRecordFilterDlg::*control, std::vector<std::wstring> files) {
       target = GetParent(target);
     }
     ASSERT_EQ(target, dlg.m_hWnd);
-    PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(testing::MakeDrop(files)), 0);
   };
+}
+
+// A fresh folder that the process works in while the object lives.
+class WorkFolder {
+ public:
+  WorkFolder() {
+    wchar_t base[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, base);
+    for (unsigned n = GetTickCount(); m_path.empty(); ++n) {
+      const std::wstring candidate = std::wstring(base) + L"kelvane-dialog-" + std::to_wstring(n);
+      if (CreateDirectoryW(candidate.c_str(), nullptr)) m_path = candidate;
+    }
+    GetCurrentDirectoryW(MAX_PATH + 1, base);
+    m_previous = base;
+    SetCurrentDirectoryW(m_path.c_str());
+  }
+  ~WorkFolder() {
+    SetCurrentDirectoryW(m_previous.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  std::string operator/(const char* name) const { return Utf8FromWide(m_path) + "\\" + name; }
+
+ private:
+  std::wstring m_path;
+  std::wstring m_previous;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"rb")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+  }
+  return bytes;
 }
 
 class DialogTest : public ::testing::Test {
@@ -374,10 +406,10 @@ TEST_F(DialogTest, F1NamesTheHelpFileInABoxOwnedByTheDialog) {
 // The overwrite question of a real run: a box of the program's name with
 // the question icon and Yes as the default; No keeps the file, Yes replaces it.
 TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
-  testing::TempDir dir(/*enter=*/true);
-  testing::WriteFile(dir / "thread.txt", "intro\n2009/10/18 a\nspam here\n2009/10/19 b\nkept\n");
-  testing::WriteFile(dir / "kelvane.ini", "// none\n");
-  testing::WriteFile(dir / "threadJ.txt", "old");
+  const WorkFolder dir;
+  WriteFile(dir / "thread.txt", "intro\n2009/10/18 a\nspam here\n2009/10/19 b\nkept\n");
+  WriteFile(dir / "kelvane.ini", "// none\n");
+  WriteFile(dir / "threadJ.txt", "old");
   g_droppedPath = dir / "thread.txt";
   CRecordFilterDlg dlg;
   std::vector<Box> boxes;
@@ -391,12 +423,12 @@ TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
   Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"spam"); },
                       [](CRecordFilterDlg& d) { SetWindowTextW(d.m_status, L"before"); }, run, answer(IDNO),
                       Check([&dir](CRecordFilterDlg& d) {
-                        EXPECT_EQ(testing::ReadFile(dir / "threadJ.txt"), "old");
+                        EXPECT_EQ(ReadFile(dir / "threadJ.txt"), "old");
                         EXPECT_EQ(TextOf(d.m_status), "before");
                       }),
                       run, answer(IDYES),
                       Check([&dir](CRecordFilterDlg& d) {
-                        EXPECT_EQ(testing::ReadFile(dir / "threadJ.txt"),
+                        EXPECT_EQ(ReadFile(dir / "threadJ.txt"),
                                   "intro\r\n2009/10/19 b\r\nkept\r\n");
                         EXPECT_EQ(TextOf(d.m_status), kStatusFinished);
                       }),

@@ -9,27 +9,10 @@
 
 #include "app/program_file.h"
 #include "app/win32/dialog_text.h"
+#include "drop_handle.h"
 
 namespace kelvane {
 namespace {
-
-// A drop as the shell hands it over: a DROPFILES header, then the wide
-// paths, each with its terminator, and one more terminator at the end.
-HGLOBAL MakeDrop(const std::vector<std::wstring>& files) {
-  std::size_t chars = 1;
-  for (const std::wstring& f : files) chars += f.size() + 1;
-  const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-  header->pFiles = sizeof(DROPFILES);
-  header->fWide = TRUE;
-  auto* list = reinterpret_cast<wchar_t*>(header + 1);
-  for (const std::wstring& f : files) {
-    std::copy(f.begin(), f.end(), list);
-    list += f.size() + 1;
-  }
-  GlobalUnlock(memory);
-  return memory;
-}
 
 struct DropCase {
   const char* name;
@@ -57,7 +40,7 @@ const DropCase kDropCases[] = {
 class FirstDroppedFileTest : public ::testing::TestWithParam<DropCase> {};
 
 TEST_P(FirstDroppedFileTest, GivesTheFirstPathAsUtf8) {
-  const HGLOBAL drop = MakeDrop(GetParam().files);
+  const HGLOBAL drop = testing::MakeDrop(GetParam().files);
   EXPECT_EQ(FirstDroppedFile(static_cast<HDROP>(drop)), GetParam().expected);
   GlobalFree(drop);
 }

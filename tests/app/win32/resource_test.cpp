@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@
 #include "app/win32/wide_text.h"
 #include "filter/status_text.h"
 #include "res/dialog_template.h"
-#include "res/version.h"
+#include "kelvane/version.h"
 
 namespace kelvane {
 namespace {
@@ -82,9 +83,19 @@ class TemplateReader {
   std::size_t m_at = 0;
 };
 
+// A predefined control class by its name, written either as the name or as
+// the atom the dialog manager knows it by.
+std::string PredefinedClass(std::string name) {
+  if (name == "#128") return "BUTTON";
+  if (name == "#129") return "EDIT";
+  if (name == "#130") return "STATIC";
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 struct ControlRow {
   int id;
-  const char* windowClass;  // the predefined class's atom
+  const char* windowClass;  // the predefined class
   std::string text;
   unsigned style;
   DialogRect rect;
@@ -116,9 +127,9 @@ TEST_F(ResourceTest, DialogTemplateIsTheHeaders) {
 
   // In template order, which is the tab order.
   const ControlRow controls[] = {
-      {IDC_STATUS, "#130", kStatusDropFile, kStatusStyle, kStatusRect},
-      {IDC_KEYWORDS, "#129", "", kKeywordsStyle, kKeywordsRect},
-      {IDC_RUN, "#128", kRunButtonText, kRunStyle, kRunRect},
+      {IDC_STATUS, "STATIC", kStatusDropFile, kStatusStyle, kStatusRect},
+      {IDC_KEYWORDS, "EDIT", "", kKeywordsStyle, kKeywordsRect},
+      {IDC_RUN, "BUTTON", kRunButtonText, kRunStyle, kRunRect},
   };
   ASSERT_EQ(count, std::size(controls));
   for (const ControlRow& control : controls) {
@@ -133,7 +144,7 @@ TEST_F(ResourceTest, DialogTemplateIsTheHeaders) {
     EXPECT_EQ(rect.cx, control.rect.cx);
     EXPECT_EQ(rect.cy, control.rect.cy);
     EXPECT_EQ(in.Read<DWORD>(), static_cast<DWORD>(control.id));
-    EXPECT_EQ(in.ReadNameOrNumber(), control.windowClass);
+    EXPECT_EQ(PredefinedClass(in.ReadNameOrNumber()), control.windowClass);
     EXPECT_EQ(in.ReadNameOrNumber(), control.text);
     EXPECT_EQ(in.Read<WORD>(), 0);  // no creation data
   }
@@ -207,10 +218,14 @@ TEST_F(ResourceTest, VersionBlockIsTheHeaders) {
     const wchar_t* key;
     const char* value;
   } strings[] = {
-      {L"FileVersion", kFileVersion},       {L"ProductVersion", kProductVersion},
-      {L"InternalName", kInternalName},     {L"OriginalFilename", kOriginalFilename},
-      {L"ProductName", kProductName},       {L"FileDescription", kFileDescription},
-      {L"CompanyName", kCompanyName},       {L"LegalTrademarks", kLegalTrademarks},
+      {L"FileVersion", KELVANE_FILE_VERSION},
+      {L"ProductVersion", KELVANE_PRODUCT_VERSION},
+      {L"InternalName", KELVANE_INTERNAL_NAME},
+      {L"OriginalFilename", KELVANE_ORIGINAL_FILENAME},
+      {L"ProductName", KELVANE_PRODUCT_NAME},
+      {L"FileDescription", KELVANE_FILE_DESCRIPTION},
+      {L"CompanyName", KELVANE_COMPANY_NAME},
+      {L"LegalTrademarks", KELVANE_LEGAL_TRADEMARKS},
   };
   for (const auto& row : strings) {
     SCOPED_TRACE(Utf8FromWide(row.key));
