@@ -1,7 +1,5 @@
 #include "app/win32/record_filter_dlg.h"
 
-#include <cstdio>
-
 #include "app/icon_position.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
@@ -38,9 +36,6 @@ CRecordFilterDlg::CRecordFilterDlg(HWND parent) : m_parent(parent) {
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   if (m_hSmallIcon == nullptr) m_hSmallIcon = m_hIcon;
-  // Lets the test scripts of the program follow the status line without a
-  // screen reader: each sentence is appended to the named file.
-  if (const wchar_t* log = _wgetenv(L"KELVANE_TEST_STATUS_LOG")) m_statusLog = log;
   SetMessageBoxOwner(this);
 }
 
@@ -182,14 +177,10 @@ bool CRecordFilterDlg::PreTranslateMessage(const MSG& msg) {
 }
 
 void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
-  if (m_status != nullptr) SetWindowTextW(m_status, WideFromUtf8(sentence).c_str());
-  if (!m_statusLog.empty()) {
-    if (std::FILE* log = _wfopen(m_statusLog.c_str(), L"ab")) {
-      std::fwrite(sentence.data(), 1, sentence.size(), log);
-      std::fputc('\n', log);
-      std::fclose(log);
-    }
-  }
+  if (m_status == nullptr) return;
+  // The system tells screen readers of every text set, the same sentence
+  // again included: each drop and each outcome is news.
+  SetWindowTextW(m_status, WideFromUtf8(sentence).c_str());
 }
 
 std::string CRecordFilterDlg::GetKeywordText() {

@@ -74,7 +74,6 @@ class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
   int m_result = IDCANCEL;
   bool m_inRun = false;
   bool m_inCommand = false;
-  std::wstring m_statusLog;
 };
 
 }  // namespace kelvane

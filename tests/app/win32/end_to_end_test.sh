@@ -4,9 +4,11 @@
 # the keyword box over XDND, Japanese keywords typed as keys, Tab and Enter,
 # the output compared byte for byte with what the Linux kelvane-cli writes
 # for the same files, the overwrite question answered No and then Yes, and
-# Escape ending the process. A screenshot of the dialog after the run is kept.
+# Escape ending the process. The status line is read from another process,
+# as any program can read it. A screenshot of the dialog after the run is
+# kept.
 #
-#   end_to_end_test.sh WINE_RUN PREFIX KELVANE_EXE LINUX_CLI DRAG_SOURCE ARTIFACT_DIR
+#   end_to_end_test.sh WINE_RUN PREFIX KELVANE_EXE STATUS_READER_EXE LINUX_CLI DRAG_SOURCE ARTIFACT_DIR
 #
 # WINE_RUN runs a Windows program in PREFIX; every wait is bounded.
 set -euo pipefail
@@ -14,16 +16,17 @@ set -euo pipefail
 wine_run=$(realpath "$1")
 prefix=$2
 kelvane_exe=$(realpath "$3")
-linux_cli=$(realpath "$4")
-drag_source=$(realpath "$5")
-artifacts=$6
+reader_exe=$(realpath "$4")
+linux_cli=$(realpath "$5")
+drag_source=$(realpath "$6")
+artifacts=$7
 mkdir -p "$artifacts"
 artifacts=$(realpath "$artifacts")
 
 work=$(mktemp -d)
-xvfb_pid= wm_pid= app_pid= source_pid=
+xvfb_pid= wm_pid= app_pid= source_pid= reader_pid=
 cleanup() {
-  for pid in "$source_pid" "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$source_pid" "$app_pid" "$reader_pid" "$wm_pid" "$xvfb_pid"; do
     [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
@@ -33,7 +36,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  for log in kelvane source openbox; do
+  for log in kelvane source openbox reader; do
     [[ -s $work/$log.log ]] && sed "s/^/$log: /" "$work/$log.log" >&2
   done
   [[ -s $work/status.log ]] && sed 's/^/status line: /' "$work/status.log" >&2
@@ -100,16 +103,19 @@ cp "$folder/thread.txt" "$work/kelvane.ini" "$work/linux/"
 expected="$work/linux/threadJ.txt"
 output="$folder/threadJ.txt"
 
-# Wine in the build's prefix, its menu entries kept off this machine's
-# desktop; the dialog's face mapped to the Japanese serif face Debian has.
+# Wine in the build's prefix, the dialog's face mapped to the Japanese serif
+# face Debian has.
 run_wine() { "$wine_run" "$prefix" "$@"; }
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 run_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
   /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1 || fail "cannot map the dialog's font"
 
+# From here on every text the status line takes is read.
 status_log=$work/status.log
-(cd "$work" && KELVANE_TEST_STATUS_LOG=$(windows_path "$status_log") exec "$wine_run" "$prefix" \
-  "$kelvane_exe" >"$work/kelvane.log" 2>&1) &
+"$wine_run" "$prefix" "$reader_exe" "$(windows_path "$status_log")" >"$work/reader.log" 2>&1 &
+reader_pid=$!
+wait_for 300 test -e "$status_log.ready" || fail "the status line reader did not start"
+
+(cd "$work" && exec "$wine_run" "$prefix" "$kelvane_exe" >"$work/kelvane.log" 2>&1) &
 app_pid=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
   fail "the dialog did not appear"
@@ -142,9 +148,26 @@ xdotool mousemove "$box_x" "$box_y"
 sleep 0.2
 xdotool mouseup 1
 wait_for 100 grep -q 'ファイルがドロップされました。' "$status_log" || fail "the drop did not reach the dialog"
-kill "$source_pid"
-wait "$source_pid" 2>/dev/null || true
-source_pid=
+
+# Drags the log from the source onto the keyword box and waits for the
+# dialog to take it: the status line says so once more.
+drops=1
+drop_again() {
+  drops=$((drops + 1))
+  xdotool mousemove --sync "$src_x" "$src_y"
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove "$((src_x + (box_x - src_x) * step / 10))" "$((src_y + (box_y - src_y) * step / 10))"
+    sleep 0.05
+  done
+  xdotool mousemove "$((box_x + 1))" "$((box_y + 1))"
+  sleep 0.2
+  xdotool mousemove "$box_x" "$box_y"
+  sleep 0.2
+  xdotool mouseup 1
+  wait_for 100 bash -c "[[ \$(grep -c 'ファイルがドロップされました。' '$status_log') -eq $drops ]]" ||
+    fail "drop $drops did not reach the dialog"
+}
 
 # A click puts the focus in the box; the keywords are typed there, Enter
 # only starting a new line. Tab goes to the button, Enter runs. Wine takes
@@ -157,7 +180,8 @@ xdotool type --delay 100 'junk'
 xdotool key --delay 100 Tab
 xdotool key --delay 100 Return
 wait_for 300 grep -q '編集が終了しました。' "$status_log" || fail "the run did not finish"
-printf 'ファイルがドロップされました。\n編集が終了しました。\n' | cmp -s - "$status_log" ||
+printf 'テキストファイルをドロップしてください。\nファイルがドロップされました。\n編集が終了しました。\n' |
+  cmp -s - "$status_log" ||
   fail "status line sentences: $(cat "$status_log")"
 [[ -f $output ]] || fail "no output file"
 cmp "$expected" "$output" || fail "output differs from kelvane-cli's on Linux: $(od -c "$output" | head -20)"
@@ -177,9 +201,13 @@ xdotool key n
 wait_for 100 bash -c "! xdotool search --onlyvisible --name '^kelvane\$'" || fail "No did not close the box"
 sleep 0.5
 [[ $(cat "$output") == $'earlier output\r' ]] || fail "No replaced the output"
-[[ $(wc -l <"$status_log") -eq 2 ]] || fail "No changed the status line: $(cat "$status_log")"
+[[ $(wc -l <"$status_log") -eq 3 ]] || fail "No changed the status line: $(cat "$status_log")"
 
-# Yes, the default button: Enter replaces the output.
+# Dropped once more, so that the next outcome is a change of the line; Yes,
+# the default button, is Enter and replaces the output.
+drop_again
+xdotool mousemove "$box_x" "$box_y" click 1
+xdotool key --delay 100 Tab
 xdotool key Return
 question
 xdotool key Return
