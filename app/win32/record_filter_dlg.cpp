@@ -27,7 +27,8 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-CRecordFilterDlg::CRecordFilterDlg(HWND parent) : m_parent(parent) {
+CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem)
+    : m_parent(parent), m_fileSystem(fileSystem) {
   const HINSTANCE instance = ProgramInstance();
   m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
   // The group's own small image, drawn for that size, rather than the large
@@ -36,11 +37,9 @@ CRecordFilterDlg::CRecordFilterDlg(HWND parent) : m_parent(parent) {
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   if (m_hSmallIcon == nullptr) m_hSmallIcon = m_hIcon;
-  SetMessageBoxOwner(this);
 }
 
 CRecordFilterDlg::~CRecordFilterDlg() {
-  if (GetMessageBoxOwner() == this) SetMessageBoxOwner(nullptr);
   if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
 }
 
@@ -191,7 +190,7 @@ std::string CRecordFilterDlg::GetKeywordText() {
 
 int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
   const std::wstring title = WideFromUtf8(ProgramName(ProgramFilePath()));
-  const bool question = (style & 0x0F) == MB_YESNO;
+  const bool question = IsYesNoBox(style);
   UINT flags = question ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
   if (style & MB_ICONQUESTION) {
     flags |= MB_ICONQUESTION;
@@ -226,7 +225,7 @@ void CRecordFilterDlg::OnRun() {
     explicit InRun(bool& f) : flag(f) { flag = true; }
     ~InRun() { flag = false; }
   } inRun(m_inRun);
-  RunRecordFilter(g_droppedPath, *this);
+  RunRecordFilter(g_droppedPath, *this, *this, m_fileSystem);
 }
 
 void CRecordFilterDlg::OnDropFiles(HDROP drop) {

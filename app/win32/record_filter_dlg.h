@@ -8,13 +8,12 @@
 // IDCANCEL. While a run lasts, its question included, it takes no input.
 #pragma once
 
-// The run's names come before the system's: the system defines the message
-// box styles and answers as macros of the same names and values.
-#include "filter/run_command.h"
-#include "platform/message_box.h"
-
 #include <windows.h>
 #include <shellapi.h>
+
+#include "filter/run_command.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
 
 #include <string>
 #include <string_view>
@@ -23,7 +22,8 @@ namespace kelvane {
 
 class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
  public:
-  explicit CRecordFilterDlg(HWND parent = nullptr);
+  // Every run of the dialog opens its files through fileSystem.
+  explicit CRecordFilterDlg(HWND parent = nullptr, FileSystem& fileSystem = DefaultFileSystem());
   ~CRecordFilterDlg() override;
   CRecordFilterDlg(const CRecordFilterDlg&) = delete;
   CRecordFilterDlg& operator=(const CRecordFilterDlg&) = delete;
@@ -70,6 +70,7 @@ class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
   void EndDialog(int result);
 
   HWND m_parent;
+  FileSystem& m_fileSystem;
   bool m_ended = false;
   int m_result = IDCANCEL;
   bool m_inRun = false;
