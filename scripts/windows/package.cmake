@@ -22,5 +22,5 @@ if(KELVANE_BUILD_TESTS)
   add_test(NAME windows_installer
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/scripts/windows/installer_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    ${KELVANE_SETUP} ${KELVANE_ZIP})
-  set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS windows)
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS end-to-end)
 endif()
