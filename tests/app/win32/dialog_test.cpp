@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "app/win32/wide_text.h"
 #include "filter/status_text.h"
 #include "drop_handle.h"
+#include "test_support.h"
 #include "res/dialog_template.h"
 
 namespace kelvane {
@@ -79,8 +81,13 @@ Box OpenBox(HWND dialog) {
   if (search.found == nullptr) return box;
   box.window = search.found;
   box.title = TextOf(search.found);
-  const LRESULT id = SendMessageW(search.found, DM_GETDEFID, 0, 0);
-  if (HIWORD(id) == DC_HASDEFID) box.defaultButton = LOWORD(id);
+  // The default button is the one drawn as such.
+  for (int id : {IDOK, IDYES, IDNO}) {
+    const HWND button = GetDlgItem(search.found, id);
+    if (button != nullptr && (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      box.defaultButton = id;
+    }
+  }
   EnumChildWindows(search.found, CollectBoxChild, reinterpret_cast<LPARAM>(&box));
   return box;
 }
@@ -120,15 +127,41 @@ class Script {
     script->m_inStep = true;
     const Step step = script->m_steps[index];
     script->m_inStep = false;
+    script->m_again = false;
     step(script->m_dlg);
+    if (script->m_again && s_current == script) script->m_next = index;
   }
+
+ public:
+  // Called by a step: run it again at the next tick instead of going on.
+  static void Again() {
+    if (s_current != nullptr) s_current->m_again = true;
+  }
+
+ private:
 
   static inline Script* s_current = nullptr;
   CRecordFilterDlg& m_dlg;
   std::vector<Step> m_steps;
   std::size_t m_next = 0;
   bool m_inStep = false;
+  bool m_again = false;
 };
+
+// Waits, a tick at a time and for at most the given number of ticks, until
+// the condition holds (the system may settle the focus a little later),
+// then checks it.
+Step Until(std::function<bool(CRecordFilterDlg&)> condition, const char* what, int ticks = 100) {
+  auto left = std::make_shared<int>(ticks);
+  return [condition, what, left](CRecordFilterDlg& d) {
+    if (condition(d)) return;
+    if (--*left > 0) {
+      Script::Again();
+      return;
+    }
+    ADD_FAILURE() << what;
+  };
+}
 
 LPARAM KeyParam(UINT key, bool up) {
   const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
@@ -294,8 +327,7 @@ TEST_P(DialogEndTest, EndsWithCancel) {
   EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, DialogEndTest, ::testing::ValuesIn(kEndCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, DialogEndTest, ::testing::ValuesIn(kEndCases), testing::CaseName());
 
 TEST_F(DialogTest, EnterInTheBoxStartsALineAndRunsNothing) {
   CRecordFilterDlg dlg;
@@ -317,18 +349,19 @@ TEST_F(DialogTest, EnterInTheBoxStartsALineAndRunsNothing) {
 TEST_F(DialogTest, TabMovesBetweenTheBoxAndTheButton) {
   CRecordFilterDlg dlg;
   Script script(dlg, {Press(&CRecordFilterDlg::m_keywordEdit, VK_TAB),
-                      Check([](CRecordFilterDlg& d) {
-                        EXPECT_EQ(GetFocus(), GetDlgItem(d.m_hWnd, IDC_RUN));
-                        EXPECT_EQ(TextOf(d.m_keywordEdit), "");
-                      }),
+                      Until([](CRecordFilterDlg& d) { return GetFocus() == GetDlgItem(d.m_hWnd, IDC_RUN); },
+                            "Tab in the box did not move the focus to the button"),
+                      Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_keywordEdit), ""); }),
                       [](CRecordFilterDlg& d) {
                         const HWND button = GetDlgItem(d.m_hWnd, IDC_RUN);
                         PostMessageW(button, WM_KEYDOWN, VK_TAB, KeyParam(VK_TAB, false));
+                        PostMessageW(button, WM_KEYUP, VK_TAB, KeyParam(VK_TAB, true));
                       },
-                      Check([](CRecordFilterDlg& d) { EXPECT_EQ(GetFocus(), d.m_keywordEdit); }),
+                      Until([](CRecordFilterDlg& d) { return GetFocus() == d.m_keywordEdit; },
+                            "Tab on the button did not move the focus to the box"),
                       Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
-  EXPECT_EQ(script.StepsRun(), 5u);
+  EXPECT_EQ(script.StepsRun(), 6u);
 }
 
 // Enter and Space on the button, and a click, run: with nothing dropped the

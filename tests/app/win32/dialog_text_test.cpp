@@ -10,6 +10,7 @@
 #include "app/program_file.h"
 #include "app/win32/dialog_text.h"
 #include "drop_handle.h"
+#include "test_support.h"
 
 namespace kelvane {
 namespace {
@@ -45,8 +46,7 @@ TEST_P(FirstDroppedFileTest, GivesTheFirstPathAsUtf8) {
   GlobalFree(drop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drops, FirstDroppedFileTest, ::testing::ValuesIn(kDropCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drops, FirstDroppedFileTest, ::testing::ValuesIn(kDropCases), testing::CaseName());
 
 struct BoxCase {
   const char* name;
@@ -72,8 +72,7 @@ TEST_P(KeywordBoxBytesTest, GivesCp932) {
   EXPECT_EQ(KeywordBoxBytes(GetParam().box), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, KeywordBoxBytesTest, ::testing::ValuesIn(kBoxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, KeywordBoxBytesTest, ::testing::ValuesIn(kBoxCases), testing::CaseName());
 
 // The names a Windows program file gives: the title of every message box and
 // the help file F1 names.

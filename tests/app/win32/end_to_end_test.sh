@@ -94,7 +94,9 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 folder="$work/ログ 置き場"
 mkdir "$folder" "$work/linux"
 sjis() { iconv -f UTF-8 -t CP932; }
-printf 'スレッドの始まり\n2009/10/18 一 ID:aaa\n宣伝です\n2009/10/19 二 ID:bbb\n残る本文\n2009/10/20 三 ID:ccc\nold junk here\n2009/10/21 四 ID:ddd\nこれも広告\n2009/10/22 五 ID:eee\n残る二つ目\n2009/10/23 最後\n宣伝でも最後は残る\n' |
+# A record holding only a part of a typed keyword (伝 of 宣伝) stays: a
+# character lost on the way into the box would show in the output.
+printf 'スレッドの始まり\n2009/10/18 一 ID:aaa\n宣伝です\n2009/10/19 二 ID:bbb\n残る本文\n2009/10/20 三 ID:ccc\nold junk here\n2009/10/21 四 ID:ddd\nこれも広告\n2009/10/22 五 ID:eee\n伝言は残る\n2009/10/23 最後\n宣伝でも最後は残る\n' |
   sjis >"$folder/thread.txt"
 printf '// 注釈の行\n広告\n' | sjis >"$work/kelvane.ini"
 cp "$folder/thread.txt" "$work/kelvane.ini" "$work/linux/"
@@ -173,6 +175,12 @@ drop_again() {
 # only starting a new line. Tab goes to the button, Enter runs. Wine takes
 # Japanese characters from xdotool only with time between them.
 xdotool mousemove "$box_x" "$box_y" click 1
+sleep 0.3
+# The first character xdotool maps to a spare key can reach Wine before
+# Wine has read the new key map: one is typed and taken back first.
+xdotool type 'あ'
+sleep 0.3
+xdotool key BackSpace
 sleep 0.3
 xdotool type --delay 150 '宣伝'
 xdotool key --delay 100 Return
