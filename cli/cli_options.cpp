@@ -50,15 +50,14 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         version = true;
         break;
       case ':':
-        error = "オプション -k には値が必要です。";
+        error = kMissingValueReason;
         return CliAction::kUsageError;
       default: {
         // optopt names a short option; for a long one (unknown, or given a
         // value it takes none of) the argument itself is shown.
-        const std::string name = optopt > 0 && optopt < kOptionHelp
-                                     ? std::string("-") + static_cast<char>(optopt)
-                                     : std::string(argv[optind - 1]);
-        error = "不明なオプションです: " + name;
+        const std::string name = optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt)
+                                                                    : std::string(argv[optind - 1]);
+        error = kUnknownOptionReason + name;
         return CliAction::kUsageError;
       }
     }
@@ -66,12 +65,12 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   if (help) return CliAction::kHelp;
   if (version) return CliAction::kVersion;
   if (yes && no) {
-    error = "-y と -n は同時に指定できません。";
+    error = kYesAndNoReason;
     return CliAction::kUsageError;
   }
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.files.empty()) {
-    error = "ファイルが指定されていません。";
+    error = kNoFileReason;
     return CliAction::kUsageError;
   }
   options.answer = yes ? OverwriteAnswer::kYes : no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;
@@ -108,8 +107,8 @@ const char* HelpText() {
 }
 
 const char* VersionText() {
-  static const std::string text = std::string("kelvane ") + kVersionDotted + "\n" + kProductName +
-                                  " (" + kFileDescription + ") " + kProductVersion + "\n";
+  static const std::string text = std::string("kelvane ") + kVersionDotted + "\n" + kProductName + " (" +
+                                  kFileDescription + ") " + kProductVersion + "\n";
   return text.c_str();
 }
 
