@@ -138,19 +138,26 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
 
 bool CStdioFile::Fill() {
   if (m_atEnd) return false;
-  if (m_pos > 0) {
-    std::memmove(m_in.data(), m_in.data() + m_pos, m_end - m_pos);
-    m_end -= m_pos;
-    m_pos = 0;
+  if (m_reader == nullptr) {
+    m_reader =
+        std::make_unique<BlockReader>([this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); });
   }
-  const std::size_t room = m_in.size() - m_end;
-  const OsResult got = m_file->Read(m_in.data() + m_end, room);
-  if (got.osError != 0) throw CFileException(CFileException::generic, m_path, got.osError);
-  if (got.bytes == 0) {
+  // A CR at the end of a block is kept for the next, where its LF may be.
+  const std::size_t keep = std::min(m_end - m_pos, BlockReader::kHeadroom);
+  char kept[BlockReader::kHeadroom];
+  if (keep > 0) std::memcpy(kept, m_in + m_pos, keep);
+  const BlockReader::Result got = m_reader->Next();
+  char* const start = got.data - keep;
+  if (keep > 0) std::memcpy(start, kept, keep);
+  m_in = start;
+  m_pos = 0;
+  m_end = keep;
+  if (got.read.osError != 0) throw CFileException(CFileException::generic, m_path, got.read.osError);
+  if (got.read.bytes == 0) {
     m_atEnd = true;
     return false;
   }
-  m_end += std::min(got.bytes, room);
+  m_end += std::min(got.read.bytes, kReadBufferSize);
   return true;
 }
 
@@ -165,7 +172,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
       ended = true;
       break;
     }
-    const char* src = m_in.data() + m_pos;
+    const char* src = m_in + m_pos;
     // A Ctrl-Z before the piece's first byte ends the file here, before the
     // run below has copied anything: the end leaves the buffer untouched.
     if (taken == 0 && *src == kCtrlZ) {
@@ -305,6 +312,11 @@ void CStdioFile::Close() {
     m_out = nullptr;
     m_outUsed = 0;
   }
+  // Reading ahead ends before the file is released.
+  m_reader.reset();
+  m_in = nullptr;
+  m_pos = 0;
+  m_end = 0;
   // The object is closed before anything is raised.
   const std::unique_ptr<OsFile> file = std::move(m_file);
   const int closeError = file->Close();

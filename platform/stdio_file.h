@@ -18,18 +18,15 @@
 // on every system.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "platform/block_reader.h"
 #include "platform/block_writer.h"
 #include "platform/file_system.h"
 
 namespace kelvane {
-
-// Input is read from the system in blocks of this size.
-inline constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 class CStdioFile {
  public:
@@ -88,8 +85,9 @@ class CStdioFile {
   const std::string& GetFilePath() const { return m_path; }
 
  private:
-  // Fills the read buffer from the file, keeping the bytes from m_pos on.
-  // False at the end of the file; raises a read error.
+  // Takes the next block read from the file, keeping the bytes from m_pos
+  // on (at most one) before it. False at the end of the file; raises a read
+  // error.
   bool Fill();
   // Copies bytes into the output block, handing it on whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
@@ -103,9 +101,12 @@ class CStdioFile {
   std::string m_path;
 
   bool m_atEnd = false;  // end of file or Ctrl-Z seen: every later read is null
+  // Made with the first read; m_in holds the bytes m_pos to m_end of the
+  // block being read.
+  std::unique_ptr<BlockReader> m_reader;
+  const char* m_in = nullptr;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;
-  std::array<char, kReadBufferSize> m_in;
 
   // Made with the first write; m_out is its block being filled.
   std::unique_ptr<BlockWriter> m_writer;

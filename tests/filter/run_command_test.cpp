@@ -521,15 +521,17 @@ TEST_F(FileFailureTest, InputReadFailureRaisesGenericWithFullPath) {
 }
 
 TEST_F(FileFailureTest, ReadFailureInsideThe101stPieceIsNotTakenForTheRecordLimit) {
-  // 120 lines without a header: the first 64 KiB block ends inside the
-  // 101st piece. The failed read that should finish that piece must raise,
-  // not hand on a cut piece that then stops the pass as if all were well.
+  // 120 lines without a header, read 64 KiB at a time: the first read ends
+  // inside the 101st piece. The failed read that should finish that piece
+  // must raise, not hand on a cut piece that then stops the pass as if all
+  // were well.
   std::string input;
   for (int i = 0; i < 120; ++i) input += std::string(654, static_cast<char>('a' + i % 26)) + "\n";
   ASSERT_GT(input.size(), 65536u);
   ASSERT_LT(100u * 655u, 65536u);
   WriteFile(Input(), input);
   WriteFile(Ini(), "");
+  files.SetReadChunk(65536);
   Aim(FileCall::kRead, Input(), 1);
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::generic);

@@ -140,6 +140,8 @@ class RunFaultInjectionTest : public ::testing::Test {
     m_view.box = kBox;
     m_files.Reset();
     m_files.RecordCalls();
+    // Reads of 64 KiB at most, so that the input takes many.
+    m_files.SetReadChunk(64 * 1024);
     // By the index of each call; the rig numbers and decides one call at a
     // time.
     std::vector<bool> afterOutcome;
