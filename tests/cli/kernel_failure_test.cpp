@@ -48,15 +48,9 @@ const std::string kThread = testing::WithCrLf(testing::kSampleThread);
 const std::string kThreadFiltered = testing::WithCrLf(testing::kSampleThreadFiltered);
 const std::string kIni = testing::WithCrLf(testing::kSampleKeywordFile);
 
-// A log whose output runs to more than two of the blocks it is written in.
-std::string BigLog() {
-  std::string log;
-  for (int i = 0; log.size() < 3 * kWriteBufferSize; ++i) {
-    log += std::to_string(i) + " 2009/10/18 ID:" + std::to_string(i) + "\r\n";
-    log += i % 3 == 0 ? "spam\r\n" : "post " + std::to_string(i) + "\r\n";
-  }
-  return log;
-}
+// A log whose output runs to more than two of the blocks it is written in
+// (each record takes more than 40 bytes).
+std::string BigLog() { return testing::NumberedThread(static_cast<int>(3 * kWriteBufferSize / 40), "big"); }
 
 class KernelFailureTest : public kelvane::testing::CliFixture {
  protected:
