@@ -8,9 +8,11 @@ RUN_DIR := build/run
 BENCH_BUILD := build/bench
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
+WINDOWS_BUILD := build/windows
 
 .PHONY: all deps test build-test release run run-cli install bench clean
 .PHONY: build-fuzz fuzz-regression fuzz lint stress
+.PHONY: deps-windows build-windows test-windows
 
 all: release
 
@@ -90,6 +92,24 @@ test: fuzz-regression lint
 # clang-tidy and cppcheck on the project's own sources.
 lint: build-test
 	scripts/lint.sh $(TEST_BUILD)
+
+# The Windows programs, cross-built with MinGW-w64 (cmake/mingw-w64-x86_64.cmake),
+# and their tests run under Wine in a prefix of the build's own, with one
+# wineserver kept running for the whole of ctest.
+deps-windows:
+	@scripts/install-deps.sh scripts/debian-packages-windows.txt
+	@scripts/ensure-locale.sh ja_JP.UTF-8
+
+build-windows: deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Debug -DKELVANE_WARNINGS_AS_ERRORS=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: build-windows
+	scripts/wine-session.sh $(WINDOWS_BUILD)/wine-prefix \
+	  ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
+test: test-windows
 
 # Large inputs through the release build: peak memory stays small and flat.
 # Needs about 7 GiB of free disk in build/ and a few minutes.
