@@ -3,17 +3,15 @@
 #include <QApplication>
 #include <csignal>
 
+#include "app/application_identity.h"
 #include "app/record_filter_app.h"
-#include "res/version.h"
 
 int main(int argc, char** argv) {
   // A write refused by a file-size limit must fail like any other write, not
   // end the process.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kelvane"));
-  QApplication::setApplicationVersion(QString::fromLatin1(kelvane::kVersionDotted));
-  QGuiApplication::setDesktopFileName(QStringLiteral("kelvane"));
+  kelvane::SetApplicationIdentity();
   // InitInstance gives false: the dialog has ended and the process ends
   // with it, with no event loop after it.
   kelvane::theApp.InitInstance();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "res/version.h"
+#include "kelvane/version.h"
 
 namespace kelvane {
 

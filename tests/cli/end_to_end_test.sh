@@ -4,9 +4,10 @@
 # is left on disk. Each case runs in a fresh directory that holds the input
 # and, unless the case says otherwise, a kelvane.ini.
 #
-#   end_to_end_test.sh PATH-TO-kelvane-cli
+#   end_to_end_test.sh PATH-TO-kelvane-cli VERSION
 set -u
 cli=$(realpath "$1")
+version=$2
 export LC_ALL=C.UTF-8
 
 passed=0
@@ -241,7 +242,7 @@ expect_rc 0; expect_absent threadJ.txt
 grep -q 'kelvane-cli \[-k' stdout.txt && ok || fail "help: $(cat stdout.txt)"
 run thread.txt --version
 expect_rc 0; expect_absent threadJ.txt
-[ "$(head -n 1 stdout.txt)" == "kelvane 1.0.0.1" ] && ok || fail "version: $(cat stdout.txt)"
+[ "$(head -n 1 stdout.txt)" == "kelvane $version" ] && ok || fail "version: $(cat stdout.txt)"
 
 new_case "standard output that cannot be written"
 for args in "thread.txt" "--help" "--version"; do
