@@ -26,11 +26,9 @@ struct CharsetName {
 
 // The charsets text may arrive in, by the names iconv gives them.
 constexpr std::array kCharsets = {
-    CharsetName{"UTF-8", CP_UTF8},      CharsetName{"UTF8", CP_UTF8},
-    CharsetName{"CP932", 932},          CharsetName{"SHIFT_JIS", 932},
-    CharsetName{"SHIFT-JIS", 932},      CharsetName{"SJIS", 932},
-    CharsetName{"WINDOWS-31J", 932},    CharsetName{"EUC-JP", 20932},
-    CharsetName{"EUCJP", 20932},
+    CharsetName{"UTF-8", CP_UTF8},   CharsetName{"UTF8", CP_UTF8},  CharsetName{"CP932", 932},
+    CharsetName{"SHIFT_JIS", 932},   CharsetName{"SHIFT-JIS", 932}, CharsetName{"SJIS", 932},
+    CharsetName{"WINDOWS-31J", 932}, CharsetName{"EUC-JP", 20932},  CharsetName{"EUCJP", 20932},
 };
 
 UINT CodePageOf(const char* charset) {
@@ -50,23 +48,22 @@ std::size_t DecodeOne(UINT codePage, std::string_view text, std::array<wchar_t, 
     // No character of these code pages is longer than three bytes, and none
     // is a prefix of a longer one: the shortest run that decodes is it.
     for (std::size_t n = 1; n <= 3 && n <= text.size() && length == 0; ++n) {
-      if (::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(n), nullptr, 0) >
-          0) {
+      if (::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(n), nullptr, 0) > 0) {
         length = n;
       }
     }
   }
   if (length == 0) return 0;
-  units = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(length),
-                                wide.data(), static_cast<int>(wide.size()));
+  units = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(length), wide.data(),
+                                static_cast<int>(wide.size()));
   return units > 0 ? length : 0;
 }
 
 void AppendCp932(const wchar_t* wide, int units, std::string& out) {
   char bytes[8];
   BOOL usedDefault = FALSE;
-  const int n = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes,
-                                      "?", &usedDefault);
+  const int n =
+      ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, "?", &usedDefault);
   if (n <= 0 || usedDefault) {
     out += kReplacement;
     return;

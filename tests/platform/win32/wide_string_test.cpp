@@ -24,11 +24,11 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 const RoundTripCase kRoundTrips[] = {
     {"empty", "", L""},
     {"ascii", "thread.txt", L"thread.txt"},
-    {"hiragana_name", "\xE3\x81\x86.txt", L"\u3046.txt"},                      // う.txt
-    {"output_name", "\xE3\x81\x86J.txt", L"\u3046J.txt"},                      // うJ.txt
-    {"kanji_and_spaces", "\xE6\x97\xA5 \xE8\xA8\x98", L"\u65E5 \u8A18"},      // 日 記
+    {"hiragana_name", "\xE3\x81\x86.txt", L"\u3046.txt"},                 // う.txt
+    {"output_name", "\xE3\x81\x86J.txt", L"\u3046J.txt"},                 // うJ.txt
+    {"kanji_and_spaces", "\xE6\x97\xA5 \xE8\xA8\x98", L"\u65E5 \u8A18"},  // 日 記
     {"halfwidth_kana", "\xEF\xBD\xB1", L"\uFF71"},
-    {"outside_bmp", "a\xF0\x9F\x98\x80z", std::wstring(L"a\xD83D\xDE00z")},   // a😀z
+    {"outside_bmp", "a\xF0\x9F\x98\x80z", std::wstring(L"a\xD83D\xDE00z")},  // a😀z
     {"embedded_nul", std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
     {"drive_path", "Z:\\logs\\\xE3\x81\x86.txt", L"Z:\\logs\\\u3046.txt"},
 };
