@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
-#include <cstdlib>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -14,7 +13,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
-#include <cstdio>
 
 #include "app/drop_path.h"
 #include "app/icon_position.h"
@@ -143,21 +141,20 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
   const QScreen* screen = QGuiApplication::primaryScreen();
   m_font = MakeDialogFont(screen ? qRound(screen->logicalDotsPerInchY()) : 96);
   setFont(m_font);
-  m_units = BaseUnitsOf(m_font);
-  const PixelRect client =
-      MapDialogRect({0, 0, kDialogWidthUnits, kDialogHeightUnits}, m_units);
+  const DialogBaseUnits units = BaseUnitsOf(m_font);
+  const PixelRect client = MapDialogRect({0, 0, kDialogWidthUnits, kDialogHeightUnits}, units);
   setFixedSize(client.width, client.height);
   setSizeGripEnabled(false);
   setAcceptDrops(true);
 
   m_status.setObjectName(QStringLiteral("IDC_STATUS"));
   m_status.setText(QString::fromUtf8(kStatusDropFile));
-  Place(m_status, kStatusRect, m_units);
+  Place(m_status, kStatusRect, units);
 
   m_keywordEdit.setObjectName(QStringLiteral("IDC_KEYWORDS"));
   m_keywordEdit.setAccessibleName(QStringLiteral("キーワード"));
   m_keywordEdit.setAccessibleDescription(QStringLiteral("除く記録のキーワードを1行に1つ"));
-  Place(m_keywordEdit, kKeywordsRect, m_units);
+  Place(m_keywordEdit, kKeywordsRect, units);
 
   m_runButton.setObjectName(QStringLiteral("IDC_RUN"));
   m_runButton.setText(QString::fromUtf8(kRunButtonText));
@@ -165,14 +162,10 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
   m_runButton.setDefault(true);
   m_runButton.setAutoDefault(true);
   m_runButton.setFocusPolicy(Qt::StrongFocus);
-  Place(m_runButton, kRunRect, m_units);
+  Place(m_runButton, kRunRect, units);
   connect(&m_runButton, &QPushButton::clicked, this, [this] { OnCommand(&CRecordFilterDlg::OnRun); });
 
   QWidget::setTabOrder(&m_keywordEdit, &m_runButton);
-
-  // Lets the test scripts of the program follow the status line without a
-  // screen reader: each sentence is appended to the named file.
-  if (const char* log = std::getenv("KELVANE_TEST_STATUS_LOG")) m_statusLog = log;
 
   qApp->installEventFilter(this);
   SetMessageBoxOwner(this);
@@ -219,13 +212,6 @@ void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
     QAccessible::updateAccessibility(&again);
   } else {
     m_status.setText(text);
-  }
-  if (!m_statusLog.empty()) {
-    if (std::FILE* log = std::fopen(m_statusLog.c_str(), "ab")) {
-      std::fwrite(sentence.data(), 1, sentence.size(), log);
-      std::fputc('\n', log);
-      std::fclose(log);
-    }
   }
 }
 
@@ -280,18 +266,7 @@ void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
   m_inCommand = false;
 }
 
-void CRecordFilterDlg::OnRun() {
-  // Never re-entered: while a run lasts, its question included, the dialog
-  // takes no input (see eventFilter), and this holds even for a click that
-  // comes by another road.
-  if (m_inRun) return;
-  struct InRun {
-    bool& flag;
-    explicit InRun(bool& f) : flag(f) { flag = true; }
-    ~InRun() { flag = false; }
-  } inRun(m_inRun);
-  RunRecordFilter(g_droppedPath, *this);
-}
+void CRecordFilterDlg::OnRun() { RunRecordFilter(g_droppedPath, *this); }
 
 void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
   std::string path;
@@ -371,8 +346,7 @@ void CRecordFilterDlg::dropEvent(QDropEvent* event) {
 }
 
 bool CRecordFilterDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (!(m_inRun || m_inCommand) || !watched->isWidgetType() || !IsInputEvent(event->type()))
-    return false;
+  if (!m_inCommand || !watched->isWidgetType() || !IsInputEvent(event->type())) return false;
   QWidget* widget = static_cast<QWidget*>(watched);
   if (widget != this && !isAncestorOf(widget)) return false;
   // A run or its question is under way: the dialog and its controls take
