@@ -115,6 +115,7 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
   auto matcher = std::make_unique<KeywordMatcher>();
   int64_t holds = 0;
   int64_t tried = 0;
+  int32_t tablesBy[4] = {};  // by MatchStrategy
   for (uint64_t seed = 1; seed <= 400; ++seed) {
     Random random(seed);
     std::vector<std::string> pieces;
@@ -124,6 +125,7 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
     }
     const auto table = RandomTable(random, pieces);
     BuildKeywordMatcher(*matcher, *table);
+    ++tablesBy[static_cast<int32_t>(matcher->strategy)];
     for (const std::string& bytes : pieces) {
       const std::size_t visible = std::strlen(bytes.c_str());
       const bool expected = EveryPairHolds(*table, bytes.c_str());
@@ -133,9 +135,14 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
       ++tried;
     }
   }
-  // The generator must give both answers often, or the comparison proves little.
+  // The generator must give both answers often, and build every kind of
+  // matcher many times, or the comparison proves little.
   EXPECT_GT(holds, tried / 10);
   EXPECT_LT(holds, tried - tried / 10);
+  for (const MatchStrategy strategy :
+       {MatchStrategy::kNothing, MatchStrategy::kFirstBytes, MatchStrategy::kFewPairs, MatchStrategy::kPairTable}) {
+    EXPECT_GE(tablesBy[static_cast<int32_t>(strategy)], 20) << "strategy " << static_cast<int32_t>(strategy);
+  }
 }
 
 struct ScanCase {
