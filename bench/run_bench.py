@@ -39,6 +39,18 @@ import time
 SEED = 20091018
 SIZES = [("10MB", 10_000_000), ("200MB", 200_000_000)]
 KEYWORDS = [1, 10, 100]
+MEMORY_BOUND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "memory_bound.conf")
+
+
+def memory_bound():
+    """The bound make stress checks too: peak and growth, in MiB."""
+    values = {}
+    with open(MEMORY_BOUND, encoding="utf-8") as f:
+        for line in f:
+            name, sep, value = line.partition("=")
+            if sep and not name.startswith("#"):
+                values[name.strip()] = int(value)
+    return values["peak_rss_kib"] / 1024, values["rss_growth_kib"] / 1024
 
 
 def generate(build, data):
@@ -231,10 +243,12 @@ def main():
         value = medians[(name, k, "kelvane-cli")] / medians[(name, k, peer)]
         goals.append((f"{name}/{k} kw: kelvane-cli / {peer} <= {most}", value, value <= most))
     rss_k = [rss[(n, k, "kelvane-cli")] for n, _ in SIZES for k in KEYWORDS]
+    peak_mib, growth_mib = memory_bound()
     goals += [
         ("callgrind 100 kw / 1 kw <= 1.3", ir100 / ir1, ir100 / ir1 <= 1.3),
-        ("peak RSS <= 8 MiB (largest, MiB)", max(rss_k), max(rss_k) <= 8),
-        ("peak RSS 10MB vs 200MB (difference, MiB) <= 0.5", max(rss_k) - min(rss_k), max(rss_k) - min(rss_k) <= 0.5),
+        (f"peak RSS <= {peak_mib:g} MiB (largest, MiB)", max(rss_k), max(rss_k) <= peak_mib),
+        (f"peak RSS 10MB vs 200MB (difference, MiB) <= {growth_mib:g}", max(rss_k) - min(rss_k),
+         max(rss_k) - min(rss_k) <= growth_mib),
     ]
     print("goals:")
     for text, value, met in goals:

@@ -16,13 +16,17 @@
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
 #include "filter/record_filter.h"
+#include "plain_decisions.h"
 #include "platform/stdio_file.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
+using kelvane::testing::EveryPairHolds;
+using kelvane::testing::PlainIsHeaderLine;
 using kelvane::testing::ReadFile;
+using kelvane::testing::RecordHoldsKeyword;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -74,14 +78,6 @@ void AddRow(KeywordTable& table, const std::string& row) {
   std::memset(table.rows[table.count], 0, kKeywordRowSize);
   std::memcpy(table.rows[table.count], row.data(), std::min<std::size_t>(row.size(), kKeywordRowSize - 1));
   ++table.count;
-}
-
-// The plain decision for one piece: FindKeyword with every row.
-bool EveryPairHolds(const KeywordTable& table, const char* piece) {
-  for (int32_t k = 0; k < table.count; ++k) {
-    if (FindKeyword(piece, table.rows[k]) >= 0) return true;
-  }
-  return false;
 }
 
 // Rows drawn from the alphabet or cut from the pieces themselves, so that
@@ -219,7 +215,7 @@ bool PlainPass(CStdioFile& input, CStdioFile& output, const KeywordTable& table,
       for (int32_t r = 0; r < record.count; ++r) output.WriteString(record.rows[r], record.lengths[r]);
       return true;
     }
-    if (!IsHeaderLine(record.rows[row])) continue;
+    if (!PlainIsHeaderLine(record.rows[row])) continue;
     if (!RecordHoldsKeyword(record, row, table)) {
       for (int32_t r = 0; r < row; ++r) output.WriteString(record.rows[r], record.lengths[r]);
     }
@@ -304,7 +300,7 @@ TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
   for (uint64_t seed = 1; seed <= 4000; ++seed) {
     Random random(seed);
     const std::string piece = RandomBytes(random, random.Below(48), false);
-    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), IsHeaderLine(piece.c_str())) << "seed " << seed;
+    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), PlainIsHeaderLine(piece.c_str())) << "seed " << seed;
   }
 }
 
