@@ -1,15 +1,13 @@
 // kelvane: the dialog. Drop a text file on it, type keywords one per line,
 // press "実行".
 #include <QApplication>
-#include <csignal>
 
 #include "app/application_identity.h"
 #include "app/record_filter_app.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
-  // A write refused by a file-size limit must fail like any other write, not
-  // end the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  kelvane::PrepareProcessForFileErrors();
   QApplication application(argc, argv);
   kelvane::SetApplicationIdentity();
   // InitInstance gives false: the dialog has ended and the process ends

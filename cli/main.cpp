@@ -4,11 +4,10 @@
 // then run with the -k keywords as the keyword box's text. The status line's
 // text after each run goes to standard output; file failures go to standard
 // error and the next FILE still runs.
-#include <unistd.h>
-
 #include <clocale>
-#include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/terminal_view.h"
@@ -16,8 +15,10 @@
 #include "filter/status_text.h"
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
+#include "platform/file_system.h"
 #include "platform/full_path.h"
-#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -25,59 +26,76 @@ constexpr int kExitFinished = 0;
 constexpr int kExitNotFinished = 1;
 constexpr int kExitUsage = 2;
 
-// A status line that never reached standard output is a failure like any
-// other: a script reading it must not take the exit status 0 for success.
-int FinishOutput(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fputs("kelvane-cli: 標準出力に書き込めません。\n", stderr);
-    return status == kExitFinished ? kExitNotFinished : status;
+// Standard output, which carries the status lines a script reads.
+class StatusOutput {
+ public:
+  void Print(std::string_view text) {
+    if (!kelvane::WriteToTerminal(stdout, text)) m_lost = true;
   }
-  return status;
-}
+
+  // A status line that never reached standard output is a failure like any
+  // other: a script reading it must not take the exit status 0 for success.
+  int Finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || m_lost) {
+      kelvane::WriteToTerminal(stderr, "kelvane-cli: 標準出力に書き込めません。\n");
+      return status == kExitFinished ? kExitNotFinished : status;
+    }
+    return status;
+  }
+
+ private:
+  bool m_lost = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace kelvane;
   std::setlocale(LC_ALL, "");
-  // A write refused by a file-size limit must fail like any other write, not
-  // end the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  PrepareProcessForFileErrors();
+  PrepareStandardStreams();
 
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+
+  StatusOutput output;
   CliOptions options;
   std::string error;
-  switch (ParseCommandLine(argc, argv, options, error)) {
+  switch (ParseCommandLine(static_cast<int>(arguments.size()), pointers.data(), options, error)) {
     case CliAction::kHelp:
-      std::fputs(HelpText(), stdout);
-      return FinishOutput(kExitFinished);
+      output.Print(HelpText());
+      return output.Finish(kExitFinished);
     case CliAction::kVersion:
-      std::fputs(VersionText(), stdout);
-      return FinishOutput(kExitFinished);
+      output.Print(VersionText());
+      return output.Finish(kExitFinished);
     case CliAction::kUsageError:
-      std::fprintf(stderr, "kelvane-cli: %s\n%s", error.c_str(), UsageText());
+      WriteToTerminal(stderr, "kelvane-cli: " + error + "\n" + UsageText());
       return kExitUsage;
     case CliAction::kRun:
       break;
   }
 
+  // The terminal stands in for the dialog: it is the status line, the
+  // keyword box and the owner of the overwrite question.
   TerminalView view(KeywordBoxText(options.keywords, LocaleCharset()), options.answer, stdin, stderr,
-                    ::isatty(STDIN_FILENO) != 0);
-  SetMessageBoxOwner(&view);
+                    IsInteractive(stdin));
 
   const bool several = options.files.size() > 1;
   int status = kExitFinished;
   for (const std::string& file : options.files) {
     view.SetStatusText(kStatusDropped);
     try {
-      if (RunRecordFilter(MakeFullPath(file), view) != RunOutcome::kFinished) status = kExitNotFinished;
+      if (RunRecordFilter(MakeFullPath(file), view, view, DefaultFileSystem()) != RunOutcome::kFinished) {
+        status = kExitNotFinished;
+      }
     } catch (const CFileException& e) {
-      std::fprintf(stderr, "kelvane-cli: %s\n", e.GetErrorMessage().c_str());
+      WriteToTerminal(stderr, "kelvane-cli: " + e.GetErrorMessage() + "\n");
       status = kExitNotFinished;
     }
-    if (several) std::printf("%s: ", file.c_str());
-    std::printf("%s\n", view.status().c_str());
+    output.Print((several ? file + ": " : std::string()) + view.status() + "\n");
     std::fflush(stdout);
   }
-  SetMessageBoxOwner(nullptr);
-  return FinishOutput(status);
+  return output.Finish(status);
 }

@@ -1,13 +1,26 @@
 #include "cli/terminal_view.h"
 
-#include <strings.h>
+#include <string>
 
 #include "platform/ansi_codepage.h"
+#include "platform/terminal.h"
 
 namespace kelvane {
+namespace {
 
-TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input,
-                           std::FILE* prompt, bool interactive)
+// The answers that mean yes, in any case of their ASCII letters.
+bool IsYes(const std::string& answer) {
+  std::string lower = answer;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower == "y" || lower == "yes";
+}
+
+}  // namespace
+
+TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input, std::FILE* prompt,
+                           bool interactive)
     : m_keywordText(std::move(keywordText)),
       m_answer(answer),
       m_input(input),
@@ -15,8 +28,8 @@ TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std:
       m_interactive(interactive) {}
 
 int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
-  if ((style & 0x0F) != MB_YESNO) {
-    std::fprintf(m_prompt, "%.*s\n", static_cast<int>(text.size()), text.data());
+  if (!IsYesNoBox(style)) {
+    WriteToTerminal(m_prompt, std::string(text) + "\n");
     return IDOK;
   }
   switch (m_answer) {
@@ -31,11 +44,11 @@ int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
 }
 
 bool TerminalView::AskOnTerminal(std::string_view question) {
-  std::fprintf(m_prompt, "%.*s (y/n)", static_cast<int>(question.size()), question.data());
+  WriteToTerminal(m_prompt, std::string(question) + " (y/n)");
   std::fflush(m_prompt);
   char line[64];
   if (std::fgets(line, sizeof line, m_input) == nullptr) {
-    std::fputc('\n', m_prompt);
+    WriteToTerminal(m_prompt, "\n");
     return false;
   }
   std::string answer(line);
@@ -46,7 +59,7 @@ bool TerminalView::AskOnTerminal(std::string_view question) {
     while ((c = std::fgetc(m_input)) != EOF && c != '\n') answer += '\0';
   }
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
-  return strcasecmp(answer.c_str(), "y") == 0 || strcasecmp(answer.c_str(), "yes") == 0;
+  return IsYes(answer);
 }
 
 std::string KeywordBoxText(const std::vector<std::string>& keywords, const char* charset) {

@@ -3,6 +3,10 @@
 // wherever the filter splits and joins it.
 #pragma once
 
+#ifndef KELVANE_PLATFORM_INTERNALS
+#error "platform/win32/ is the platform layer's own; include the headers of platform/ instead"
+#endif
+
 #include <cstddef>
 #include <string>
 #include <string_view>
