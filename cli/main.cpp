@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
 
