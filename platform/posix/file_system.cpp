@@ -1,5 +1,6 @@
 // The POSIX side of the file seam: opening with every check made before
-// anything is changed, and exclusive use through the open-file registry.
+// anything is changed, exclusive use in the process through the open-file
+// registry, and across processes through a lock on each open file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/posix/file_lock.h"
 #include "platform/posix/open_file_registry.h"
 #include "platform/posix/posix_file.h"
 
@@ -59,6 +61,11 @@ std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
     return nullptr;
   }
   ClearNonBlocking(fd);
+  // Other processes may read the file too, but not write it meanwhile.
+  if (!LockOpenFile(fd, FileLockKind::kShared)) {
+    ::close(fd);
+    return nullptr;
+  }
   return Adopt(fd, st);
 }
 
@@ -78,15 +85,21 @@ std::unique_ptr<OsFile> PosixFileSystem::CreateNew(const char* path, bool& exist
     exists = errno == EEXIST;
     return nullptr;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  // Between the create and the lock another process may have found the new
+  // file and locked it: then it is that process's output, left to it.
+  if (!LockOpenFile(fd, FileLockKind::kExclusive)) {
     ::close(fd);
-    ::unlink(path);  // the empty file this call just made
     return nullptr;
   }
-  std::unique_ptr<OsFile> file = Adopt(fd, st);
-  if (file == nullptr) ::unlink(path);
-  return file;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !ClaimFile(IdentityOf(st))) {
+    // The empty file this call just made goes while it is still locked, so
+    // that no other process takes it up in between.
+    ::unlink(path);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, IdentityOf(st));
 }
 
 // Something exists under the name. Every check comes before it is emptied: a
@@ -106,8 +119,15 @@ std::unique_ptr<OsFile> PosixFileSystem::EmptyExisting(const char* path) {
     return nullptr;
   }
   ClearNonBlocking(fd);
-  // The claim comes before the truncation: a file the process took under
-  // another name meanwhile is not emptied.
+  // The lock and the claim come before the truncation: a file that another
+  // process reads or writes, or that this process took under another name
+  // meanwhile, is not emptied. Once the lock is held the name must still be
+  // the file locked, or it may be a new file that its maker removed again.
+  struct stat now {};
+  if (!LockOpenFile(fd, FileLockKind::kExclusive) || ::lstat(path, &now) != 0 || !SameFile(now, st)) {
+    ::close(fd);
+    return nullptr;
+  }
   std::unique_ptr<OsFile> file = Adopt(fd, st);
   if (file == nullptr) return nullptr;
   if (::ftruncate(fd, 0) != 0) return nullptr;  // the file goes, and its claim with it
