@@ -12,17 +12,6 @@ namespace {
 // A lock held by someone else, as each call reports it.
 bool IsConflict(int error) { return error == EAGAIN || error == EACCES || error == EWOULDBLOCK; }
 
-// flock locks belong to the open as well; they serve where the kernel has no
-// open-file-description locks.
-bool LockWithFlock(int fd, FileLockKind kind) {
-  const int operation = (kind == FileLockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  int result;
-  do {
-    result = ::flock(fd, operation);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 || !IsConflict(errno);  // no locks on this file system: used without
-}
-
 }  // namespace
 
 bool LockOpenFile(int fd, FileLockKind kind) {
@@ -47,7 +36,17 @@ bool LockOpenFile(int fd, FileLockKind kind) {
   // falls back alike, so they all still meet on the same kind of lock.
   if (errno != EINVAL) return true;
 #endif
-  return LockWithFlock(fd, kind);
+  return LockOpenFileWithFlock(fd, kind);
+}
+
+// flock locks belong to the open as well.
+bool LockOpenFileWithFlock(int fd, FileLockKind kind) {
+  const int operation = (kind == FileLockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  int result;
+  do {
+    result = ::flock(fd, operation);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || !IsConflict(errno);  // no locks on this file system: used without
 }
 
 }  // namespace kelvane

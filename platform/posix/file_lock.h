@@ -33,4 +33,10 @@ enum class FileLockKind {
 // would have been without them.
 bool LockOpenFile(int fd, FileLockKind kind);
 
+// The same with flock, which LockOpenFile falls back on where the kernel has
+// no open-file-description locks. The two kinds of lock do not see each
+// other, so every process must take the one LockOpenFile takes; this one is
+// callable on its own so that the fallback can be tried on any kernel.
+bool LockOpenFileWithFlock(int fd, FileLockKind kind);
+
 }  // namespace kelvane
