@@ -63,7 +63,15 @@ TempDir::~TempDir() {
   fs::remove_all(root, ignored);
 }
 
-std::string TempDir::operator/(std::string_view name) const { return m_path + "/" + std::string(name); }
+// The system's own separator, so that a path made here is the same string as
+// the full path the program makes of it.
+std::string TempDir::operator/(std::string_view name) const {
+#ifdef _WIN32
+  return m_path + "\\" + std::string(name);
+#else
+  return m_path + "/" + std::string(name);
+#endif
+}
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);

@@ -22,6 +22,7 @@
 #include "app/record_filter_dlg.h"
 #include "dialog_controls.h"
 #include "filter/status_text.h"
+#include "platform/file_exception.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -117,14 +118,14 @@ const HostileCase kCases[] = {
        ::symlink("/proc/self/mem", (d + "/mem.txt").c_str());
        return d + "/mem.txt";
      },
-     kStatusDropped, "mem.txt", "原因不明", {"thread.txt", "kelvane.ini"}, nullptr},
+     kStatusDropped, "mem.txt", kFileErrorGeneric, {"thread.txt", "kelvane.ini"}, nullptr},
     {"KeywordFileCannotBeRead",
      [](const std::string& d) {
        WriteFile(d + "/thread.txt", kThread);
        ::symlink("/proc/self/mem", (d + "/kelvane.ini").c_str());
        return d + "/thread.txt";
      },
-     kStatusDropped, "kelvane.ini", "原因不明", {"thread.txt"}, [](const std::string&) { return std::string(); }},
+     kStatusDropped, "kelvane.ini", kFileErrorGeneric, {"thread.txt"}, [](const std::string&) { return std::string(); }},
     {"SymlinkPlantedUnderTheOutputsName",
      [](const std::string& d) {
        WriteFile(d + "/victim.txt", "not to be overwritten");

@@ -34,14 +34,17 @@
 #include "app/record_filter_app.h"
 #include "cli/terminal_view.h"
 #include "dialog_controls.h"
+#include "fault_file_system.h"
 #include "filter/status_text.h"
-#include "platform/posix/file_syscalls.h"
+#include "platform/file_exception.h"
 #include "res/dialog_template.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
+using testing::FaultFileSystem;
+using testing::FileCall;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -192,7 +195,7 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_droppedPath.clear();
-    m_dlg = std::make_unique<CRecordFilterDlg>();
+    m_dlg = std::make_unique<CRecordFilterDlg>(nullptr, m_files);
     m_dlg->show();
     QApplication::setActiveWindow(m_dlg.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
@@ -252,6 +255,9 @@ class DialogTest : public ::testing::Test {
   TempDir m_dir{true};
   std::string m_input;
   std::string m_output;
+  // Every run of the dialog goes through the rig, which lets calls pass
+  // unless a test says otherwise.
+  FaultFileSystem m_files;
   std::unique_ptr<CRecordFilterDlg> m_dlg;
 };
 
@@ -567,7 +573,7 @@ TEST_F(DialogTest, CloseBoxEndsTheDialog) {
 }
 
 TEST_F(DialogTest, DoModalGivesCancelWhenEscapeEndsIt) {
-  m_dlg = std::make_unique<CRecordFilterDlg>();
+  m_dlg = std::make_unique<CRecordFilterDlg>(nullptr, m_files);
   int result = -1;
   QTimer::singleShot(0, [&] {
     QApplication::setActiveWindow(m_dlg.get());
@@ -799,19 +805,6 @@ TEST_F(DialogTest, NoInputWhileTheQuestionIsOpen) {
 }
 
 // File failures of a run: an error box on the dialog, which stays open.
-ssize_t FailWrite(int, const void*, size_t) {
-  errno = ENOSPC;
-  return -1;
-}
-ssize_t FailRead(int, void*, size_t) {
-  errno = EIO;
-  return -1;
-}
-int FailClose(int fd) {
-  ::close(fd);
-  errno = EIO;
-  return -1;
-}
 
 struct FailureCase {
   const char* name;
@@ -825,11 +818,11 @@ struct FailureCase {
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailureCases[] = {
-    {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", "ディスクがいっぱい", kStatusDropped},
-    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", "ディスクがいっぱい",
+    {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", kFileErrorDiskFull, kStatusDropped},
+    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", kFileErrorDiskFull,
      kStatusFinished},
-    {"read", FailureCase::kRead, false, "kelvane.ini", "原因不明", kStatusDropped},
-    {"close", FailureCase::kClose, false, "thread.txt", "ディスクがいっぱい", kStatusFinished},
+    {"read", FailureCase::kRead, false, "kelvane.ini", kFileErrorGeneric, kStatusDropped},
+    {"close", FailureCase::kClose, false, "thread.txt", kFileErrorDiskFull, kStatusFinished},
 };
 
 class DialogFailureTest : public DialogTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -843,16 +836,14 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   WriteFile(m_dir / "kelvane.ini", "spam\n");
   ASSERT_TRUE(DropFile(m_input));
 
-  FileSyscalls calls = DefaultFileSyscalls();
-  if (c.call == FailureCase::kWrite) calls.write = FailWrite;
-  if (c.call == FailureCase::kRead) calls.read = FailRead;
-  if (c.call == FailureCase::kClose) calls.close = FailClose;
   bool dropTaken = true;
   BoxAnswerer answerer(Answer::kEnter, [&] { dropTaken = DropFile(m_dir / "other.txt"); });
-  {
-    ScopedFileSyscalls failing(calls);
-    ClickRun();
-  }
+  // Every call of the kind fails while the run lasts.
+  if (c.call == FailureCase::kWrite) m_files.FailCalls(FileCall::kWrite, 0, ENOSPC, FaultFileSystem::kAll);
+  if (c.call == FailureCase::kRead) m_files.FailCalls(FileCall::kRead, 0, EIO, FaultFileSystem::kAll);
+  if (c.call == FailureCase::kClose) m_files.FailCalls(FileCall::kClose, 0, EIO, FaultFileSystem::kAll);
+  ClickRun();
+  m_files.Reset();
   EXPECT_FALSE(dropTaken) << "a drop was taken while the error box was open";
   ASSERT_EQ(answerer.seen().size(), 1u);
   const SeenBox& box = answerer.seen()[0];

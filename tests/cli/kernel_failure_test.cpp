@@ -24,6 +24,7 @@
 
 #include "cli/cli_process.h"
 #include "filter/status_text.h"
+#include "platform/file_exception.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -37,8 +38,8 @@ using kelvane::testing::WriteFile;
 
 const std::string kDropped = kStatusDropped;
 const std::string kFinished = kStatusFinished;
-const char kGenericKind[] = "原因不明のエラー";
-const char kDiskFullKind[] = "ディスクがいっぱい";
+const char* const kGenericKind = kFileErrorGeneric;
+const char* const kDiskFullKind = kFileErrorDiskFull;
 
 const std::string kThread =
     "thread title\r\n"

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "platform/stdio_file.h"
 #include "test_support.h"
 
 namespace {
 
 using kelvane::CStdioFile;
+using kelvane::testing::FaultFileSystem;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -51,11 +53,12 @@ TEST(ReadStringBeforeNul, IsStrlenOfEveryPieceThroughEveryChunk) {
                                       kelvane::kReadBufferSize}) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", limit " + std::to_string(limit) + ", chunk " +
                      std::to_string(chunk));
+        FaultFileSystem rig;
+        rig.SetReadChunk(chunk);
         CStdioFile plain;
-        CStdioFile reporting;
+        CStdioFile reporting(rig);
         ASSERT_TRUE(plain.Open(path.c_str(), CStdioFile::modeRead));
         ASSERT_TRUE(reporting.Open(copy.c_str(), CStdioFile::modeRead));
-        reporting.SetReadChunkForTesting(chunk);
         std::vector<char> a(limit);
         std::vector<char> b(limit);
         for (int piece = 0;; ++piece) {
