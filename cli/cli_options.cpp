@@ -50,14 +50,18 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         version = true;
         break;
       case ':':
-        error = "オプション -k には値が必要です。";
-        return CliAction::kUsageError;
+        // A missing value; the getopt of BSD and MinGW reports a long option
+        // given a value it takes none of this way too.
+        if (optopt == 'k') {
+          error = "オプション -k には値が必要です。";
+          return CliAction::kUsageError;
+        }
+        [[fallthrough]];
       default: {
         // optopt names a short option; for a long one (unknown, or given a
         // value it takes none of) the argument itself is shown.
-        const std::string name = optopt > 0 && optopt < kOptionHelp
-                                     ? std::string("-") + static_cast<char>(optopt)
-                                     : std::string(argv[optind - 1]);
+        const std::string name = optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt)
+                                                                    : std::string(argv[optind - 1]);
         error = "不明なオプションです: " + name;
         return CliAction::kUsageError;
       }
@@ -108,8 +112,8 @@ const char* HelpText() {
 }
 
 const char* VersionText() {
-  static const std::string text = std::string("kelvane ") + kVersionDotted + "\n" + kProductName +
-                                  " (" + kFileDescription + ") " + kProductVersion + "\n";
+  static const std::string text = std::string("kelvane ") + kVersionDotted + "\n" + kProductName + " (" +
+                                  kFileDescription + ") " + kProductVersion + "\n";
   return text.c_str();
 }
 

@@ -38,7 +38,11 @@ const ParseCase kParseCases[] = {
     {"keywords_in_order", {"-k", "x", "-ky", "a.txt"}, CliAction::kRun, {"x", "y"}, OverwriteAnswer::kAsk, {"a.txt"}},
     {"yes", {"-y", "a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kYes, {"a.txt"}},
     {"no", {"-n", "a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kNo, {"a.txt"}},
-    {"options_after_files", {"a.txt", "-k", "x", "b.txt", "-y"}, CliAction::kRun, {"x"}, OverwriteAnswer::kYes,
+    {"options_after_files",
+     {"a.txt", "-k", "x", "b.txt", "-y"},
+     CliAction::kRun,
+     {"x"},
+     OverwriteAnswer::kYes,
      {"a.txt", "b.txt"}},
     {"double_dash_ends_options", {"--", "-k", "-y"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"-k", "-y"}},
     {"dash_is_a_file", {"-"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"-"}},
@@ -73,8 +77,28 @@ TEST_P(ParseCommandLineTest, GivesActionAndOptions) {
   EXPECT_EQ(options.files, c.files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest, ::testing::ValuesIn(kParseCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest, ::testing::ValuesIn(kParseCases), testing::CaseName());
+
+// The reason of a usage error, where getopt implementations part: glibc and
+// the BSD getopt of MinGW report a long option given a value differently.
+TEST(ParseCommandLineTest, UsageErrorsNameTheirReason) {
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } kCases[] = {
+      {{"--help=x", "a.txt"}, "不明なオプションです: --help=x"},
+      {{"--version=1", "a.txt"}, "不明なオプションです: --version=1"},
+      {{"a.txt", "-k"}, "オプション -k には値が必要です。"},
+      {{"-q", "a.txt"}, "不明なオプションです: -q"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args.front());
+    CliOptions options;
+    std::string error;
+    EXPECT_EQ(Parse(c.args, options, error), CliAction::kUsageError);
+    EXPECT_EQ(error, c.reason);
+  }
+}
 
 TEST(ParseCommandLineTest, CanBeRepeated) {
   // getopt keeps state between calls; a second parse must start afresh.
@@ -154,8 +178,7 @@ TEST_P(TerminalQuestionTest, AnswersAsOptionsAndTerminalSay) {
   std::fclose(prompt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TerminalQuestionTest, ::testing::ValuesIn(kAnswerCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalQuestionTest, ::testing::ValuesIn(kAnswerCases), testing::CaseName());
 
 TEST(TerminalQuestionTest, LongAnswerDoesNotSpillIntoTheNextQuestion) {
   std::FILE* in = std::tmpfile();

@@ -114,7 +114,7 @@ TEST_P(CrossProcessSharing, FollowsTheSharingRules) {
   const std::string before = c.held == Use::kWrite ? "" : kContent;
 
   HolderProcess holder;
-  ASSERT_EQ(holder.Start(Name(c.held), path), "ready");
+  ASSERT_EQ(holder.Start(Name(c.held), path), "held");
   std::unique_ptr<OsFile> ours = OpenFor(c.ours, path);
   EXPECT_EQ(ours != nullptr, c.allowed) << "another process holds it for " << Name(c.held) << "ing";
   const bool refused = ours == nullptr;

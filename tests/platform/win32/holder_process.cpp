@@ -11,7 +11,7 @@ std::wstring HolderPath() {
   wchar_t self[MAX_PATH];
   const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring path(self, length);
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"kelvane_file_holder.exe";
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"kelvane_held_run.exe";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Runs kelvane_file_holder (file_holder.cpp) beside the test program: a
+// Runs kelvane_held_run (tests/cli/held_run.cpp) beside the test program: a
 // second process that holds a file open through the program's file layer
 // until it is released.
 #pragma once
@@ -17,7 +17,7 @@ class HolderProcess {
   HolderProcess& operator=(const HolderProcess&) = delete;
 
   // Starts the holder on path (ASCII) with mode "read" or "write" and waits
-  // for its first line: "ready" when it holds the file, "refused" when its
+  // for its first line: "held" when it holds the file, "refused" when its
   // open failed, "" when it could not be started.
   std::string Start(const char* mode, const std::string& path);
 
