@@ -53,7 +53,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         // A missing value; the getopt of BSD and MinGW reports a long option
         // given a value it takes none of this way too.
         if (optopt == 'k') {
-          error = "オプション -k には値が必要です。";
+          error = kMissingValueReason;
           return CliAction::kUsageError;
         }
         [[fallthrough]];
@@ -62,7 +62,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         // value it takes none of) the argument itself is shown.
         const std::string name = optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt)
                                                                     : std::string(argv[optind - 1]);
-        error = "不明なオプションです: " + name;
+        error = kUnknownOptionReason + name;
         return CliAction::kUsageError;
       }
     }
@@ -70,12 +70,12 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   if (help) return CliAction::kHelp;
   if (version) return CliAction::kVersion;
   if (yes && no) {
-    error = "-y と -n は同時に指定できません。";
+    error = kYesAndNoReason;
     return CliAction::kUsageError;
   }
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.files.empty()) {
-    error = "ファイルが指定されていません。";
+    error = kNoFileReason;
     return CliAction::kUsageError;
   }
   options.answer = yes ? OverwriteAnswer::kYes : no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;

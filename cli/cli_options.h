@@ -17,7 +17,7 @@ enum class OverwriteAnswer {
 struct CliOptions {
   std::vector<std::string> keywords;  // as typed, in the locale's charset
   OverwriteAnswer answer = OverwriteAnswer::kAsk;
-  std::vector<std::string> files;     // as given
+  std::vector<std::string> files;  // as given
 };
 
 enum class CliAction {
@@ -28,8 +28,16 @@ enum class CliAction {
 };
 
 // Parses argv into options. For kUsageError, error holds a one-line reason
-// (UTF-8) for the usage text.
+// (UTF-8) for the usage text, one of the k...Reason texts below.
 CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& error);
+
+// The reasons of a usage error. An unknown option's reason names the option
+// after kUnknownOptionReason: "-x" for a short one, the argument as given
+// for a long one.
+inline constexpr char kMissingValueReason[] = "オプション -k には値が必要です。";
+inline constexpr char kUnknownOptionReason[] = "不明なオプションです: ";
+inline constexpr char kYesAndNoReason[] = "-y と -n は同時に指定できません。";
+inline constexpr char kNoFileReason[] = "ファイルが指定されていません。";
 
 // Texts printed by --help, --version and after a usage error.
 const char* HelpText();

@@ -701,6 +701,16 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr char kOldOutput[] = "old output\r\n";
 
+// A record of 151 pieces: the run stops when the 101st comes, writes it with
+// the 100 before it, untested, and never reads the 50 after it.
+std::string Lines(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "line" + std::to_string(i) + "\n";
+  return lines;
+}
+const std::string kLongRecord = "2009/10/18 long spam\n" + Lines(150);
+const std::string kLongRecordWritten = testing::WithCrLf("2009/10/18 long spam\n" + Lines(100));
+
 const RunCase kRunCases[] = {
     {"nothing_dropped", false, true, false, Output::kNone, Answer::kEnter, kStatusDropFile, 0,
      nullptr},
@@ -720,20 +730,15 @@ const RunCase kRunCases[] = {
      1, kOldOutput},
     {"output_is_a_directory", true, true, false, Output::kDirectory, Answer::kEnter,
      kStatusOutputNotCreated, 1, nullptr},
-    {"record_limit", true, true, true, Output::kNone, Answer::kEnter, kStatusRecordLimit, 0, ""},
+    {"record_limit", true, true, true, Output::kNone, Answer::kEnter, kStatusRecordLimit, 0,
+     kLongRecordWritten.c_str()},
 };
 
 class DialogRunTest : public DialogTest, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(DialogRunTest, ShowsTheOutcome) {
   const RunCase& c = GetParam();
-  if (c.longRecord) {
-    std::string text = "2009/10/18 long\n";
-    for (int i = 0; i < 150; ++i) text += "line\n";
-    WriteFile(m_input, text);
-  } else {
-    WriteFile(m_input, kInput);
-  }
+  WriteFile(m_input, c.longRecord ? kLongRecord : std::string(kInput));
   if (c.ini) WriteFile(m_dir / "kelvane.ini", "spam\n");
   if (c.output == Output::kFile) WriteFile(m_output, kOldOutput);
   if (c.output == Output::kDirectory) {
@@ -759,8 +764,6 @@ TEST_P(DialogRunTest, ShowsTheOutcome) {
   }
   if (c.outputAfter == nullptr) {
     EXPECT_FALSE(testing::Exists(m_output) && c.output != Output::kDirectory);
-  } else if (c.longRecord) {
-    EXPECT_FALSE(ReadFile(m_output).empty());
   } else {
     EXPECT_EQ(ReadFile(m_output), c.outputAfter);
   }

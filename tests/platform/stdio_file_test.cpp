@@ -23,6 +23,7 @@
 #include "fault_file_system.h"
 #include "platform/file_exception.h"
 #include "platform/process.h"
+#include "reference_model.h"
 #include "test_support.h"
 
 namespace {
@@ -75,28 +76,6 @@ std::vector<std::string> ReadPieces(CStdioFile& file, unsigned limit, std::size_
     EXPECT_EQ(buffer[length], '\0') << "piece " << pieces.size() << " is not NUL-terminated";
     pieces.emplace_back(buffer.data(), length);
   }
-  return pieces;
-}
-
-// Text mode as a plain model of the rules, for cases too large to write out:
-// cut at the first Ctrl-Z, turn each CR LF into LF, then cut pieces of at
-// most limit - 1 bytes that end after a LF.
-std::vector<std::string> ModelPieces(const std::string& bytes, unsigned limit) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\x1A'; ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  std::vector<std::string> pieces;
-  std::string piece;
-  for (char c : text) {
-    piece += c;
-    if (c == '\n' || piece.size() == limit - 1) {
-      pieces.push_back(piece);
-      piece.clear();
-    }
-  }
-  if (!piece.empty()) pieces.push_back(piece);
   return pieces;
 }
 
@@ -179,7 +158,7 @@ std::vector<ReadCase> LargeCases() {
       {"many_buffers_of_varied_lines", varied, kInputLimit, {}},
       {"many_buffers_at_keyword_limit", varied, kKeywordLimit, {}},
   };
-  for (ReadCase& c : cases) c.pieces = ModelPieces(c.input, c.limit);
+  for (ReadCase& c : cases) c.pieces = kelvane::model::Pieces(c.input, c.limit);
   return cases;
 }
 
