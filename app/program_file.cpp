@@ -22,4 +22,8 @@ std::string HelpFilePath(const std::string& programPath) {
   return std::string(path) + ".HLP";
 }
 
+std::string HelpUnavailableText(const std::string& helpFile) {
+  return "ヘルプ ファイル \"" + helpFile + "\" を表示できません。ヘルプ ビューアがありません。";
+}
+
 }  // namespace kelvane

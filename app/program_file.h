@@ -15,4 +15,8 @@ std::string ProgramName(const std::string& programPath);
 // has none): "/usr/bin/kelvane" gives "/usr/bin/kelvane.HLP".
 std::string HelpFilePath(const std::string& programPath);
 
+// Shown for F1: no viewer for the help file the command asks for exists on
+// the platforms the program runs on.
+std::string HelpUnavailableText(const std::string& helpFile);
+
 }  // namespace kelvane

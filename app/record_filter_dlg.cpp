@@ -32,13 +32,6 @@ namespace {
 
 constexpr char kUriListMime[] = "text/uri-list";
 
-// Shown for F1: this platform has no viewer for the help file the command
-// asks for.
-QString HelpUnavailableText(const std::string& helpFile) {
-  return QStringLiteral("ヘルプ ファイル \"%1\" を表示できません。ヘルプ ビューアがありません。")
-      .arg(QString::fromUtf8(helpFile.data(), static_cast<qsizetype>(helpFile.size())));
-}
-
 bool HasFamily(const QStringList& families, const QString& face) {
   return families.contains(face, Qt::CaseInsensitive);
 }
@@ -278,8 +271,7 @@ void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
 }
 
 void CRecordFilterDlg::OnHelp() {
-  ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())).toStdString(),
-                 MB_OK | MB_ICONSTOP);
+  ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())), MB_OK | MB_ICONSTOP);
 }
 
 void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }
