@@ -12,8 +12,8 @@
 
 namespace kelvane::testing {
 
-TempDir::TempDir(bool enter) {
-  const char* base = std::getenv("TMPDIR");
+TempDir::TempDir(bool enter, const char* base) {
+  if (base == nullptr) base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelvane-test-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
