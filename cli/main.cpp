@@ -6,6 +6,8 @@
 // error and the next FILE still runs.
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/terminal_view.h"
@@ -16,6 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/full_path.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -23,15 +26,26 @@ constexpr int kExitFinished = 0;
 constexpr int kExitNotFinished = 1;
 constexpr int kExitUsage = 2;
 
-// A status line that never reached standard output is a failure like any
-// other: a script reading it must not take the exit status 0 for success.
-int FinishOutput(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fputs("kelvane-cli: 標準出力に書き込めません。\n", stderr);
-    return status == kExitFinished ? kExitNotFinished : status;
+// Standard output, which carries the status lines a script reads.
+class StatusOutput {
+ public:
+  void Print(std::string_view text) {
+    if (!kelvane::WriteToTerminal(stdout, text)) m_lost = true;
   }
-  return status;
-}
+
+  // A status line that never reached standard output is a failure like any
+  // other: a script reading it must not take the exit status 0 for success.
+  int Finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || m_lost) {
+      kelvane::WriteToTerminal(stderr, "kelvane-cli: 標準出力に書き込めません。\n");
+      return status == kExitFinished ? kExitNotFinished : status;
+    }
+    return status;
+  }
+
+ private:
+  bool m_lost = false;
+};
 
 }  // namespace
 
@@ -39,18 +53,26 @@ int main(int argc, char** argv) {
   using namespace kelvane;
   std::setlocale(LC_ALL, "");
   PrepareProcessForFileErrors();
+  PrepareStandardStreams();
 
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+
+  StatusOutput output;
   CliOptions options;
   std::string error;
-  switch (ParseCommandLine(argc, argv, options, error)) {
+  switch (ParseCommandLine(static_cast<int>(arguments.size()), pointers.data(), options, error)) {
     case CliAction::kHelp:
-      std::fputs(HelpText(), stdout);
-      return FinishOutput(kExitFinished);
+      output.Print(HelpText());
+      return output.Finish(kExitFinished);
     case CliAction::kVersion:
-      std::fputs(VersionText(), stdout);
-      return FinishOutput(kExitFinished);
+      output.Print(VersionText());
+      return output.Finish(kExitFinished);
     case CliAction::kUsageError:
-      std::fprintf(stderr, "kelvane-cli: %s\n%s", error.c_str(), UsageText());
+      WriteToTerminal(stderr, "kelvane-cli: " + error + "\n" + UsageText());
       return kExitUsage;
     case CliAction::kRun:
       break;
@@ -70,12 +92,11 @@ int main(int argc, char** argv) {
         status = kExitNotFinished;
       }
     } catch (const CFileException& e) {
-      std::fprintf(stderr, "kelvane-cli: %s\n", e.GetErrorMessage().c_str());
+      WriteToTerminal(stderr, "kelvane-cli: " + e.GetErrorMessage() + "\n");
       status = kExitNotFinished;
     }
-    if (several) std::printf("%s: ", file.c_str());
-    std::printf("%s\n", view.status().c_str());
+    output.Print((several ? file + ": " : std::string()) + view.status() + "\n");
     std::fflush(stdout);
   }
-  return FinishOutput(status);
+  return output.Finish(status);
 }
