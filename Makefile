@@ -8,9 +8,10 @@ RUN_DIR := build/run
 BENCH_BUILD := build/bench
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
+DEB_BUILD := build/deb
 
 .PHONY: all deps test build-test release run run-cli install bench clean
-.PHONY: build-fuzz fuzz-regression fuzz lint stress
+.PHONY: build-fuzz fuzz-regression fuzz lint stress deb deb-check deb-test
 
 all: release
 
@@ -95,3 +96,20 @@ lint: build-test
 # Needs about 7 GiB of free disk in build/ and a few minutes.
 stress: release
 	scripts/stress.sh $(RELEASE_BUILD)
+
+# The Debian packages kelvane-cli and kelvane, built from a copy of the
+# tree (a release build without tests) into $(DEB_BUILD).
+deb: deps
+	scripts/build-deb.sh $(DEB_BUILD) $(JOBS)
+
+# The packages checked without touching the machine: lintian, file lists,
+# dependencies, both programs run from an unpacked tree.
+deb-check: deb
+	tests/debian/check_packages.sh $(DEB_BUILD) .
+
+test: deb-check
+
+# Installs both packages with apt, runs them from the installed paths and
+# removes them again: this changes the machine it runs on.
+deb-test: deb-check
+	tests/debian/install_test.sh $(DEB_BUILD) .

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <string_view>
-
 #include "platform/path_split.h"
 
 namespace kelvane {
@@ -21,14 +19,10 @@ std::string ProgramName(const std::string& programPath) {
   return fname;
 }
 
-std::string HelpFilePath(const std::string& programPath) {
-  // The path is cut at its extension by hand rather than rebuilt from its
-  // parts, so that no part of a long path is shortened on the way.
-  char ext[kMaxExt];
-  _splitpath(programPath.c_str(), nullptr, nullptr, nullptr, ext);
-  std::string_view path = programPath;
-  path.remove_suffix(std::string_view(ext).size());
-  return std::string(path) + ".HLP";
+std::string HelpPagePath(const std::string& programPath) {
+  const std::size_t slash = programPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : programPath.substr(0, slash);
+  return dir + "/../share/kelvane/help/kelvane.html";
 }
 
 }  // namespace kelvane

@@ -1,5 +1,5 @@
 // The program file and the names derived from it: the application's name,
-// which titles every message box, and the help file F1 asks for.
+// which titles every message box, and the help page F1 opens.
 #pragma once
 
 #include <string>
@@ -12,8 +12,10 @@ std::string ProgramFilePath();
 // The file's name without its extension: "/usr/bin/kelvane" gives "kelvane".
 std::string ProgramName(const std::string& programPath);
 
-// The program's path with its extension replaced by ".HLP" (added where it
-// has none): "/usr/bin/kelvane" gives "/usr/bin/kelvane.HLP".
-std::string HelpFilePath(const std::string& programPath);
+// The help page installed with the program: <prefix>/share/kelvane/help/
+// kelvane.html for a program in <prefix>/bin, found from where the program
+// is, so that any install prefix works. "/usr/bin/kelvane" gives
+// "/usr/bin/../share/kelvane/help/kelvane.html".
+std::string HelpPagePath(const std::string& programPath);
 
 }  // namespace kelvane

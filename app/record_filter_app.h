@@ -15,10 +15,18 @@ class CRecordFilterApp {
   // process ends without entering an event loop of its own.
   bool InitInstance();
 
+  // A file named on the command line: the dialog opens as if it had been
+  // dropped on it. Empty for none.
+  std::string m_strFileToOpen;
+
   // The window that owns the program's message boxes; set only while the
   // dialog is open.
   CRecordFilterDlg* m_pMainWnd = nullptr;
 };
+
+// Hands the dialog file as the drop of a file manager would: the path made
+// absolute, g_droppedPath set and the drop sentence shown.
+void OpenFileAsDropped(CRecordFilterDlg& dlg, const std::string& file);
 
 // The one application object.
 extern CRecordFilterApp theApp;

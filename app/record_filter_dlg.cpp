@@ -2,6 +2,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
 #include <cstdlib>
@@ -17,6 +22,7 @@
 #include <cstdio>
 
 #include "app/drop_path.h"
+#include "app/focus_frame_style.h"
 #include "app/icon_position.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
@@ -34,11 +40,10 @@ namespace {
 
 constexpr char kUriListMime[] = "text/uri-list";
 
-// Shown for F1: this platform has no viewer for the help file the command
-// asks for.
-QString HelpUnavailableText(const std::string& helpFile) {
-  return QStringLiteral("ヘルプ ファイル \"%1\" を表示できません。ヘルプ ビューアがありません。")
-      .arg(QString::fromUtf8(helpFile.data(), static_cast<qsizetype>(helpFile.size())));
+// Shown for F1 where the help page is missing or the desktop has no viewer
+// that opens it.
+QString HelpUnavailableText(const QString& helpPage) {
+  return QStringLiteral("ヘルプ ページ \"%1\" を開けません。").arg(helpPage);
 }
 
 bool HasFamily(const QStringList& families, const QString& face) {
@@ -165,6 +170,10 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
   m_runButton.setDefault(true);
   m_runButton.setAutoDefault(true);
   m_runButton.setFocusPolicy(Qt::StrongFocus);
+  // Owned by the dialog, so that it outlives the button that uses it.
+  auto* focusFrame = new CFocusFrameStyle;
+  focusFrame->setParent(this);
+  m_runButton.setStyle(focusFrame);
   Place(m_runButton, kRunRect, m_units);
   connect(&m_runButton, &QPushButton::clicked, this, [this] { OnCommand(&CRecordFilterDlg::OnRun); });
 
@@ -247,6 +256,8 @@ int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
     box.setIcon(QMessageBox::Question);
   } else if (style & MB_ICONSTOP) {
     box.setIcon(QMessageBox::Critical);
+  } else if (style & MB_ICONINFORMATION) {
+    box.setIcon(QMessageBox::Information);
   }
   if ((style & 0x0F) == MB_YESNO) {
     QPushButton* yes = box.addButton(QMessageBox::Yes);
@@ -301,8 +312,11 @@ void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
 }
 
 void CRecordFilterDlg::OnHelp() {
-  ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())).toStdString(),
-                 MB_OK | MB_ICONSTOP);
+  // The page in the desktop's own viewer; the box only where it cannot be.
+  const QString page = QDir::cleanPath(
+      QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
+  if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
+  ShowMessageBox(HelpUnavailableText(page).toStdString(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }

@@ -16,6 +16,7 @@ enum MessageBoxStyle : unsigned {
   MB_YESNO = 0x04,
   MB_ICONSTOP = 0x10,
   MB_ICONQUESTION = 0x20,
+  MB_ICONINFORMATION = 0x40,
 };
 
 enum MessageBoxResult : int {

@@ -6,21 +6,21 @@
 namespace kelvane {
 namespace {
 
-TEST(ProgramFileTest, NameAndHelpFile) {
+TEST(ProgramFileTest, NameAndHelpPage) {
   static const struct {
     const char* path;
     const char* name;
     const char* help;
   } cases[] = {
-      {"/usr/bin/kelvane", "kelvane", "/usr/bin/kelvane.HLP"},
-      {"/opt/k.v/bin/kelvane", "kelvane", "/opt/k.v/bin/kelvane.HLP"},
-      {"D:\\tools\\kelvane.EXE", "kelvane", "D:\\tools\\kelvane.HLP"},
-      {"/opt/kelvane.app.bin", "kelvane.app", "/opt/kelvane.app.HLP"},
-      {"kelvane", "kelvane", "kelvane.HLP"},
+      {"/usr/bin/kelvane", "kelvane", "/usr/bin/../share/kelvane/help/kelvane.html"},
+      {"/opt/k.v/bin/kelvane", "kelvane", "/opt/k.v/bin/../share/kelvane/help/kelvane.html"},
+      {"/opt/kelvane.app.bin", "kelvane.app", "/opt/../share/kelvane/help/kelvane.html"},
+      {"/kelvane", "kelvane", "/../share/kelvane/help/kelvane.html"},
+      {"kelvane", "kelvane", "./../share/kelvane/help/kelvane.html"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ProgramName(c.path), c.name) << c.path;
-    EXPECT_EQ(HelpFilePath(c.path), c.help) << c.path;
+    EXPECT_EQ(HelpPagePath(c.path), c.help) << c.path;
   }
 }
 
