@@ -7,11 +7,13 @@ RELEASE_BUILD := build/release
 RUN_DIR := build/run
 BENCH_BUILD := build/bench
 FUZZ_BUILD := build/fuzz
+NOSIMD_BUILD := build/test-nosimd
 FUZZ_SECONDS ?= 60
 DEB_BUILD := build/deb
 
 .PHONY: all deps test build-test release run run-cli install bench clean
-.PHONY: build-fuzz fuzz-regression fuzz lint stress deb deb-check deb-test
+.PHONY: build-fuzz fuzz-regression fuzz lint stress build-test-nosimd test-nosimd
+.PHONY: deb deb-check deb-test
 
 all: release
 
@@ -27,6 +29,19 @@ build-test: deps
 
 test: build-test
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same tests on the plain paths: the SIMD fast paths left out, so that
+# neither kind rots. No dialog, which has no fast path of its own.
+build-test-nosimd: deps
+	cmake -S . -B $(NOSIMD_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKELVANE_ENABLE_SANITIZERS=ON -DKELVANE_WARNINGS_AS_ERRORS=ON \
+	  -DKELVANE_ENABLE_SIMD=OFF -DKELVANE_BUILD_APP=OFF
+	cmake --build $(NOSIMD_BUILD) -j $(JOBS)
+
+test-nosimd: build-test-nosimd
+	cd $(NOSIMD_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test: test-nosimd
 
 release: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_TESTS=OFF

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "res/version.h"
+#include "kelvane/version.h"
 
 namespace kelvane {
 

@@ -4,12 +4,12 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app/application_identity.h"
 #include "app/command_line.h"
 #include "app/desktop_folder.h"
 #include "app/record_filter_app.h"
 #include "app/translations.h"
 #include "platform/full_path.h"
-#include "res/version.h"
 
 int main(int argc, char** argv) {
   using namespace kelvane;
@@ -17,9 +17,7 @@ int main(int argc, char** argv) {
   // end the process.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kelvane"));
-  QApplication::setApplicationVersion(QString::fromLatin1(kVersionDotted));
-  QGuiApplication::setDesktopFileName(QStringLiteral(KELVANE_APP_ID));
+  SetApplicationIdentity();
 
   // The toolkit has taken its own options out of argv; the rest are ours,
   // still the file system's bytes.

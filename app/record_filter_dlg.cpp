@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
-#include <cstdlib>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -19,7 +18,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
-#include <cstdio>
 
 #include "app/drop_path.h"
 #include "app/focus_frame_style.h"
@@ -148,21 +146,20 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
   const QScreen* screen = QGuiApplication::primaryScreen();
   m_font = MakeDialogFont(screen ? qRound(screen->logicalDotsPerInchY()) : 96);
   setFont(m_font);
-  m_units = BaseUnitsOf(m_font);
-  const PixelRect client =
-      MapDialogRect({0, 0, kDialogWidthUnits, kDialogHeightUnits}, m_units);
+  const DialogBaseUnits units = BaseUnitsOf(m_font);
+  const PixelRect client = MapDialogRect({0, 0, kDialogWidthUnits, kDialogHeightUnits}, units);
   setFixedSize(client.width, client.height);
   setSizeGripEnabled(false);
   setAcceptDrops(true);
 
   m_status.setObjectName(QStringLiteral("IDC_STATUS"));
   m_status.setText(QString::fromUtf8(kStatusDropFile));
-  Place(m_status, kStatusRect, m_units);
+  Place(m_status, kStatusRect, units);
 
   m_keywordEdit.setObjectName(QStringLiteral("IDC_KEYWORDS"));
   m_keywordEdit.setAccessibleName(QStringLiteral("キーワード"));
   m_keywordEdit.setAccessibleDescription(QStringLiteral("除く記録のキーワードを1行に1つ"));
-  Place(m_keywordEdit, kKeywordsRect, m_units);
+  Place(m_keywordEdit, kKeywordsRect, units);
 
   m_runButton.setObjectName(QStringLiteral("IDC_RUN"));
   m_runButton.setText(QString::fromUtf8(kRunButtonText));
@@ -174,14 +171,10 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
   auto* focusFrame = new CFocusFrameStyle;
   focusFrame->setParent(this);
   m_runButton.setStyle(focusFrame);
-  Place(m_runButton, kRunRect, m_units);
+  Place(m_runButton, kRunRect, units);
   connect(&m_runButton, &QPushButton::clicked, this, [this] { OnCommand(&CRecordFilterDlg::OnRun); });
 
   QWidget::setTabOrder(&m_keywordEdit, &m_runButton);
-
-  // Lets the test scripts of the program follow the status line without a
-  // screen reader: each sentence is appended to the named file.
-  if (const char* log = std::getenv("KELVANE_TEST_STATUS_LOG")) m_statusLog = log;
 
   qApp->installEventFilter(this);
   SetMessageBoxOwner(this);
@@ -228,13 +221,6 @@ void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
     QAccessible::updateAccessibility(&again);
   } else {
     m_status.setText(text);
-  }
-  if (!m_statusLog.empty()) {
-    if (std::FILE* log = std::fopen(m_statusLog.c_str(), "ab")) {
-      std::fwrite(sentence.data(), 1, sentence.size(), log);
-      std::fputc('\n', log);
-      std::fclose(log);
-    }
   }
 }
 
@@ -291,18 +277,7 @@ void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
   m_inCommand = false;
 }
 
-void CRecordFilterDlg::OnRun() {
-  // Never re-entered: while a run lasts, its question included, the dialog
-  // takes no input (see eventFilter), and this holds even for a click that
-  // comes by another road.
-  if (m_inRun) return;
-  struct InRun {
-    bool& flag;
-    explicit InRun(bool& f) : flag(f) { flag = true; }
-    ~InRun() { flag = false; }
-  } inRun(m_inRun);
-  RunRecordFilter(g_droppedPath, *this);
-}
+void CRecordFilterDlg::OnRun() { RunRecordFilter(g_droppedPath, *this); }
 
 void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
   std::string path;
@@ -385,8 +360,7 @@ void CRecordFilterDlg::dropEvent(QDropEvent* event) {
 }
 
 bool CRecordFilterDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (!(m_inRun || m_inCommand) || !watched->isWidgetType() || !IsInputEvent(event->type()))
-    return false;
+  if (!m_inCommand || !watched->isWidgetType() || !IsInputEvent(event->type())) return false;
   QWidget* widget = static_cast<QWidget*>(watched);
   if (widget != this && !isAncestorOf(widget)) return false;
   // A run or its question is under way: the dialog and its controls take

@@ -38,23 +38,8 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   // the program's name.
   int ShowMessageBox(std::string_view text, unsigned style) override;
 
-  // The handlers.
-  void OnDropFiles(const QMimeData& drop);
-  void OnRun();
-  void OnHelp();
-  void OnCancel();
   // The close box, and every other road to a cancel, end with IDCANCEL.
   void reject() override;
-
-  // The font the template's controls use and the base units it gives.
-  const QFont& DialogFont() const { return m_font; }
-  DialogBaseUnits BaseUnits() const { return m_units; }
-  bool InRun() const { return m_inRun || m_inCommand; }
-
-  CStatusLine m_status;
-  CKeywordEdit m_keywordEdit;
-  QPushButton m_runButton;
-  QIcon m_hIcon;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -66,17 +51,28 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The handlers.
   void OnInitDialog();
+  void OnDropFiles(const QMimeData& drop);
+  void OnRun();
+  void OnHelp();
+  void OnCancel();
   // Runs a command handler as the framework would: a file failure that
-  // leaves it is shown in an error box and the dialog stays open.
+  // leaves it is shown in an error box and the dialog stays open. Until
+  // both have ended the dialog takes no input, and a command that comes by
+  // another road (a click made by an assistive tool) is not started.
   void OnCommand(void (CRecordFilterDlg::*handler)());
 
+  // The controls, found by their resource names (IDC_STATUS, IDC_KEYWORDS,
+  // IDC_RUN) as object names.
+  CStatusLine m_status;
+  CKeywordEdit m_keywordEdit;
+  QPushButton m_runButton;
+  QIcon m_hIcon;
+
   QFont m_font;
-  DialogBaseUnits m_units{};
   bool m_initialized = false;
-  bool m_inRun = false;
   bool m_inCommand = false;
-  std::string m_statusLog;
 };
 
 // The dialog font: the template's face at its size on this screen, or the

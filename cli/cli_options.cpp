@@ -4,13 +4,16 @@
 
 #include <string>
 
-#include "res/version.h"
+#include "kelvane/version.h"
 
 namespace kelvane {
 
 namespace {
 
 enum LongOnly : int { kOptionHelp = 0x100, kOptionVersion };
+
+// The synopsis, the first line of the help and of every usage error.
+constexpr char kUsageHeading[] = "使い方: kelvane-cli [-k キーワード]... [-y | -n] ファイル...";
 
 }  // namespace
 
@@ -76,30 +79,32 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
 }
 
 const char* UsageText() {
-  return "使い方: kelvane-cli [-k キーワード]... [-y | -n] ファイル...\n"
-         "詳しくは kelvane-cli --help を見てください。\n";
+  static const std::string text = std::string(kUsageHeading) + "\n詳しくは kelvane-cli --help を見てください。\n";
+  return text.c_str();
 }
 
 const char* HelpText() {
-  return "使い方: kelvane-cli [-k キーワード]... [-y | -n] ファイル...\n"
-         "\n"
-         "テキストファイルをレコード(日付などの見出し行とそれに続く行)に分け、\n"
-         "キーワードを含むレコードを除いて、入力と同じフォルダーの\n"
-         "「名前J.拡張子」に書き出します。キーワードは -k と、現在のフォルダーの\n"
-         "kelvane.ini (1行に1つ、「//」で始まる行は注釈) から取ります。\n"
-         "\n"
-         "  -k キーワード  キーワード欄に1行ずつ入力したものとして加える(繰り返し可)\n"
-         "  -y             出力ファイルがあれば確認せずに上書きする\n"
-         "  -n             出力ファイルがあれば上書きしない\n"
-         "      --help     この説明を表示して終了する\n"
-         "      --version  版を表示して終了する\n"
-         "\n"
-         "-y も -n もないとき、標準入力が端末なら上書きの前に確認し、\n"
-         "そうでなければ上書きしません。\n"
-         "ファイルごとに、その実行が残したステータス行を標準出力に表示します。\n"
-         "\n"
-         "終了コード: 0 すべての実行が「編集が終了しました。」で終わった、\n"
-         "            1 そうでない実行があった、2 使い方の誤り。\n";
+  static const std::string text = std::string(kUsageHeading) +
+                                  "\n"
+                                  "\n"
+                                  "テキストファイルをレコード(日付などの見出し行とそれに続く行)に分け、\n"
+                                  "キーワードを含むレコードを除いて、入力と同じフォルダーの\n"
+                                  "「名前J.拡張子」に書き出します。キーワードは -k と、現在のフォルダーの\n"
+                                  "kelvane.ini (1行に1つ、「//」で始まる行は注釈) から取ります。\n"
+                                  "\n"
+                                  "  -k キーワード  キーワード欄に1行ずつ入力したものとして加える(繰り返し可)\n"
+                                  "  -y             出力ファイルがあれば確認せずに上書きする\n"
+                                  "  -n             出力ファイルがあれば上書きしない\n"
+                                  "      --help     この説明を表示して終了する\n"
+                                  "      --version  版を表示して終了する\n"
+                                  "\n"
+                                  "-y も -n もないとき、標準入力が端末なら上書きの前に確認し、\n"
+                                  "そうでなければ上書きしません。\n"
+                                  "ファイルごとに、その実行が残したステータス行を標準出力に表示します。\n"
+                                  "\n"
+                                  "終了コード: 0 すべての実行が「編集が終了しました。」で終わった、\n"
+                                  "            1 そうでない実行があった、2 使い方の誤り。\n";
+  return text.c_str();
 }
 
 const char* VersionText() {

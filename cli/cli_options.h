@@ -1,7 +1,6 @@
-// The command line of kelvane-cli:
-//   kelvane-cli [-k KEYWORD]... [-y | -n] FILE...
-// parsed the way getopt_long parses it (options may follow FILEs, "--" ends
-// them, "-" is a file name), all of it before the first run.
+// The command line of kelvane-cli (its synopsis heads UsageText), parsed
+// the way getopt_long parses it (options may follow files, "--" ends them,
+// "-" is a file name), all of it before the first run.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -98,7 +98,7 @@ bool FewRowAt(const KeywordMatcher& m, const char* text, std::size_t length, std
 template <int32_t Rows>
 bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) {
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
   // The pairs at offsets i to i + 15 take the bytes up to i + 16.
   __m128i first[Rows];
   __m128i second[Rows];
@@ -118,7 +118,7 @@ bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) 
   if (length >= 17) {
     for (; i + 17 <= length; i += 16) {
       for (unsigned bits = pairsAt(i); bits != 0; bits &= bits - 1) {
-        if (FewRowAt(m, text, length, i + static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
+        if (FewRowAt(m, text, length, i + static_cast<std::size_t>(std::countr_zero(bits)))) return true;
       }
     }
     // The offsets left over are the last ones of a block that ends with the
@@ -126,7 +126,7 @@ bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) 
     if (i + 1 < length) {
       const std::size_t at = length - 17;
       for (unsigned bits = pairsAt(at) >> (i - at) << (i - at); bits != 0; bits &= bits - 1) {
-        if (FewRowAt(m, text, length, at + static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
+        if (FewRowAt(m, text, length, at + static_cast<std::size_t>(std::countr_zero(bits)))) return true;
       }
     }
     return false;

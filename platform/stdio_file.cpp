@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -51,7 +52,7 @@ constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
 // nearly always the line's end) is tested exactly.
 std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size_t& firstNul) {
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
@@ -74,9 +75,9 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
     const unsigned stop = exact(a) | exact(b) << 16;
     if (firstNul == kNoNul) {
       const unsigned nul = before(nuls(a) | nuls(b) << 16, stop);
-      if (nul != 0) firstNul = i + static_cast<std::size_t>(__builtin_ctz(nul));
+      if (nul != 0) firstNul = i + static_cast<std::size_t>(std::countr_zero(nul));
     }
-    if (stop != 0) return i + static_cast<std::size_t>(__builtin_ctz(stop));
+    if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
   for (; i + 16 <= count; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -84,9 +85,9 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
     const unsigned stop = exact(a);
     if (firstNul == kNoNul) {
       const unsigned nul = before(nuls(a), stop);
-      if (nul != 0) firstNul = i + static_cast<std::size_t>(__builtin_ctz(nul));
+      if (nul != 0) firstNul = i + static_cast<std::size_t>(std::countr_zero(nul));
     }
-    if (stop != 0) return i + static_cast<std::size_t>(__builtin_ctz(stop));
+    if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
 #endif
   for (; i < count; ++i) {

@@ -20,6 +20,7 @@
 
 #include "app/record_filter_app.h"
 #include "app/record_filter_dlg.h"
+#include "dialog_controls.h"
 #include "filter/status_text.h"
 #include "reference_model.h"
 #include "test_support.h"
@@ -190,9 +191,9 @@ TEST_P(DialogHostileTest, ShowsTheOutcomeAndStaysUsable) {
   Dropped(dropped);
 
   EnterOnEveryBox boxes;
-  QTest::mouseClick(&m_dlg->m_runButton, Qt::LeftButton);
+  QTest::mouseClick(&RunButtonOf(*m_dlg), Qt::LeftButton);
 
-  EXPECT_EQ(m_dlg->m_status.text(), QString::fromUtf8(c.status));
+  EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(c.status));
   if (*c.errorFile != '\0') {
     ASSERT_FALSE(boxes.texts.empty());
     const std::string& text = boxes.texts.back();
@@ -209,7 +210,6 @@ TEST_P(DialogHostileTest, ShowsTheOutcomeAndStaysUsable) {
     EXPECT_EQ(ReadFile(m_dir / "threadJ.txt"), c.expectedOutput(m_dir.path()));
   }
   EXPECT_TRUE(m_dlg->isVisible());
-  EXPECT_FALSE(m_dlg->InRun());
 
   // A plain run afterwards works.
   TempDir next;
@@ -218,8 +218,8 @@ TEST_P(DialogHostileTest, ShowsTheOutcomeAndStaysUsable) {
   ::rename((m_dir / "kelvane.ini.next").c_str(), (m_dir / "kelvane.ini").c_str());
   WriteFile(next / "thread.txt", kThread);
   Dropped(next / "thread.txt");
-  QTest::mouseClick(&m_dlg->m_runButton, Qt::LeftButton);
-  EXPECT_EQ(m_dlg->m_status.text(), QString::fromUtf8(kStatusFinished));
+  QTest::mouseClick(&RunButtonOf(*m_dlg), Qt::LeftButton);
+  EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(kStatusFinished));
   EXPECT_EQ(ReadFile(next / "threadJ.txt"), ModelOutput(kThread, "", kIni));
 }
 
@@ -234,11 +234,11 @@ TEST_F(DialogBoxTest, BoxFarLongerThanTheRunTakes) {
   WriteFile(m_dir / "thread.txt", input);
   WriteFile(m_dir / "kelvane.ini", "");
   const QString typed = QString(10000, QLatin1Char('k')) + QStringLiteral("\nspam\n😀");
-  m_dlg->m_keywordEdit.setPlainText(typed);
+  KeywordBoxOf(*m_dlg).setPlainText(typed);
   Dropped(m_dir / "thread.txt");
   EnterOnEveryBox boxes;
-  QTest::mouseClick(&m_dlg->m_runButton, Qt::LeftButton);
-  EXPECT_EQ(m_dlg->m_status.text(), QString::fromUtf8(kStatusFinished));
+  QTest::mouseClick(&RunButtonOf(*m_dlg), Qt::LeftButton);
+  EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(kStatusFinished));
   const std::string output = ReadFile(m_dir / "threadJ.txt");
   EXPECT_EQ(output, ModelOutput(input, std::string(198, 'k'), ""));
   EXPECT_EQ(output.find(std::string(120, 'k')), std::string::npos) << "the record of k was kept";

@@ -34,6 +34,7 @@
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
 #include "cli/terminal_view.h"
+#include "dialog_controls.h"
 #include "filter/status_text.h"
 #include "platform/file_syscalls.h"
 #include "res/dialog_template.h"
@@ -205,7 +206,7 @@ class DialogTest : public ::testing::Test {
   }
 
   CRecordFilterDlg& dlg() { return *m_dlg; }
-  QString Status() { return dlg().m_status.text(); }
+  QString Status() { return StatusLineOf(dlg()).text(); }
   bool Ended() { return !dlg().isVisible() && dlg().result() == IDCANCEL; }
 
   // Sends a drag of data over the dialog's window at pos (in target's
@@ -242,7 +243,7 @@ class DialogTest : public ::testing::Test {
     ASSERT_NE(focus, nullptr);
     PressOn(focus, key, modifiers);
   }
-  void ClickRun() { QTest::mouseClick(&dlg().m_runButton, Qt::LeftButton); }
+  void ClickRun() { QTest::mouseClick(&RunButtonOf(dlg()), Qt::LeftButton); }
 
   void WriteRunFiles(std::string_view ini = "spam\n") {
     WriteFile(m_input, kInput);
@@ -258,10 +259,10 @@ class DialogTest : public ::testing::Test {
 TEST_F(DialogTest, StartState) {
   EXPECT_EQ(dlg().windowTitle(), U("KelvaneVer1.1Hello"));
   EXPECT_EQ(Status(), U(kStatusDropFile));
-  EXPECT_TRUE(dlg().m_keywordEdit.toPlainText().isEmpty());
-  EXPECT_EQ(dlg().m_runButton.text(), U("実行"));
-  EXPECT_TRUE(dlg().m_runButton.isDefault());
-  EXPECT_EQ(QApplication::focusWidget(), &dlg().m_keywordEdit);
+  EXPECT_TRUE(KeywordBoxOf(dlg()).toPlainText().isEmpty());
+  EXPECT_EQ(RunButtonOf(dlg()).text(), U("実行"));
+  EXPECT_TRUE(RunButtonOf(dlg()).isDefault());
+  EXPECT_EQ(QApplication::focusWidget(), &KeywordBoxOf(dlg()));
   EXPECT_TRUE(g_droppedPath.empty());
   EXPECT_EQ(GetMessageBoxOwner(), &dlg());
   // Fixed size, close box and window menu, no minimise or maximise button.
@@ -274,25 +275,23 @@ TEST_F(DialogTest, StartState) {
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(dlg().parentWidget(), nullptr);
   // The status line never takes the focus; the tab order is box, button.
-  EXPECT_EQ(dlg().m_status.focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(StatusLineOf(dlg()).focusPolicy(), Qt::NoFocus);
   // No scroll bar, wrapping at the right edge, Tab leaves the box.
-  EXPECT_EQ(dlg().m_keywordEdit.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(dlg().m_keywordEdit.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(dlg().m_keywordEdit.lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_TRUE(dlg().m_keywordEdit.tabChangesFocus());
-  EXPECT_NE(dlg().m_keywordEdit.frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(KeywordBoxOf(dlg()).verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(KeywordBoxOf(dlg()).horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(KeywordBoxOf(dlg()).lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_TRUE(KeywordBoxOf(dlg()).tabChangesFocus());
+  EXPECT_NE(KeywordBoxOf(dlg()).frameShape(), QFrame::NoFrame);
 }
 
 TEST_F(DialogTest, ControlsSitAtTheirTemplatePlaces) {
   // The base units straight from the font, as the dialog manager takes them.
-  const QFontMetrics metrics(dlg().DialogFont());
+  const QFontMetrics metrics(dlg().font());
   const int letters = metrics.horizontalAdvance(
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   const int cx = (letters / 26 + 1) / 2;
   const int cy = metrics.height();
   ASSERT_GT(cx, 0);
-  EXPECT_EQ(dlg().BaseUnits().cx, cx);
-  EXPECT_EQ(dlg().BaseUnits().cy, cy);
   const auto px = [](int units, int base, int div) { return (units * base + div / 2) / div; };
   EXPECT_EQ(dlg().width(), px(84, cx, 4));
   EXPECT_EQ(dlg().height(), px(125, cy, 8));
@@ -310,18 +309,18 @@ TEST_F(DialogTest, ControlsSitAtTheirTemplatePlaces) {
     EXPECT_EQ(widget->geometry(), QRect(px(c.x, cx, 4), px(c.y, cy, 8), px(c.cx, cx, 4),
                                         px(c.cy, cy, 8)))
         << c.name;
-    EXPECT_EQ(widget->font(), dlg().DialogFont()) << c.name;
+    EXPECT_EQ(widget->font(), dlg().font()) << c.name;
   }
 }
 
 TEST_F(DialogTest, FontIsAProportionalJapaneseSerifAtElevenPoints) {
-  const QFontInfo info(dlg().DialogFont());
+  const QFontInfo info(dlg().font());
   EXPECT_TRUE(info.family().contains(QStringLiteral("Mincho"), Qt::CaseInsensitive) ||
               info.family().contains(U("明朝")))
       << info.family().toStdString();
   EXPECT_FALSE(info.fixedPitch());
   const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
-  EXPECT_EQ(dlg().DialogFont().pixelSize(), (11 * dpi + 36) / 72);
+  EXPECT_EQ(dlg().font().pixelSize(), (11 * dpi + 36) / 72);
 }
 
 TEST_F(DialogTest, CentredOnTheWorkArea) {
@@ -332,15 +331,15 @@ TEST_F(DialogTest, CentredOnTheWorkArea) {
 }
 
 TEST_F(DialogTest, AccessibleTexts) {
-  QAccessibleInterface* status = QAccessible::queryAccessibleInterface(&dlg().m_status);
+  QAccessibleInterface* status = QAccessible::queryAccessibleInterface(&StatusLineOf(dlg()));
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(QAccessible::Name), U(kStatusDropFile));
   dlg().SetStatusText(kStatusFinished);
   EXPECT_EQ(status->text(QAccessible::Name), U(kStatusFinished));
-  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&dlg().m_keywordEdit);
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&KeywordBoxOf(dlg()));
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->text(QAccessible::Name).isEmpty());
-  QAccessibleInterface* run = QAccessible::queryAccessibleInterface(&dlg().m_runButton);
+  QAccessibleInterface* run = QAccessible::queryAccessibleInterface(&RunButtonOf(dlg()));
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->text(QAccessible::Name), U("実行"));
 }
@@ -349,17 +348,17 @@ TEST_F(DialogTest, StatusLineDrawsOnlyWholeLines) {
   for (const char* sentence : {kStatusDropFile, kStatusRecordLimit, kStatusKeywordFileNotOpened}) {
     SCOPED_TRACE(sentence);
     dlg().SetStatusText(sentence);
-    const int shown = dlg().m_status.VisibleLineCount();
+    const int shown = StatusLineOf(dlg()).VisibleLineCount();
     EXPECT_GE(shown, 1);
-    QTextLayout probe(QString::fromUtf8(sentence), dlg().DialogFont());
+    QTextLayout probe(QString::fromUtf8(sentence), dlg().font());
     probe.beginLayout();
     QTextLine line = probe.createLine();
     line.setLineWidth(1000);
     const qreal lineHeight = line.height();
     probe.endLayout();
-    EXPECT_LE(shown * lineHeight, dlg().m_status.height());
+    EXPECT_LE(shown * lineHeight, StatusLineOf(dlg()).height());
     // Nothing is drawn below the last whole line.
-    const QImage image = dlg().m_status.grab().toImage();
+    const QImage image = StatusLineOf(dlg()).grab().toImage();
     const QRgb ground = image.pixel(image.width() - 1, image.height() - 1);
     int lowestInk = -1;
     for (int y = 0; y < image.height(); ++y)
@@ -411,7 +410,7 @@ TEST_F(DialogTest, MinimisedPaintsTheIconCentred) {
   QImage shot(dlg().size(), QImage::Format_ARGB32);
   shot.fill(Qt::transparent);
   dlg().render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-  const QImage icon = dlg().m_hIcon.pixmap(32, 32).toImage();
+  const QImage icon = dlg().windowIcon().pixmap(32, 32).toImage();
   const IconOrigin origin = MinimizedIconOrigin(dlg().width(), dlg().height(), 32, 32);
   int compared = 0;
   for (int y = 0; y < 32; ++y)
@@ -469,8 +468,8 @@ TEST_P(DialogKeyTest, DoesWhatTheTableSays) {
   const KeyCase& c = GetParam();
   WriteRunFiles();
   ASSERT_TRUE(DropFile(m_input));
-  Focus(c.focus == Focus::kBox ? static_cast<QWidget&>(dlg().m_keywordEdit)
-                               : static_cast<QWidget&>(dlg().m_runButton));
+  Focus(c.focus == Focus::kBox ? static_cast<QWidget&>(KeywordBoxOf(dlg()))
+                               : static_cast<QWidget&>(RunButtonOf(dlg())));
   BoxAnswerer answerer(Answer::kEnter);
   Press(c.key, c.modifiers);
 
@@ -495,14 +494,14 @@ TEST_P(DialogKeyTest, DoesWhatTheTableSays) {
   }
   switch (c.effect) {
     case Effect::kLineBreak:
-      EXPECT_EQ(dlg().m_keywordEdit.toPlainText(), QStringLiteral("\n"));
+      EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("\n"));
       EXPECT_EQ(dlg().GetKeywordText(), "\r\n");
       break;
     case Effect::kFocusBox:
-      EXPECT_EQ(QApplication::focusWidget(), &dlg().m_keywordEdit);
+      EXPECT_EQ(QApplication::focusWidget(), &KeywordBoxOf(dlg()));
       break;
     case Effect::kFocusButton:
-      EXPECT_EQ(QApplication::focusWidget(), &dlg().m_runButton);
+      EXPECT_EQ(QApplication::focusWidget(), &RunButtonOf(dlg()));
       break;
     case Effect::kNothing:
     case Effect::kHelp:
@@ -513,7 +512,7 @@ TEST_P(DialogKeyTest, DoesWhatTheTableSays) {
       break;
   }
   if (c.effect != Effect::kLineBreak && !(c.focus == Focus::kBox && c.key == Qt::Key_Space)) {
-    EXPECT_TRUE(dlg().m_keywordEdit.toPlainText().isEmpty());
+    EXPECT_TRUE(KeywordBoxOf(dlg()).toPlainText().isEmpty());
   }
 }
 
@@ -528,32 +527,32 @@ TEST_F(DialogTest, CtrlBreakAsTheX11KeysymEndsTheDialogFromTheBoxOnly) {
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::ControlModifier, 110, 0xFF6B, 0x4);
     QCoreApplication::sendEvent(widget, &release);
   };
-  Focus(dlg().m_runButton);
-  send(&dlg().m_runButton);
+  Focus(RunButtonOf(dlg()));
+  send(&RunButtonOf(dlg()));
   EXPECT_TRUE(dlg().isVisible());
-  Focus(dlg().m_keywordEdit);
-  send(&dlg().m_keywordEdit);
+  Focus(KeywordBoxOf(dlg()));
+  send(&KeywordBoxOf(dlg()));
   EXPECT_TRUE(Ended());
 }
 
 TEST_F(DialogTest, KeywordBoxWrapsFollowsTheCaretAndHasNoLimit) {
-  Focus(dlg().m_keywordEdit);
+  Focus(KeywordBoxOf(dlg()));
   // A line longer than the box wraps on screen and stays one line of text.
   const QString longLine(300, QLatin1Char('w'));
-  Type(&dlg().m_keywordEdit, longLine);
-  EXPECT_EQ(dlg().m_keywordEdit.toPlainText(), longLine);
+  Type(&KeywordBoxOf(dlg()), longLine);
+  EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), longLine);
   EXPECT_EQ(dlg().GetKeywordText(), std::string(300, 'w'));
-  EXPECT_GT(dlg().m_keywordEdit.document()->firstBlock().layout()->lineCount(), 1);
+  EXPECT_GT(KeywordBoxOf(dlg()).document()->firstBlock().layout()->lineCount(), 1);
   // More lines than the box shows: the text scrolls up to keep the caret in
   // view, though no scroll bar is shown.
   for (int i = 0; i < 20; ++i) {
     Press(Qt::Key_Return);
-    Type(&dlg().m_keywordEdit, QStringLiteral("k%1").arg(i));
+    Type(&KeywordBoxOf(dlg()), QStringLiteral("k%1").arg(i));
   }
-  EXPECT_GT(dlg().m_keywordEdit.verticalScrollBar()->value(), 0);
-  EXPECT_FALSE(dlg().m_keywordEdit.verticalScrollBar()->isVisible());
-  const QRect caret = dlg().m_keywordEdit.cursorRect();
-  EXPECT_TRUE(dlg().m_keywordEdit.viewport()->rect().contains(caret.center()));
+  EXPECT_GT(KeywordBoxOf(dlg()).verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(KeywordBoxOf(dlg()).verticalScrollBar()->isVisible());
+  const QRect caret = KeywordBoxOf(dlg()).cursorRect();
+  EXPECT_TRUE(KeywordBoxOf(dlg()).viewport()->rect().contains(caret.center()));
 }
 
 TEST_F(DialogTest, ClickOnTheButtonRuns) {
@@ -566,7 +565,7 @@ TEST_F(DialogTest, ClickOnTheButtonRuns) {
 }
 
 TEST_F(DialogTest, CloseBoxEndsTheDialog) {
-  dlg().m_keywordEdit.setPlainText(QStringLiteral("typed"));
+  KeywordBoxOf(dlg()).setPlainText(QStringLiteral("typed"));
   dlg().windowHandle()->close();
   EXPECT_TRUE(Ended());
 }
@@ -576,7 +575,7 @@ TEST_F(DialogTest, DoModalGivesCancelWhenEscapeEndsIt) {
   int result = -1;
   QTimer::singleShot(0, [&] {
     QApplication::setActiveWindow(m_dlg.get());
-    PressOn(&m_dlg->m_keywordEdit, Qt::Key_Escape);
+    PressOn(&KeywordBoxOf(*m_dlg), Qt::Key_Escape);
   });
   result = m_dlg->DoModal();
   EXPECT_EQ(result, IDCANCEL);
@@ -596,39 +595,39 @@ const DropCase kDropCases[] = {{"free_area", 0}, {"status_line", 1}, {"keyword_b
 class DialogDropTest : public DialogTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(DialogDropTest, ReachesTheDialogAndLeavesTheBoxAlone) {
-  QWidget* targets[] = {&dlg(), &dlg().m_status, &dlg().m_keywordEdit, &dlg().m_runButton};
+  QWidget* targets[] = {&dlg(), &StatusLineOf(dlg()), &KeywordBoxOf(dlg()), &RunButtonOf(dlg())};
   QWidget& target = *targets[GetParam().target];
   const QPoint at = GetParam().target == 0 ? QPoint(2, 2) : target.rect().center();
-  dlg().m_keywordEdit.setPlainText(QStringLiteral("kept"));
+  KeywordBoxOf(dlg()).setPlainText(QStringLiteral("kept"));
   EXPECT_TRUE(Drop(target, at, *FileDrag({"/data/logs/thread.txt", "/data/logs/other.txt"})));
   EXPECT_EQ(g_droppedPath, "/data/logs/thread.txt");
   EXPECT_EQ(Status(), U(kStatusDropped));
-  EXPECT_EQ(dlg().m_keywordEdit.toPlainText(), QStringLiteral("kept"));
+  EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("kept"));
   // A second drop replaces the path and writes the sentence again.
   dlg().SetStatusText(kStatusFinished);
   EXPECT_TRUE(Drop(target, at, *FileDrag({"/data/second dir/"})));
   EXPECT_EQ(g_droppedPath, "/data/second dir/");
   EXPECT_EQ(Status(), U(kStatusDropped));
-  EXPECT_EQ(dlg().m_keywordEdit.toPlainText(), QStringLiteral("kept"));
+  EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DialogDropTest, ::testing::ValuesIn(kDropCases),
                          testing::CaseName());
 
 TEST_F(DialogTest, TextAndWebLinkDragsAreNotTaken) {
-  dlg().m_keywordEdit.setPlainText(QStringLiteral("kept"));
+  KeywordBoxOf(dlg()).setPlainText(QStringLiteral("kept"));
   QMimeData text;
   text.setText(QStringLiteral("/data/logs/thread.txt"));
   QMimeData link;
   link.setData(QStringLiteral("text/uri-list"), "https://example.invalid/thread.txt\r\n");
   link.setText(QStringLiteral("https://example.invalid/thread.txt"));
   for (const QMimeData* data : {&text, &link}) {
-    EXPECT_FALSE(Drop(dlg().m_keywordEdit, dlg().m_keywordEdit.rect().center(), *data));
+    EXPECT_FALSE(Drop(KeywordBoxOf(dlg()), KeywordBoxOf(dlg()).rect().center(), *data));
     EXPECT_FALSE(Drop(dlg(), QPoint(2, 2), *data));
   }
   EXPECT_TRUE(g_droppedPath.empty());
   EXPECT_EQ(Status(), U(kStatusDropFile));
-  EXPECT_EQ(dlg().m_keywordEdit.toPlainText(), QStringLiteral("kept"));
+  EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("kept"));
 }
 
 TEST_F(DialogTest, NameThatIsNotUtf8IsRunAsItsBytes) {
@@ -652,7 +651,7 @@ TEST_F(DialogTest, JapaneseKeywordTypedInTheBoxMatchesAShiftJisLog) {
             "2009/10/20 c\nend\n");
   WriteFile(m_dir / "kelvane.ini", "");
   ASSERT_TRUE(DropFile(m_input));
-  Type(&dlg().m_keywordEdit, U("宣伝"));
+  Type(&KeywordBoxOf(dlg()), U("宣伝"));
   ClickRun();
   EXPECT_EQ(Status(), U(kStatusFinished));
   EXPECT_EQ(ReadFile(m_output), "2009/10/19 b\r\nok\r\n2009/10/20 c\r\nend\r\n");
@@ -671,11 +670,11 @@ TEST_F(DialogTest, BoxTextIsTheCommandLinesConversionWithCrLf) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    dlg().m_keywordEdit.clear();
-    Focus(dlg().m_keywordEdit);
+    KeywordBoxOf(dlg()).clear();
+    Focus(KeywordBoxOf(dlg()));
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
       if (i > 0) Press(Qt::Key_Return);
-      Type(&dlg().m_keywordEdit, QString::fromStdString(c.lines[i]));
+      Type(&KeywordBoxOf(dlg()), QString::fromStdString(c.lines[i]));
     }
     EXPECT_EQ(dlg().GetKeywordText(), KeywordBoxText(c.lines, "UTF-8"));
   }
@@ -764,7 +763,8 @@ TEST_P(DialogRunTest, ShowsTheOutcome) {
     EXPECT_EQ(ReadFile(m_output), c.outputAfter);
   }
   EXPECT_TRUE(dlg().isVisible());
-  EXPECT_FALSE(dlg().InRun());
+  // The run is over: the dialog takes a drop again.
+  EXPECT_TRUE(DropFile(m_dir / "next.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, DialogRunTest, ::testing::ValuesIn(kRunCases),
@@ -774,18 +774,17 @@ TEST_F(DialogTest, NoInputWhileTheQuestionIsOpen) {
   WriteRunFiles();
   WriteFile(m_output, kOldOutput);
   ASSERT_TRUE(DropFile(m_input));
-  dlg().m_keywordEdit.setPlainText(QStringLiteral("kept"));
+  KeywordBoxOf(dlg()).setPlainText(QStringLiteral("kept"));
   bool dropTaken = true;
   bool stillOpen = false;
   BoxAnswerer answerer(Answer::kClickNo, [&] {
-    EXPECT_TRUE(dlg().InRun());
     dropTaken = Drop(dlg(), QPoint(2, 2), *FileDrag({m_dir / "other.txt"}));
-    Drop(dlg().m_keywordEdit, dlg().m_keywordEdit.rect().center(), *FileDrag({m_dir / "x.txt"}));
+    Drop(KeywordBoxOf(dlg()), KeywordBoxOf(dlg()).rect().center(), *FileDrag({m_dir / "x.txt"}));
     ClickRun();
-    dlg().OnRun();  // a run that came by another road is not re-entered either
-    PressOn(&dlg().m_keywordEdit, Qt::Key_Escape);
-    PressOn(&dlg().m_keywordEdit, Qt::Key_A);
-    PressOn(&dlg().m_runButton, Qt::Key_Space);
+    RunButtonOf(dlg()).click();  // a click by another road, as an assistive tool makes it
+    PressOn(&KeywordBoxOf(dlg()), Qt::Key_Escape);
+    PressOn(&KeywordBoxOf(dlg()), Qt::Key_A);
+    PressOn(&RunButtonOf(dlg()), Qt::Key_Space);
     dlg().windowHandle()->close();
     stillOpen = dlg().isVisible();
   });
@@ -796,10 +795,9 @@ TEST_F(DialogTest, NoInputWhileTheQuestionIsOpen) {
   EXPECT_EQ(answerer.seen().size(), 1u) << "a run was re-entered";
   EXPECT_EQ(g_droppedPath, m_input);
   EXPECT_EQ(Status(), U(kStatusDropped));
-  EXPECT_EQ(dlg().m_keywordEdit.toPlainText(), QStringLiteral("kept"));
+  EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("kept"));
   EXPECT_EQ(ReadFile(m_output), kOldOutput);
   // Once the question is answered the dialog takes input again.
-  EXPECT_FALSE(dlg().InRun());
   EXPECT_TRUE(DropFile(m_dir / "other.txt"));
   EXPECT_EQ(g_droppedPath, m_dir / "other.txt");
 }
@@ -854,10 +852,7 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   if (c.call == FailureCase::kRead) calls.read = FailRead;
   if (c.call == FailureCase::kClose) calls.close = FailClose;
   bool dropTaken = true;
-  BoxAnswerer answerer(Answer::kEnter, [&] {
-    EXPECT_TRUE(dlg().InRun());
-    dropTaken = DropFile(m_dir / "other.txt");
-  });
+  BoxAnswerer answerer(Answer::kEnter, [&] { dropTaken = DropFile(m_dir / "other.txt"); });
   {
     ScopedFileSyscalls failing(calls);
     ClickRun();
@@ -872,7 +867,6 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   EXPECT_TRUE(box.text.contains(U(c.kind))) << box.text.toStdString();
   EXPECT_EQ(Status(), U(c.status));
   EXPECT_TRUE(dlg().isVisible());
-  EXPECT_FALSE(dlg().InRun());
   EXPECT_EQ(g_droppedPath, m_input);
   // The next run goes as usual.
   BoxAnswerer yes(Answer::kEnter);

@@ -2,26 +2,36 @@
 # The built dialog end to end on a real X server of the test's own: a file
 # dragged from a drag source onto the keyword box over XDND, keywords typed
 # as keys, the button pressed by Tab and Enter, the output checked byte for
-# byte, then Escape ends the process; Ctrl+Break and Alt+F4 end it too.
+# byte, then Escape ends the process; Ctrl+Break and Alt+F4 end it too. The
+# status line is read as a screen reader reads it, over an accessibility bus
+# of the test's own.
 #
-#   end_to_end_test.sh KELVANE DRAG_SOURCE ARTIFACT_DIR
+#   end_to_end_test.sh KELVANE DRAG_SOURCE ARTIFACT_DIR PYTHON
 #
-# Every wait is bounded; a screenshot of the dialog after the run is kept in
-# ARTIFACT_DIR.
+# PYTHON is an interpreter with the Atspi typelib. Every wait is bounded; a
+# screenshot of the dialog after the run is kept in ARTIFACT_DIR.
 set -euo pipefail
 
 kelvane=$(realpath "$1")
 drag_source=$(realpath "$2")
 artifacts=$3
+python=$4
+reader=$(dirname "$(realpath "$0")")/status_line_reader.py
 mkdir -p "$artifacts"
 
 work=$(mktemp -d)
 xvfb_pid=
+dbus_pid=
+a11y_pid=
+reader_pid=
 app_pid=
 source_pid=
 cleanup() {
   [[ -n $source_pid ]] && kill "$source_pid" 2>/dev/null || true
+  [[ -n $reader_pid ]] && kill "$reader_pid" 2>/dev/null || true
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n $a11y_pid ]] && kill "$a11y_pid" 2>/dev/null || true
+  [[ -n $dbus_pid ]] && kill "$dbus_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -32,6 +42,7 @@ fail() {
   echo "FAIL: $*" >&2
   [[ -f $work/kelvane.log ]] && sed 's/^/kelvane: /' "$work/kelvane.log" >&2
   [[ -f $work/source.log ]] && sed 's/^/drag source: /' "$work/source.log" >&2
+  [[ -f $work/reader.log ]] && sed 's/^/status line reader: /' "$work/reader.log" >&2
   exit 1
 }
 
@@ -46,7 +57,8 @@ wait_for() {
   return 1
 }
 
-for tool in Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert; do
+for tool in Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert dbus-daemon dbus-send \
+  /usr/libexec/at-spi-bus-launcher "$python"; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -63,6 +75,20 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
+# A session bus and an accessibility bus of the test's own, accessibility
+# switched on as a desktop does for a screen reader.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" ||
+  fail "the session bus did not start"
+dbus_pid=$(cat "$work/bus.pid")
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
+a11y_pid=$!
+wait_for 100 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress ||
+  fail "the accessibility bus did not start: $(cat "$work/a11y.log")"
+dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+  string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+  fail "accessibility could not be switched on"
+
 # The log in a folder whose name needs escaping in a URI and is not UTF-8:
 # "あ" in Shift-JIS and a space.
 folder="$work/"$'\x82\xa0'" logs"
@@ -74,7 +100,7 @@ expected="$work/expected.txt"
 printf 'intro line\r\n2009/10/19 second\r\nkept body\r\n2009/10/21 fourth\r\nsecond kept\r\n2009/10/22 last\r\nspam but last\r\n' >"$expected"
 
 status_log=$work/status.log
-(cd "$work" && exec env KELVANE_TEST_STATUS_LOG="$status_log" "$kelvane" >"$work/kelvane.log" 2>&1) &
+(cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
 app_pid=$!
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
@@ -90,6 +116,11 @@ grep -q "program specified maximum size: $WIDTH by $HEIGHT" <<<"$hints" || fail 
 xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q '_NET_WM_WINDOW_TYPE_NORMAL' || fail "not a normal window"
 icons=$(xprop -id "$window" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort | tr '\n' ' ')
 [[ $icons == "Icon (16 x 16) Icon (32 x 32) " ]] || fail "window icons: $icons"
+
+# From here on every sentence the status line is given is heard.
+"$python" "$reader" "$app_pid" "$status_log" >"$work/reader.log" 2>&1 &
+reader_pid=$!
+wait_for 300 test -e "$status_log.ready" || fail "the status line reader found no status line"
 
 "$drag_source" "$input" >"$work/source.log" 2>&1 &
 source_pid=$!
@@ -135,6 +166,9 @@ xdotool key --delay 30 Return
 wait_for 200 grep -q '編集が終了しました。' "$status_log" || fail "the run did not finish: $(cat "$status_log")"
 printf 'ファイルがドロップされました。\n編集が終了しました。\n' | cmp - "$status_log" ||
   fail "status line sentences: $(cat "$status_log")"
+kill "$reader_pid"
+wait "$reader_pid" 2>/dev/null || true
+reader_pid=
 output="$folder/threadJ.txt"
 [[ -f $output ]] || fail "no output file"
 cmp "$expected" "$output" || fail "output differs: $(od -c "$output" | head -20)"

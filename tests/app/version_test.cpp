@@ -1,11 +1,16 @@
-// The version block is written once, in res/version.h; every place that
-// shows a version must agree with it.
+// The version block is made once, by the build, from the project's version;
+// every place that shows a version must agree with it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
+#include "app/application_identity.h"
 #include "cli/cli_options.h"
-#include "res/version.h"
+#include "kelvane/version.h"
 
 namespace kelvane {
 namespace {
@@ -20,15 +25,40 @@ TEST(VersionTest, CommandLinePrintsTheVersionBlock) {
   EXPECT_NE(second.find(kProductVersion), std::string::npos) << second;
 }
 
-TEST(VersionTest, DottedAndCommaFormsAgree) {
-  std::string commas = kFileVersion;
-  std::string dotted;
-  for (char c : commas) {
-    if (c == ',') dotted += '.';
-    else if (c != ' ') dotted += c;
+TEST(VersionTest, EveryFormComesFromTheFourNumbers) {
+  const std::string numbers[] = {std::to_string(KELVANE_VERSION_MAJOR), std::to_string(KELVANE_VERSION_MINOR),
+                                 std::to_string(KELVANE_VERSION_PATCH), std::to_string(KELVANE_VERSION_TWEAK)};
+  const struct {
+    const char* value;
+    const char* separator;
+  } kForms[] = {
+      {kVersionDotted, "."},
+      {kFileVersion, ", "},
+      {kProductVersion, ", "},
+  };
+  for (const auto& form : kForms) {
+    SCOPED_TRACE(form.value);
+    std::string expected;
+    for (const std::string& n : numbers) expected += (expected.empty() ? "" : form.separator) + n;
+    EXPECT_EQ(form.value, expected);
   }
-  EXPECT_EQ(dotted, kVersionDotted);
-  EXPECT_STREQ(kFileVersion, kProductVersion);
+}
+
+TEST(VersionTest, TheToolkitIsToldTheVersion) {
+  SetApplicationIdentity();
+  EXPECT_EQ(QCoreApplication::applicationVersion().toStdString(), kVersionDotted);
+  EXPECT_EQ(QCoreApplication::applicationName().toStdString(), "kelvane");
+}
+
+TEST(VersionTest, MetainfoNamesTheVersionAsItsRelease) {
+  std::ifstream file(KELVANE_METAINFO_PATH);
+  ASSERT_TRUE(file) << KELVANE_METAINFO_PATH;
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string xml = text.str();
+  std::smatch release;
+  ASSERT_TRUE(std::regex_search(xml, release, std::regex("<release version=\"([^\"]*)\"")));
+  EXPECT_EQ(release[1].str(), kVersionDotted);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 # is left on disk. Each case runs in a fresh directory that holds the input
 # and, unless the case says otherwise, a kelvane.ini.
 #
-#   end_to_end_test.sh PATH-TO-kelvane-cli
+#   end_to_end_test.sh PATH-TO-kelvane-cli VERSION
 set -u
 cli=$(realpath "$1")
+version=$2
 export LC_ALL=C.UTF-8
 
 passed=0
@@ -20,6 +21,11 @@ S_NO_INI='iniファイルのオープンができません。'
 S_NO_OUTPUT='書き込みファイルをオープンできません。'
 S_LIMIT='ID:XXXなどがないため編集できません。'
 S_DONE='編集が終了しました。'
+
+# The synopsis as the README shows it: the help and every usage error begin
+# with it.
+synopsis=$(grep -m1 '^使い方: kelvane-cli ' "$(dirname "$(realpath "$0")")/../../README.md")
+[ -n "$synopsis" ] || { echo "FAIL: README.md shows no synopsis of kelvane-cli" >&2; exit 1; }
 
 # A thread log with CR LF line ends: a leading line, then three posts.
 LOG=$'head of thread\r\n2009/10/18 ID:aaa\r\nfirst post\r\n2009/10/18 ID:bbb\r\nspam here\r\n2009/10/19 ID:ccc\r\nlast post\r\n'
@@ -230,7 +236,7 @@ for args in "" "-x thread.txt" "-k" "-y -n thread.txt" "--bogus thread.txt"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 2
-  grep -q 'kelvane-cli \[-k' stderr.txt && ok || fail "no usage text: $(cat stderr.txt)"
+  grep -qxF "$synopsis" stderr.txt && ok || fail "no usage text: $(cat stderr.txt)"
   [ ! -s stdout.txt ] && ok || fail "stdout: $(cat stdout.txt)"
   expect_absent threadJ.txt
 done
@@ -238,10 +244,10 @@ done
 new_case "--help and --version run nothing"
 run --help thread.txt
 expect_rc 0; expect_absent threadJ.txt
-grep -q 'kelvane-cli \[-k' stdout.txt && ok || fail "help: $(cat stdout.txt)"
+[ "$(head -n 1 stdout.txt)" == "$synopsis" ] && ok || fail "help: $(cat stdout.txt)"
 run thread.txt --version
 expect_rc 0; expect_absent threadJ.txt
-[ "$(head -n 1 stdout.txt)" == "kelvane 1.0.0.1" ] && ok || fail "version: $(cat stdout.txt)"
+[ "$(head -n 1 stdout.txt)" == "kelvane $version" ] && ok || fail "version: $(cat stdout.txt)"
 
 new_case "standard output that cannot be written"
 for args in "thread.txt" "--help" "--version"; do

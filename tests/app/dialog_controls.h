@@ -1,0 +1,26 @@
+// The dialog's controls as a test reaches them: by the resource names they
+// carry as object names, as a tool outside the dialog would find them.
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+#include <stdexcept>
+#include <string>
+
+#include "app/keyword_edit.h"
+#include "app/status_line.h"
+
+namespace kelvane {
+
+template <typename Control>
+Control& FindControl(const QWidget& dialog, const char* name) {
+  auto* control = dynamic_cast<Control*>(dialog.findChild<QWidget*>(QString::fromLatin1(name)));
+  if (control == nullptr) throw std::runtime_error(std::string("the dialog has no control ") + name);
+  return *control;
+}
+
+inline CStatusLine& StatusLineOf(const QWidget& dialog) { return FindControl<CStatusLine>(dialog, "IDC_STATUS"); }
+inline CKeywordEdit& KeywordBoxOf(const QWidget& dialog) { return FindControl<CKeywordEdit>(dialog, "IDC_KEYWORDS"); }
+inline QPushButton& RunButtonOf(const QWidget& dialog) { return FindControl<QPushButton>(dialog, "IDC_RUN"); }
+
+}  // namespace kelvane
