@@ -24,10 +24,6 @@ class CRecordFilterApp {
   CRecordFilterDlg* m_pMainWnd = nullptr;
 };
 
-// Hands the dialog file as the drop of a file manager would: the path made
-// absolute, g_droppedPath set and the drop sentence shown.
-void OpenFileAsDropped(CRecordFilterDlg& dlg, const std::string& file);
-
 // The one application object.
 extern CRecordFilterApp theApp;
 

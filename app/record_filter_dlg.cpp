@@ -27,6 +27,7 @@
 #include "filter/status_text.h"
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
+#include "platform/full_path.h"
 #include "res/dialog_template.h"
 
 // The icon lives in the library's resources, which a static library must
@@ -284,6 +285,13 @@ void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
   if (!FirstDroppedPath(drop.data(QString::fromLatin1(kUriListMime)).toStdString(), path)) return;
   g_droppedPath = std::move(path);
   SetStatusText(kStatusDropped);
+}
+
+void CRecordFilterDlg::OpenDocumentFile(const std::string& file) {
+  QMimeData drop;
+  drop.setData(QString::fromLatin1(kUriListMime),
+               QByteArray::fromStdString(FileUriList(MakeFullPath(file))));
+  OnDropFiles(drop);
 }
 
 void CRecordFilterDlg::OnHelp() {

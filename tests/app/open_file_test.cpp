@@ -54,7 +54,7 @@ TEST_P(OpenFileTest, StartsAsIfDroppedAndRuns) {
   WriteFile(m_dir / "kelvane.ini", "spam\n");
 
   auto dlg = std::make_unique<CRecordFilterDlg>();
-  OpenFileAsDropped(*dlg, c.relative ? std::string(c.folder) + "/" + c.file : input);
+  dlg->OpenDocumentFile(c.relative ? std::string(c.folder) + "/" + c.file : input);
   EXPECT_EQ(g_droppedPath, input);
   auto* status = dlg->findChild<QLabel*>(QStringLiteral("IDC_STATUS"));
   ASSERT_NE(status, nullptr);
