@@ -1,13 +1,11 @@
-# The project's entry points. `make test` and `make run` do all the set-up a
-# fresh Debian 12 machine needs.
+# The project's entry points, each a thin wrapper over a preset of
+# CMakePresets.json (`cmake --preset X`, `cmake --build --preset X`,
+# `ctest --preset X`). `make test` and `make run` do all the set-up a fresh
+# Debian 12 machine needs.
 
 JOBS ?= $(shell nproc)
-TEST_BUILD := build/test
 RELEASE_BUILD := build/release
 RUN_DIR := build/run
-BENCH_BUILD := build/bench
-FUZZ_BUILD := build/fuzz
-NOSIMD_BUILD := build/test-nosimd
 FUZZ_SECONDS ?= 60
 DEB_BUILD := build/deb
 
@@ -23,29 +21,26 @@ deps:
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, warnings
 # as errors, and every test.
 build-test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug \
-	  -DKELVANE_ENABLE_SANITIZERS=ON -DKELVANE_WARNINGS_AS_ERRORS=ON
-	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
 
 test: build-test
-	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	ctest --preset test -j $(JOBS)
 
 # The same tests on the plain paths: the SIMD fast paths left out, so that
 # neither kind rots. No dialog, which has no fast path of its own.
 build-test-nosimd: deps
-	cmake -S . -B $(NOSIMD_BUILD) -DCMAKE_BUILD_TYPE=Debug \
-	  -DKELVANE_ENABLE_SANITIZERS=ON -DKELVANE_WARNINGS_AS_ERRORS=ON \
-	  -DKELVANE_ENABLE_SIMD=OFF -DKELVANE_BUILD_APP=OFF
-	cmake --build $(NOSIMD_BUILD) -j $(JOBS)
+	cmake --preset test-nosimd
+	cmake --build --preset test-nosimd -j $(JOBS)
 
 test-nosimd: build-test-nosimd
-	cd $(NOSIMD_BUILD) && ctest --output-on-failure -j $(JOBS)
+	ctest --preset test-nosimd -j $(JOBS)
 
 test: test-nosimd
 
 release: deps
-	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_TESTS=OFF
-	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
 
 # The dialog, started in a copy of the sample folder so that its kelvane.ini
 # is found: drop build/run/thread.txt on it and press 実行. Without a display
@@ -69,14 +64,13 @@ run-cli: release
 	@echo "出力: $(RUN_DIR)/threadJ.txt ($$(wc -l < $(RUN_DIR)/thread.txt) 行から $$(wc -l < $(RUN_DIR)/threadJ.txt) 行)"
 
 # kelvane-cli timed against cat, grep, ripgrep and gawk on generated 10 MB
-# and 200 MB thread logs (kept in $(BENCH_BUILD)/data), then the
+# and 200 MB thread logs (kept in build/bench/data), then the
 # microbenchmarks of the pass. Not part of `make test`.
 bench: deps
 	@scripts/install-deps.sh scripts/debian-packages-bench.txt
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVANE_BUILD_TESTS=OFF \
-	  -DKELVANE_BUILD_BENCHMARKS=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	/usr/bin/python3 bench/run_bench.py --build $(BENCH_BUILD)
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	cmake --build --preset bench --target run_bench
 
 # The programs, the icon, the desktop entry and the metainfo, under PREFIX
 # (default /usr/local).
@@ -90,22 +84,20 @@ clean:
 # The fuzz targets, built with clang in their own build; the test command
 # runs each over its seed corpus, `make fuzz` runs each for FUZZ_SECONDS.
 build-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug \
-	  -DKELVANE_ENABLE_SANITIZERS=ON -DKELVANE_WARNINGS_AS_ERRORS=ON \
-	  -DKELVANE_BUILD_TESTS=OFF -DKELVANE_BUILD_APP=OFF -DKELVANE_BUILD_FUZZERS=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 
 fuzz-regression: build-fuzz
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
 
 fuzz: build-fuzz
-	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 test: fuzz-regression lint
 
 # clang-tidy and cppcheck on the project's own sources.
 lint: build-test
-	scripts/lint.sh $(TEST_BUILD)
+	scripts/lint.sh build/test
 
 # Large inputs through the release build: peak memory stays small and flat.
 # Needs about 7 GiB of free disk in build/ and a few minutes.

@@ -17,11 +17,9 @@ CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv) {
       } else if (arg == "--desktop") {
         info.m_bDesktopFolder = true;
       } else if (arg == "--help" || arg == "-h") {
-        if (info.m_action == CCommandLineInfo::Action::kShowDialog)
-          info.m_action = CCommandLineInfo::Action::kHelp;
+        if (info.m_action == CCommandLineInfo::Action::kShowDialog) info.m_action = CCommandLineInfo::Action::kHelp;
       } else if (arg == "--version") {
-        if (info.m_action == CCommandLineInfo::Action::kShowDialog)
-          info.m_action = CCommandLineInfo::Action::kVersion;
+        if (info.m_action == CCommandLineInfo::Action::kShowDialog) info.m_action = CCommandLineInfo::Action::kVersion;
       } else {
         info.m_action = CCommandLineInfo::Action::kUsageError;
         info.m_strError = arg;

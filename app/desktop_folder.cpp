@@ -27,8 +27,7 @@ QString DesktopFolderPath() {
   // A relative XDG_CONFIG_HOME is invalid and must be ignored; the toolkit's
   // own lookup would take it relative to wherever the program started.
   QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (config.isEmpty() || QDir::isRelativePath(config))
-    config = QDir::homePath() + QStringLiteral("/.config");
+  if (config.isEmpty() || QDir::isRelativePath(config)) config = QDir::homePath() + QStringLiteral("/.config");
   return QDir(config).filePath(QStringLiteral("kelvane"));
 }
 
@@ -54,8 +53,7 @@ bool EnterDesktopFolder(const QString& folder, QString& error) {
     if (ini.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
       const std::string bytes = InitialKeywordFileBytes();
       const bool written =
-          ini.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-          static_cast<qint64>(bytes.size());
+          ini.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
       ini.close();
       if (!written) {
         ini.remove();

@@ -63,8 +63,8 @@ void CKeywordEdit::keyPressEvent(QKeyEvent* event) {
   if (enter && (event->modifiers() & Qt::ControlModifier)) {
     // Ctrl+Enter breaks the line as Enter does; the toolkit's box would
     // ignore it.
-    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier,
-                    event->text(), event->isAutoRepeat(), static_cast<ushort>(event->count()));
+    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text(),
+                    event->isAutoRepeat(), static_cast<ushort>(event->count()));
     QPlainTextEdit::keyPressEvent(&plain);
     event->setAccepted(plain.isAccepted());
     return;

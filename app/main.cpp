@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
       std::fputs(DialogVersionText().c_str(), stdout);
       return 0;
     case CCommandLineInfo::Action::kUsageError:
-      std::fprintf(stderr, "kelvane: unknown option %s\n%s", info.m_strError.c_str(),
-                   DialogUsageText());
+      std::fprintf(stderr, "kelvane: unknown option %s\n%s", info.m_strError.c_str(), DialogUsageText());
       return 2;
     case CCommandLineInfo::Action::kShowDialog:
       break;

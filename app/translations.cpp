@@ -11,9 +11,7 @@ bool InstallToolkitTranslation(QCoreApplication& application) {
   // widget that asks it.
   static QTranslator translator;
   if (!translator.isEmpty()) return true;
-  if (!translator.load(QStringLiteral("qtbase_ja"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    return false;
+  if (!translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
   return application.installTranslator(&translator);
 }
 

@@ -6,18 +6,25 @@ and keyword sets of 1, 10 and 100 keywords it runs, as whole processes and
 round-robin so that the machine's noise falls on all alike:
 
   kelvane-cli     the run itself, the keywords in kelvane.ini
-  cat             `cat LOG > out`: the cost of copying the file at all
-  dd obs=4096     `dd ibs=64K obs=4096`: copying with 4096-byte writes, the
-                  block size of the output buffer, so the floor of any
-                  program that writes as kelvane-cli must
+  cat             `cat LOG > out`: the cost of copying the file at all; cat
+                  copies inside the kernel, without the bytes ever passing
+                  through the program
+  dd bs=64K       `dd bs=64K`: reading and writing every byte through user
+                  space with nothing else done, the floor of a program that
+                  works on the bytes in one thread
   grep            `LC_ALL=C grep -F -v -f KW LOG > out`: lines, not records
   ripgrep         `rg --no-unicode -v` with the keywords as \\xNN literals
   gawk            bench/record_filter.awk: records, as well as gawk can
 
 Every output goes to a new real file (each is removed before a run).
 Prints median, minimum and maximum wall time, the spread ((max - min) /
-median), peak resident memory (one more run under GNU time), the ratios of kelvane-cli to each peer, the instruction counts of
-callgrind for 1 and 100 keywords on the 10 MB log, and the goals.
+median), the median CPU time (user + system, all threads of the process), peak
+resident memory (one more run under GNU time), the ratios of kelvane-cli's
+wall time to each peer's, the instruction counts of callgrind for 1 and 100
+keywords on the 10 MB log, and the goals, each met or MISSED.
+
+--only 200MB:1,100 (sizes and keyword counts) times a part of the table,
+without the callgrind counts and goals, for a quick look.
 """
 
 import argparse
@@ -32,6 +39,18 @@ import time
 SEED = 20091018
 SIZES = [("10MB", 10_000_000), ("200MB", 200_000_000)]
 KEYWORDS = [1, 10, 100]
+MEMORY_BOUND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "memory_bound.conf")
+
+
+def memory_bound():
+    """The bound make stress checks too: peak and growth, in MiB."""
+    values = {}
+    with open(MEMORY_BOUND, encoding="utf-8") as f:
+        for line in f:
+            name, sep, value = line.partition("=")
+            if sep and not name.startswith("#"):
+                values[name.strip()] = int(value)
+    return values["peak_rss_kib"] / 1024, values["rss_growth_kib"] / 1024
 
 
 def generate(build, data):
@@ -59,7 +78,7 @@ def generate(build, data):
 
 
 def run_once(argv, output, stdout_to_output, cwd, env):
-    """Wall seconds of one whole process.
+    """Wall seconds and CPU seconds (user + system) of one whole process.
 
     output is removed first, so that every run creates its file anew; the
     process's stdout goes to it when stdout_to_output is set and is
@@ -70,15 +89,16 @@ def run_once(argv, output, stdout_to_output, cwd, env):
     out = open(output, "wb") if stdout_to_output else subprocess.DEVNULL
     start = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL, cwd=cwd, env=env)
-    _, status, _ = os.wait4(proc.pid, 0)
+    _, status, usage = os.wait4(proc.pid, 0)
     wall = time.perf_counter() - start
+    cpu = usage.ru_utime + usage.ru_stime
     if stdout_to_output:
         out.close()
     code = os.waitstatus_to_exitcode(status)
     # grep and rg give 1 when no line is selected, which is no failure here.
     if code not in (0, 1):
         sys.exit(f"{argv[0]} failed with status {code}")
-    return wall
+    return wall, cpu
 
 
 def peak_rss(argv, output, stdout_to_output, cwd, env):
@@ -105,7 +125,7 @@ def commands(build, data, name, k, awk):
     return [
         ("kelvane-cli", [cli, "-y", log], kelvane_out, os.path.join(data, f"k{k}"), None),
         ("cat", ["cat", log], out, data, None),
-        ("dd obs=4096", ["dd", f"if={log}", f"of={out}", "ibs=64K", "obs=4096", "status=none"], out, data, None),
+        ("dd bs=64K", ["dd", f"if={log}", f"of={out}", "bs=64K", "status=none"], out, data, None),
         ("grep", ["grep", "-F", "-v", "-f", kw, log], out, data, c_env),
         ("ripgrep", ["rg", "--no-config", "--no-unicode", "-N", "-v", "-f", rgkw, log], out, data, None),
         ("gawk", ["gawk", "-f", awk, kw, log], out, data, c_env),
@@ -114,19 +134,24 @@ def commands(build, data, name, k, awk):
 
 def measure(cmds, runs):
     """Round-robin timed runs, then one run each for the peak memory; per
-    command a list of wall times and the peak in KiB."""
+    command a list of wall times, a list of CPU times and the peak in KiB."""
     walls = {label: [] for label, *_ in cmds}
+    cpus = {label: [] for label, *_ in cmds}
     peaks = {}
     for _ in range(runs):
         for label, argv, path, cwd, env in cmds:
-            # kelvane-cli writes its own output file and prints the status
-            # line; dd writes to of=; the others write to stdout.
-            to_stdout = label not in ("kelvane-cli", "dd obs=4096")
-            walls[label].append(run_once(argv, path, to_stdout, cwd, env))
+            wall, cpu = run_once(argv, path, writes_stdout(label), cwd, env)
+            walls[label].append(wall)
+            cpus[label].append(cpu)
     for label, argv, path, cwd, env in cmds:
-        to_stdout = label not in ("kelvane-cli", "dd obs=4096")
-        peaks[label] = peak_rss(argv, path, to_stdout, cwd, env)
-    return walls, peaks
+        peaks[label] = peak_rss(argv, path, writes_stdout(label), cwd, env)
+    return walls, cpus, peaks
+
+
+def writes_stdout(label):
+    # kelvane-cli writes its own output file and prints the status line; dd
+    # writes to of=; the others write to stdout.
+    return label not in ("kelvane-cli", "dd bs=64K")
 
 
 def callgrind_instructions(build, data, k):
@@ -143,39 +168,69 @@ def callgrind_instructions(build, data, k):
     return int(found.group(1))
 
 
+def parse_only(text):
+    """--only 200MB:1,100 -> ({"200MB"}, {1, 100}); empty for the whole table."""
+    if not text:
+        return {n for n, _ in SIZES}, set(KEYWORDS)
+    sizes, _, counts = text.partition(":")
+    return set(sizes.split(",")), {int(k) for k in counts.split(",")} if counts else set(KEYWORDS)
+
+
+# The goals: (log, keywords, peer, most kelvane-cli / peer may be).
+GOALS = [
+    ("200MB", 1, "dd bs=64K", 1.0),
+    ("200MB", 100, "dd bs=64K", 1.3),
+    ("200MB", 1, "grep", 0.6),
+    ("200MB", 100, "grep", 0.25),
+    ("200MB", 1, "ripgrep", 0.6),
+    ("200MB", 100, "ripgrep", 0.4),
+    ("10MB", 1, "grep", 0.8),
+    ("10MB", 100, "grep", 0.4),
+]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build/bench")
     parser.add_argument("--runs-small", type=int, default=9)
     parser.add_argument("--runs-large", type=int, default=5)
     parser.add_argument("--skip-micro", action="store_true")
+    parser.add_argument("--only", default="", help="e.g. 200MB:1,100; no callgrind, goals or microbenchmarks")
     args = parser.parse_args()
     data = os.path.join(args.build, "data")
     awk = os.path.abspath(os.path.join(os.path.dirname(__file__), "record_filter.awk"))
     generate(args.build, data)
+    sizes, counts = parse_only(args.only)
 
     medians = {}
     rss = {}
     print()
     print(f"{'log':>6} {'kw':>4}  {'command':<12} {'median s':>9} {'min s':>8} {'max s':>8} {'spread':>7}"
-          f" {'peak RSS':>9}  {'kelvane/peer':>12}")
+          f" {'CPU s':>7} {'peak RSS':>9}  {'kelvane/peer':>12}")
     for name, _ in SIZES:
+        if name not in sizes:
+            continue
         runs = args.runs_small if name == "10MB" else args.runs_large
         for k in KEYWORDS:
+            if k not in counts:
+                continue
             cmds = commands(args.build, data, name, k, awk)
-            all_walls, peaks = measure(cmds, runs)
+            all_walls, all_cpus, peaks = measure(cmds, runs)
             kelvane_median = statistics.median(all_walls["kelvane-cli"])
             for label, *_ in cmds:
                 walls = all_walls[label]
                 med = statistics.median(walls)
+                cpu = statistics.median(all_cpus[label])
                 peak = peaks[label] / 1024
                 medians[(name, k, label)] = med
                 rss[(name, k, label)] = peak
                 spread = (max(walls) - min(walls)) / med * 100
                 ratio = "" if label == "kelvane-cli" else f"{kelvane_median / med:12.2f}"
                 print(f"{name:>6} {k:>4}  {label:<12} {med:9.3f} {min(walls):8.3f} {max(walls):8.3f}"
-                      f" {spread:6.0f}% {peak:7.1f}Mi  {ratio}", flush=True)
+                      f" {spread:6.0f}% {cpu:7.3f} {peak:7.1f}Mi  {ratio}", flush=True)
             print()
+    if args.only:
+        return
 
     ir1 = callgrind_instructions(args.build, data, 1)
     ir100 = callgrind_instructions(args.build, data, 100)
@@ -183,25 +238,21 @@ def main():
           f" ({ir100 / ir1:.3f} x)")
     print()
 
-    def ratio(k, peer):
-        return medians[("200MB", k, "kelvane-cli")] / medians[("200MB", k, peer)]
-
+    goals = []
+    for name, k, peer, most in GOALS:
+        value = medians[(name, k, "kelvane-cli")] / medians[(name, k, peer)]
+        goals.append((f"{name}/{k} kw: kelvane-cli / {peer} <= {most}", value, value <= most))
     rss_k = [rss[(n, k, "kelvane-cli")] for n, _ in SIZES for k in KEYWORDS]
-    goals = [
-        ("200MB/100 kw: kelvane-cli / grep <= 0.3", ratio(100, "grep"), ratio(100, "grep") <= 0.3),
-        ("200MB/100 kw: kelvane-cli / ripgrep <= 0.5", ratio(100, "ripgrep"), ratio(100, "ripgrep") <= 0.5),
-        ("200MB/100 kw: kelvane-cli / cat <= 3", ratio(100, "cat"), ratio(100, "cat") <= 3),
-        ("200MB/1 kw: kelvane-cli / grep <= 0.6", ratio(1, "grep"), ratio(1, "grep") <= 0.6),
+    peak_mib, growth_mib = memory_bound()
+    goals += [
         ("callgrind 100 kw / 1 kw <= 1.3", ir100 / ir1, ir100 / ir1 <= 1.3),
-        ("peak RSS <= 8 MiB (largest, MiB)", max(rss_k), max(rss_k) <= 8),
-        ("peak RSS 10MB vs 200MB (difference, MiB)",
-         max(rss_k) - min(rss_k), max(rss_k) - min(rss_k) <= 0.5),
+        (f"peak RSS <= {peak_mib:g} MiB (largest, MiB)", max(rss_k), max(rss_k) <= peak_mib),
+        (f"peak RSS 10MB vs 200MB (difference, MiB) <= {growth_mib:g}", max(rss_k) - min(rss_k),
+         max(rss_k) - min(rss_k) <= growth_mib),
     ]
     print("goals:")
     for text, value, met in goals:
-        print(f"  {text:<45} {value:8.3f}  {'met' if met else 'MISSED'}")
-    print(f"  (for reference: dd obs=4096 / cat = {medians[('200MB', 100, 'dd obs=4096')] / medians[('200MB', 100, 'cat')]:.2f},"
-          f" kelvane-cli / dd obs=4096 = {ratio(100, 'dd obs=4096'):.2f} on 200MB/100 kw)")
+        print(f"  {text:<50} {value:8.3f}  {'met' if met else 'MISSED'}")
 
     if not args.skip_micro:
         print()

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "cli/cli_options.h"
+#include "cli/messages.h"
 #include "cli/terminal_view.h"
 #include "filter/run_command.h"
 #include "filter/status_text.h"
@@ -29,7 +30,7 @@ constexpr int kExitUsage = 2;
 // other: a script reading it must not take the exit status 0 for success.
 int FinishOutput(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fputs("kelvane-cli: 標準出力に書き込めません。\n", stderr);
+    std::fprintf(stderr, "kelvane-cli: %s\n", Tr("cannot write to standard output"));
     return status == kExitFinished ? kExitNotFinished : status;
   }
   return status;
@@ -40,6 +41,7 @@ int FinishOutput(int status) {
 int main(int argc, char** argv) {
   using namespace kelvane;
   std::setlocale(LC_ALL, "");
+  InitMessageCatalog();
   // A write refused by a file-size limit must fail like any other write, not
   // end the process.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     try {
       if (RunRecordFilter(MakeFullPath(file), view) != RunOutcome::kFinished) status = kExitNotFinished;
     } catch (const CFileException& e) {
-      std::fprintf(stderr, "kelvane-cli: %s\n", e.GetErrorMessage().c_str());
+      std::fprintf(stderr, "kelvane-cli: %s\n", FileFailureText(e).c_str());
       status = kExitNotFinished;
     }
     if (several) std::printf("%s: ", file.c_str());

@@ -79,7 +79,7 @@ int Commonness(unsigned char c) {
 // Whether one of the few rows occurs with its chosen pair at offset i of the
 // text.
 bool FewRowAt(const KeywordMatcher& m, const char* text, std::size_t length, std::size_t i) {
-  for (int32_t r = 0; r < m.few; ++r) {
+  for (int32_t r = 0; r < m.rowCount; ++r) {
     if (static_cast<unsigned char>(text[i]) != m.fewFirst[r] ||
         static_cast<unsigned char>(text[i + 1]) != m.fewSecond[r]) {
       continue;
@@ -93,7 +93,7 @@ bool FewRowAt(const KeywordMatcher& m, const char* text, std::size_t length, std
   return false;
 }
 
-// Rows is m.few, fixed at compile time so that the compares of a block are
+// Rows is m.rowCount, fixed at compile time so that the compares of a block are
 // unrolled and their constants stay in registers.
 template <int32_t Rows>
 bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) {
@@ -172,89 +172,95 @@ bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t leng
   return false;
 }
 
-}  // namespace
+// The cost of looking for a row by the pair at bytes[o]: rows that share
+// the pair (shared, counted over all rows) and bytes a thread log is full of
+// both make it worse.
+int32_t PairCost(const unsigned char* bytes, int32_t o, int32_t shared) {
+  return 4 * shared + Commonness(bytes[o]) + Commonness(bytes[o + 1]);
+}
 
-void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
-  std::memset(matcher.marked, 0, sizeof matcher.marked);
-  std::memset(matcher.first, -1, sizeof matcher.first);
+// Copies the non-empty rows; gives the length of the shortest, 0 for none.
+int32_t CopyRows(KeywordMatcher& m, const KeywordTable& table) {
   const int32_t count = std::clamp<int32_t>(table.count, 0, kKeywordRows);
-
-  int32_t kept = 0;
-  int32_t shortest = kKeywordRowSize;
+  m.rowCount = 0;
+  int32_t shortest = 0;
   for (int32_t row = 0; row < count; ++row) {
     const std::size_t n = strnlen(table.rows[row], kKeywordRowSize - 1);
     if (n == 0) continue;  // an empty row matches nothing
-    std::memcpy(matcher.rows[kept], table.rows[row], n);
-    matcher.rows[kept][n] = '\0';
-    matcher.lengths[kept] = static_cast<int32_t>(n);
-    shortest = std::min(shortest, static_cast<int32_t>(n));
-    ++kept;
+    std::memcpy(m.rows[m.rowCount], table.rows[row], n);
+    m.rows[m.rowCount][n] = '\0';
+    m.lengths[m.rowCount] = static_cast<int32_t>(n);
+    if (shortest == 0 || static_cast<int32_t>(n) < shortest) shortest = static_cast<int32_t>(n);
+    ++m.rowCount;
   }
-  matcher.few = 0;
-  if (kept == 0) {
-    matcher.gram = 0;
-    matcher.stride = 1;
-    return;
-  }
-  matcher.gram = shortest == 1 ? 1 : 2;
-  const int32_t stride = shortest == 1 ? 1 : std::min(shortest - 1, kMatcherStride);
-  matcher.stride = stride;
+  return shortest;
+}
 
-  if (matcher.gram == 1) {
-    // Each row by its first byte, which the scan visits at every offset.
-    for (int32_t row = 0; row < kept; ++row) {
-      const auto v = static_cast<unsigned char>(matcher.rows[row][0]);
-      matcher.marked[v] = 1;
-      KeywordMatcher::Entry& entry = matcher.entries[row];
-      entry = {matcher.first[v], static_cast<uint8_t>(row), 0};
-      matcher.first[v] = static_cast<int16_t>(row);
+// Each row by its first byte, which the scan visits at every offset.
+void BuildFirstBytes(KeywordMatcher& m) {
+  std::memset(m.marked, 0, 256);
+  std::fill_n(m.first, 256, int16_t{-1});
+  for (int32_t row = 0; row < m.rowCount; ++row) {
+    const auto v = static_cast<unsigned char>(m.rows[row][0]);
+    m.marked[v] = 1;
+    m.entries[row] = {m.first[v], static_cast<uint8_t>(row), 0};
+    m.first[v] = static_cast<int16_t>(row);
+  }
+}
+
+// Each of the few rows by its single rarest pair, looked for at every
+// offset. With so few rows the pairs they share are counted directly.
+void BuildFewPairs(KeywordMatcher& m) {
+  const auto shared = [&m](uint32_t pair) {
+    int32_t n = 0;
+    for (int32_t row = 0; row < m.rowCount; ++row) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
+      for (int32_t o = 0; o + 1 < m.lengths[row]; ++o) n += LoadPair(bytes + o) == pair ? 1 : 0;
     }
-    return;
+    return n;
+  };
+  for (int32_t row = 0; row < m.rowCount; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
+    int32_t best = 0;
+    int32_t bestCost = 0;
+    for (int32_t o = 0; o + 1 < m.lengths[row]; ++o) {
+      const int32_t cost = PairCost(bytes, o, shared(static_cast<uint32_t>(LoadPair(bytes + o))));
+      if (o == 0 || cost < bestCost) {
+        best = o;
+        bestCost = cost;
+      }
+    }
+    m.fewFirst[row] = bytes[best];
+    m.fewSecond[row] = bytes[best + 1];
+    m.fewOffset[row] = best;
   }
+}
 
-  // Any stride consecutive pairs of a row will do, since an occurrence puts
-  // one of them at an offset the scan visits. Each row takes the window whose
-  // pairs the fewest other rows share and the log holds least often, so that
-  // a marked pair seldom sends the scan to compare. The counts are kept in
-  // marked for the moment, saturating.
-  for (int32_t row = 0; row < kept; ++row) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
-    for (int32_t o = 0; o + 1 < matcher.lengths[row]; ++o) {
-      uint8_t& shared = matcher.marked[LoadPair(bytes + o)];
+// Any stride consecutive pairs of a row will do, since an occurrence puts
+// one of them at an offset the scan visits. Each row takes the window whose
+// pairs the fewest other rows share and the log holds least often, so that
+// a marked pair seldom sends the scan to compare.
+void BuildPairTable(KeywordMatcher& m, int32_t stride) {
+  m.stride = stride;
+  // The counts of sharing rows are kept in marked for the moment, saturating.
+  std::memset(m.marked, 0, sizeof m.marked);
+  std::memset(m.first, -1, sizeof m.first);
+  for (int32_t row = 0; row < m.rowCount; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
+    for (int32_t o = 0; o + 1 < m.lengths[row]; ++o) {
+      uint8_t& shared = m.marked[LoadPair(bytes + o)];
       if (shared < 255) ++shared;
     }
   }
-  if (kept <= KeywordMatcher::kFewRows) {
-    // Each row by its single rarest pair, looked for at every offset.
-    for (int32_t row = 0; row < kept; ++row) {
-      const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
-      int32_t best = 0;
-      int32_t bestCost = 0;
-      for (int32_t o = 0; o + 1 < matcher.lengths[row]; ++o) {
-        const int32_t cost = 4 * matcher.marked[LoadPair(bytes + o)] + Commonness(bytes[o]) + Commonness(bytes[o + 1]);
-        if (o == 0 || cost < bestCost) {
-          best = o;
-          bestCost = cost;
-        }
-      }
-      matcher.fewFirst[row] = bytes[best];
-      matcher.fewSecond[row] = bytes[best + 1];
-      matcher.fewOffset[row] = best;
-    }
-    matcher.few = kept;
-  }
-  int32_t used = 0;
-  uint8_t windowStart[kKeywordRows];
-  for (int32_t row = 0; row < kept; ++row) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
-    const int32_t last = matcher.lengths[row] - 1 - stride;  // the last window start
+  uint8_t windowStart[kKeywordRows] = {};
+  for (int32_t row = 0; row < m.rowCount; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
+    const int32_t last = m.lengths[row] - 1 - stride;  // the last window start
     int32_t best = 0;
     int32_t bestCost = 0;
     for (int32_t o = 0; o <= last; ++o) {
       int32_t cost = 0;
-      for (int32_t j = o; j < o + stride; ++j) {
-        cost += 4 * matcher.marked[LoadPair(bytes + j)] + Commonness(bytes[j]) + Commonness(bytes[j + 1]);
-      }
+      for (int32_t j = o; j < o + stride; ++j) cost += PairCost(bytes, j, m.marked[LoadPair(bytes + j)]);
       if (o == 0 || cost < bestCost) {
         best = o;
         bestCost = cost;
@@ -262,61 +268,93 @@ void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
     }
     windowStart[row] = static_cast<uint8_t>(best);
   }
-  std::memset(matcher.marked, 0, sizeof matcher.marked);
-  for (int32_t row = 0; row < kept; ++row) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(matcher.rows[row]);
+  std::memset(m.marked, 0, sizeof m.marked);
+  int32_t used = 0;
+  for (int32_t row = 0; row < m.rowCount; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
     for (int32_t offset = windowStart[row]; offset < windowStart[row] + stride; ++offset) {
       const std::size_t v = LoadPair(bytes + offset);
-      matcher.marked[v] = 1;
-      KeywordMatcher::Entry& entry = matcher.entries[used];
-      entry = {matcher.first[v], static_cast<uint8_t>(row), static_cast<uint8_t>(offset)};
-      matcher.first[v] = static_cast<int16_t>(used);
+      m.marked[v] = 1;
+      m.entries[used] = {m.first[v], static_cast<uint8_t>(row), static_cast<uint8_t>(offset)};
+      m.first[v] = static_cast<int16_t>(used);
       ++used;
     }
   }
 }
 
-bool PieceHoldsKeyword(const KeywordMatcher& matcher, const char* piece, std::size_t length) {
+bool FirstBytesHold(const KeywordMatcher& m, const char* piece, std::size_t length) {
   const auto* text = reinterpret_cast<const unsigned char*>(piece);
+  for (std::size_t i = 0; i < length; ++i) {
+    const uint32_t v = text[i];
+    if (IsMarked(m, v) && RowThrough(m, v, piece, length, i)) return true;
+  }
+  return false;
+}
+
+bool FewPairsHold(const KeywordMatcher& m, const char* piece, std::size_t length) {
   static_assert(KeywordMatcher::kFewRows == 4, "a case for each count of few rows");
-  switch (matcher.few) {
+  switch (m.rowCount) {
     case 1:
-      return FewRowsHold<1>(matcher, piece, length);
+      return FewRowsHold<1>(m, piece, length);
     case 2:
-      return FewRowsHold<2>(matcher, piece, length);
+      return FewRowsHold<2>(m, piece, length);
     case 3:
-      return FewRowsHold<3>(matcher, piece, length);
-    case 4:
-      return FewRowsHold<4>(matcher, piece, length);
+      return FewRowsHold<3>(m, piece, length);
     default:
-      break;
+      return FewRowsHold<4>(m, piece, length);
   }
-  if (matcher.gram == 2) {
-    static_assert(kMatcherStride == 8, "a case for each stride");
-    switch (matcher.stride) {
-      case 1:
-        return PairTableHolds<1>(matcher, piece, length);
-      case 2:
-        return PairTableHolds<2>(matcher, piece, length);
-      case 3:
-        return PairTableHolds<3>(matcher, piece, length);
-      case 4:
-        return PairTableHolds<4>(matcher, piece, length);
-      case 5:
-        return PairTableHolds<5>(matcher, piece, length);
-      case 6:
-        return PairTableHolds<6>(matcher, piece, length);
-      case 7:
-        return PairTableHolds<7>(matcher, piece, length);
-      default:
-        return PairTableHolds<8>(matcher, piece, length);
-    }
+}
+
+bool PairTableHoldsAny(const KeywordMatcher& m, const char* piece, std::size_t length) {
+  static_assert(kMatcherStride == 8, "a case for each stride");
+  switch (m.stride) {
+    case 1:
+      return PairTableHolds<1>(m, piece, length);
+    case 2:
+      return PairTableHolds<2>(m, piece, length);
+    case 3:
+      return PairTableHolds<3>(m, piece, length);
+    case 4:
+      return PairTableHolds<4>(m, piece, length);
+    case 5:
+      return PairTableHolds<5>(m, piece, length);
+    case 6:
+      return PairTableHolds<6>(m, piece, length);
+    case 7:
+      return PairTableHolds<7>(m, piece, length);
+    default:
+      return PairTableHolds<8>(m, piece, length);
   }
-  if (matcher.gram == 1) {
-    for (std::size_t i = 0; i < length; ++i) {
-      const uint32_t v = text[i];
-      if (IsMarked(matcher, v) && RowThrough(matcher, v, piece, length, i)) return true;
-    }
+}
+
+}  // namespace
+
+void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table) {
+  const int32_t shortest = CopyRows(matcher, table);
+  if (matcher.rowCount == 0) {
+    matcher.strategy = MatchStrategy::kNothing;
+  } else if (shortest == 1) {
+    matcher.strategy = MatchStrategy::kFirstBytes;
+    BuildFirstBytes(matcher);
+  } else if (matcher.rowCount <= KeywordMatcher::kFewRows) {
+    matcher.strategy = MatchStrategy::kFewPairs;
+    BuildFewPairs(matcher);
+  } else {
+    matcher.strategy = MatchStrategy::kPairTable;
+    BuildPairTable(matcher, std::min(shortest - 1, kMatcherStride));
+  }
+}
+
+bool PieceHoldsKeyword(const KeywordMatcher& matcher, const char* piece, std::size_t length) {
+  switch (matcher.strategy) {
+    case MatchStrategy::kNothing:
+      return false;
+    case MatchStrategy::kFirstBytes:
+      return FirstBytesHold(matcher, piece, length);
+    case MatchStrategy::kFewPairs:
+      return FewPairsHold(matcher, piece, length);
+    case MatchStrategy::kPairTable:
+      return PairTableHoldsAny(matcher, piece, length);
   }
   return false;
 }

@@ -33,9 +33,19 @@ namespace kelvane {
 // The largest step of the scan, in bytes.
 inline constexpr int32_t kMatcherStride = 8;
 
+// How a matcher searches, chosen from the rows when it is built; only what
+// the chosen way uses is set up.
+enum class MatchStrategy : int32_t {
+  kNothing,     // no non-empty row: nothing can match
+  kFirstBytes,  // the shortest row has one byte: each row by its first byte, at every offset
+  kFewPairs,    // at most kFewRows rows: each by its rarest pair, at every offset
+  kPairTable,   // the pair table, every stride-th offset
+};
+
 struct KeywordMatcher {
   static constexpr std::size_t kPairs = std::size_t{1} << 16;
   static constexpr int32_t kEntries = kKeywordRows * kMatcherStride;
+  static constexpr int32_t kFewRows = 4;
 
   // One place where a row may be seen: the row, and the offset in it of the
   // pair (or byte) that the scan looks up.
@@ -45,26 +55,25 @@ struct KeywordMatcher {
     uint8_t offset;
   };
 
-  // Non-zero when some entry has the pair (or byte) v, the pair taken as a
-  // 16-bit value in the machine's byte order. A byte per pair rather than a bit, so
-  // that the test is a single compare.
+  MatchStrategy strategy;
+  // The non-empty rows, copied with their lengths.
+  int32_t rowCount;
+  char rows[kKeywordRows][kKeywordRowSize];
+  int32_t lengths[kKeywordRows];
+
+  // kPairTable and kFirstBytes. Non-zero when some entry has the pair (or
+  // byte) v, the pair taken as a 16-bit value in the machine's byte order. A
+  // byte per pair rather than a bit, so that the test is a single compare.
+  // With kFirstBytes only the first 256 entries are set.
   uint8_t marked[kPairs];
   // The first entry of each pair, -1 for none.
   int16_t first[kPairs];
   Entry entries[kEntries];
-  // The non-empty rows, copied with their lengths.
-  char rows[kKeywordRows][kKeywordRowSize];
-  int32_t lengths[kKeywordRows];
-  // Bytes looked up at each visited offset: 2, 1 when the shortest row has
-  // one byte, 0 when no row can match. The scan visits every stride-th
-  // offset.
-  int32_t gram;
+  // kPairTable: the scan visits every stride-th offset.
   int32_t stride;
-  // With pairs and at most kFewRows rows, each row is instead sought by one
-  // of its pairs (the rarest) at every offset, many offsets at a time where
-  // the processor allows: 0 when the table scan is used.
-  static constexpr int32_t kFewRows = 4;
-  int32_t few;
+
+  // kFewPairs: row r is sought by its pair fewFirst[r] fewSecond[r], which
+  // lies at fewOffset[r] in the row.
   unsigned char fewFirst[kFewRows];
   unsigned char fewSecond[kFewRows];
   int32_t fewOffset[kFewRows];

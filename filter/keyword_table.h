@@ -38,6 +38,9 @@ void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile);
 // The offset of the first occurrence of pattern in text, or -1. An empty text
 // or an empty pattern gives -1. Byte for byte, case-sensitive, with no regard
 // for double-byte characters.
+// What "a keyword occurs" means. The pass itself asks a KeywordMatcher, which
+// must answer as this does for every row; the differential tests, the fuzz
+// targets and the benchmark's every-pair baseline call it.
 int32_t FindKeyword(const char* text, const char* pattern);
 
 }  // namespace kelvane

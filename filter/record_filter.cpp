@@ -9,15 +9,6 @@
 
 namespace kelvane {
 
-bool IsHeaderLine(const char* piece) {
-  // k + 3 within the piece means the three bytes after k exist, so the test
-  // never looks past the terminator.
-  for (const char* p = piece; p[0] != '\0' && p[1] != '\0' && p[2] != '\0' && p[3] != '\0'; ++p) {
-    if (p[0] == '/' && p[3] == '/') return true;
-  }
-  return false;
-}
-
 bool IsHeaderLine(const char* piece, std::size_t length) {
   // Only a '/' can begin a pair, and slashes are rare in a thread log, so the
   // search jumps from one to the next.
@@ -27,15 +18,6 @@ bool IsHeaderLine(const char* piece, std::size_t length) {
     p = static_cast<const char*>(std::memchr(p, '/', static_cast<std::size_t>(last - p)));
     if (p == nullptr) return false;
     if (p[3] == '/') return true;
-  }
-  return false;
-}
-
-bool RecordHoldsKeyword(const PendingRecord& record, int32_t rowsInRecord, const KeywordTable& table) {
-  for (int32_t row = 0; row < rowsInRecord; ++row) {
-    for (int32_t keyword = 0; keyword < table.count; ++keyword) {
-      if (FindKeyword(record.rows[row], table.rows[keyword]) >= 0) return true;
-    }
   }
   return false;
 }

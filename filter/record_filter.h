@@ -30,17 +30,10 @@ struct PendingRecord {
   int32_t count;
 };
 
-// True when bytes k and k + 3 of the piece are both '/' for some k, with
-// k + 3 inside the piece (before its first NUL).
-bool IsHeaderLine(const char* piece);
-// The same test on the first length bytes of piece, which hold no NUL.
+// True when bytes k and k + 3 of the first length bytes of piece are both
+// '/' for some k, with k + 3 < length. The caller passes the length up to
+// the piece's first NUL; no byte at or past piece + length is read.
 bool IsHeaderLine(const char* piece, std::size_t length);
-
-// True when the table has a row and some keyword row occurs in one of rows
-// 0 to rowsInRecord - 1 of the record: FindKeyword tried with every pair of
-// keyword row and record row. The pass itself reaches the same answer with
-// one scan per piece (see keyword_matcher.h).
-bool RecordHoldsKeyword(const PendingRecord& record, int32_t rowsInRecord, const KeywordTable& table);
 
 // Runs the pass from input to output with the table, in the caller's
 // storage. True when it stopped at the record limit, false at the end of the

@@ -16,8 +16,10 @@ cli=$(realpath "$1")/kelvane-cli
 shift
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(256 2048)
-limit_kib=$((16 * 1024))   # the bound on peak resident memory
-growth_kib=1024            # how far the peak may rise above that of one block
+# The bound, shared with make bench: peak_rss_kib and rss_growth_kib.
+source "$root/scripts/memory_bound.conf"
+limit_kib=$peak_rss_kib
+growth_kib=$rss_growth_kib   # how far the peak may rise above that of one block
 
 work="$root/build/stress"
 rm -rf "$work"

@@ -59,8 +59,7 @@ TEST_P(DialogCommandLineTest, Parses) {
   EXPECT_EQ(info.m_strFileName, c.file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DialogCommandLineTest, ::testing::ValuesIn(kCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, DialogCommandLineTest, ::testing::ValuesIn(kCases), testing::CaseName());
 
 // A file named on the command line goes the road of a dropped one: the uri
 // list made for it gives back the very bytes of its path.
@@ -68,15 +67,15 @@ TEST(FileUriListTest, GivesThePathBackThroughTheDropDecoder) {
   static const std::string kPaths[] = {
       "/home/u/thread.txt",
       "/tmp/a b#c?d%e&f+g.txt",
-      "/tmp/\x82\xa0 logs/thread.txt",                  // Shift-JIS, not UTF-8
-      "/tmp/\xE5\xAE\xA3\xE4\xBC\x9D.txt",              // UTF-8
+      "/tmp/\x82\xa0 logs/thread.txt",      // Shift-JIS, not UTF-8
+      "/tmp/\xE5\xAE\xA3\xE4\xBC\x9D.txt",  // UTF-8
       "/tmp/line\nbreak\r.txt",
       "/tmp/100%25.txt",
       std::string("/tmp/\x01\x7f\xff", 8),
   };
   for (const std::string& path : kPaths) {
     const std::string list = FileUriList(path);
-    EXPECT_EQ(list.find_first_of(" \r\n#?") , list.size() - 2) << list;  // only the final CR LF
+    EXPECT_EQ(list.find_first_of(" \r\n#?"), list.size() - 2) << list;  // only the final CR LF
     std::string back;
     ASSERT_TRUE(FirstDroppedPath(list, back)) << list;
     EXPECT_EQ(back, path) << list;

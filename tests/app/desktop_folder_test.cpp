@@ -108,8 +108,7 @@ void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
 const FolderCase kFolderCases[] = {
     {"missing_with_parents", [](const std::string&) {}, true, nullptr},
-    {"folder_without_ini", [](const std::string& f) { QDir().mkpath(QString::fromStdString(f)); },
-     true, nullptr},
+    {"folder_without_ini", [](const std::string& f) { QDir().mkpath(QString::fromStdString(f)); }, true, nullptr},
     {"user_ini_kept",
      [](const std::string& f) {
        QDir().mkpath(QString::fromStdString(f));
@@ -156,7 +155,7 @@ TEST_P(EnterDesktopFolderTest, MakesAndEnters) {
   if (what == "none") {
     EXPECT_EQ(ReadFile(folder), "not a folder");
   } else if (what == "link") {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_FALSE(Exists(folder + "/nowhere.ini"));
@@ -165,8 +164,7 @@ TEST_P(EnterDesktopFolderTest, MakesAndEnters) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EnterDesktopFolderTest, ::testing::ValuesIn(kFolderCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, EnterDesktopFolderTest, ::testing::ValuesIn(kFolderCases), testing::CaseName());
 
 }  // namespace
 }  // namespace kelvane

@@ -31,9 +31,7 @@ class Viewer : public QObject {
   void Open(const QUrl& url) { opened << url; }
 };
 
-QString InstalledPage() {
-  return QDir::cleanPath(QString::fromStdString(HelpPagePath(ProgramFilePath())));
-}
+QString InstalledPage() { return QDir::cleanPath(QString::fromStdString(HelpPagePath(ProgramFilePath()))); }
 
 class HelpPageTest : public ::testing::Test {
  protected:

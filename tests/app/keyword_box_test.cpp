@@ -56,8 +56,7 @@ TEST_F(KeywordBoxTest, EnterWithCtrlBreaksTheLine) {
     EXPECT_EQ(m_dlg->GetKeywordText(), "spam\r\njunk");
     EXPECT_TRUE(m_dlg->isVisible());
     // No run started: nothing was dropped, and a run would have said so.
-    EXPECT_EQ(m_dlg->findChild<QLabel*>(QStringLiteral("IDC_STATUS"))->text(),
-              QString::fromUtf8(kStatusDropFile));
+    EXPECT_EQ(m_dlg->findChild<QLabel*>(QStringLiteral("IDC_STATUS"))->text(), QString::fromUtf8(kStatusDropFile));
   }
 }
 

@@ -25,7 +25,7 @@ struct OpenCase {
   const char* name;
   const char* folder;  // made under the current directory
   const char* file;
-  bool relative;       // named from the current directory
+  bool relative;  // named from the current directory
 };
 
 void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }

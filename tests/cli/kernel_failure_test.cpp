@@ -37,8 +37,9 @@ using kelvane::testing::WriteFile;
 
 const std::string kDropped = kStatusDropped;
 const std::string kFinished = kStatusFinished;
-const char kGenericKind[] = "原因不明のエラー";
-const char kDiskFullKind[] = "ディスクがいっぱい";
+// kelvane-cli's failure lines, as it writes them under C.UTF-8.
+const char kGenericKind[] = "an unidentified error occurred";
+const char kDiskFullKind[] = "the disk became full";
 
 const std::string kThread =
     "thread title\r\n"

@@ -44,6 +44,7 @@ expect_files "$cli_deb" \
   ./usr/share/bash-completion/completions/kelvane-cli \
   ./usr/share/doc/kelvane-cli/changelog.gz \
   ./usr/share/doc/kelvane-cli/copyright \
+  ./usr/share/locale/ja/LC_MESSAGES/kelvane-cli.mo \
   ./usr/share/man/man1/kelvane-cli.1.gz
 expect_files "$dlg_deb" \
   ./usr/bin/kelvane \
@@ -77,6 +78,8 @@ dpkg-deb -x "$cli_deb" "$root"
 dpkg-deb -x "$dlg_deb" "$root"
 [[ $(LC_ALL=C.UTF-8 "$root/usr/bin/kelvane-cli" --version | head -n1) == "kelvane $version" ]] ||
   fail "kelvane-cli --version: $("$root/usr/bin/kelvane-cli" --version 2>&1)"
+[[ $(LC_ALL=ja_JP.UTF-8 "$root/usr/bin/kelvane-cli" --help | head -n1) == '使い方: kelvane-cli '* ]] ||
+  fail "kelvane-cli does not speak Japanese under ja_JP.UTF-8 from its own catalog"
 [[ $(QT_QPA_PLATFORM=offscreen "$root/usr/bin/kelvane" --version 2>/dev/null) == "kelvane $version" ]] ||
   fail "kelvane --version: $(QT_QPA_PLATFORM=offscreen "$root/usr/bin/kelvane" --version 2>&1)"
 

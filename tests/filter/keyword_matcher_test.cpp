@@ -16,13 +16,17 @@
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
 #include "filter/record_filter.h"
+#include "plain_decisions.h"
 #include "platform/stdio_file.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
+using kelvane::testing::EveryPairHolds;
+using kelvane::testing::PlainIsHeaderLine;
 using kelvane::testing::ReadFile;
+using kelvane::testing::RecordHoldsKeyword;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -76,14 +80,6 @@ void AddRow(KeywordTable& table, const std::string& row) {
   ++table.count;
 }
 
-// The plain decision for one piece: FindKeyword with every row.
-bool EveryPairHolds(const KeywordTable& table, const char* piece) {
-  for (int32_t k = 0; k < table.count; ++k) {
-    if (FindKeyword(piece, table.rows[k]) >= 0) return true;
-  }
-  return false;
-}
-
 // Rows drawn from the alphabet or cut from the pieces themselves, so that
 // some rows equal a whole piece, or its start or end.
 std::unique_ptr<KeywordTable> RandomTable(Random& random, const std::vector<std::string>& pieces) {
@@ -115,6 +111,7 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
   auto matcher = std::make_unique<KeywordMatcher>();
   int64_t holds = 0;
   int64_t tried = 0;
+  int32_t tablesBy[4] = {};  // by MatchStrategy
   for (uint64_t seed = 1; seed <= 400; ++seed) {
     Random random(seed);
     std::vector<std::string> pieces;
@@ -124,6 +121,7 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
     }
     const auto table = RandomTable(random, pieces);
     BuildKeywordMatcher(*matcher, *table);
+    ++tablesBy[static_cast<int32_t>(matcher->strategy)];
     for (const std::string& bytes : pieces) {
       const std::size_t visible = std::strlen(bytes.c_str());
       const bool expected = EveryPairHolds(*table, bytes.c_str());
@@ -133,9 +131,14 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
       ++tried;
     }
   }
-  // The generator must give both answers often, or the comparison proves little.
+  // The generator must give both answers often, and build every kind of
+  // matcher many times, or the comparison proves little.
   EXPECT_GT(holds, tried / 10);
   EXPECT_LT(holds, tried - tried / 10);
+  for (const MatchStrategy strategy :
+       {MatchStrategy::kNothing, MatchStrategy::kFirstBytes, MatchStrategy::kFewPairs, MatchStrategy::kPairTable}) {
+    EXPECT_GE(tablesBy[static_cast<int32_t>(strategy)], 20) << "strategy " << static_cast<int32_t>(strategy);
+  }
 }
 
 struct ScanCase {
@@ -212,7 +215,7 @@ bool PlainPass(CStdioFile& input, CStdioFile& output, const KeywordTable& table,
       for (int32_t r = 0; r < record.count; ++r) output.WriteString(record.rows[r], record.lengths[r]);
       return true;
     }
-    if (!IsHeaderLine(record.rows[row])) continue;
+    if (!PlainIsHeaderLine(record.rows[row])) continue;
     if (!RecordHoldsKeyword(record, row, table)) {
       for (int32_t r = 0; r < row; ++r) output.WriteString(record.rows[r], record.lengths[r]);
     }
@@ -297,7 +300,7 @@ TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
   for (uint64_t seed = 1; seed <= 4000; ++seed) {
     Random random(seed);
     const std::string piece = RandomBytes(random, random.Below(48), false);
-    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), IsHeaderLine(piece.c_str())) << "seed " << seed;
+    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), PlainIsHeaderLine(piece.c_str())) << "seed " << seed;
   }
 }
 

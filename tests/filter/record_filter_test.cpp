@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "filter/keyword_matcher.h"
+#include "plain_decisions.h"
 #include "platform/stdio_file.h"
 #include "test_support.h"
 
@@ -61,20 +63,23 @@ class HeaderLineTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderLineTest, FindsSlashPairThreeApart) {
   const HeaderCase& c = GetParam();
-  // Exactly sized, so a look past the terminator is caught.
-  auto piece = std::make_unique<char[]>(c.piece.size() + 1);
-  std::memcpy(piece.get(), c.piece.c_str(), c.piece.size() + 1);
-  EXPECT_EQ(IsHeaderLine(piece.get()), c.header);
+  // Exactly sized, with no terminator, so a look past the length is caught.
+  auto piece = std::make_unique<char[]>(c.piece.size());
+  std::memcpy(piece.get(), c.piece.data(), c.piece.size());
+  EXPECT_EQ(IsHeaderLine(piece.get(), c.piece.size()), c.header);
+  EXPECT_EQ(testing::PlainIsHeaderLine(c.piece.c_str()), c.header) << "the case itself is wrong";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, HeaderLineTest, ::testing::ValuesIn(kHeaderCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST(HeaderLine, SeesPieceOnlyUpToItsFirstNul) {
+TEST(HeaderLine, SeesOnlyTheLengthItIsGiven) {
+  // The length the read gives stops at a NUL: a pair after it is no header.
   const char piece[] = "ab\0/cd/\n";
-  EXPECT_FALSE(IsHeaderLine(piece));
+  EXPECT_FALSE(IsHeaderLine(piece, 2));
   const char before[] = "a/bc/\0d\n";
-  EXPECT_TRUE(IsHeaderLine(before));
+  EXPECT_TRUE(IsHeaderLine(before, 5));
+  EXPECT_FALSE(IsHeaderLine(before, 4));
 }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +149,10 @@ std::vector<MatchCase> MatchCases() {
 
 class RecordHoldsKeywordTest : public ::testing::TestWithParam<MatchCase> {};
 
-TEST_P(RecordHoldsKeywordTest, TriesEveryPair) {
+// The pass asks the matcher about each row as it arrives; the record holds a
+// keyword when some row before its closing header line does. The every-pair
+// reference of the differential tests must give the same answer.
+TEST_P(RecordHoldsKeywordTest, MatcherAndEveryPairAgreeWithTheCase) {
   const MatchCase& c = GetParam();
   auto record = std::make_unique<PendingRecord>();
   std::memset(record->rows, 'Z', sizeof record->rows);
@@ -158,7 +166,14 @@ TEST_P(RecordHoldsKeywordTest, TriesEveryPair) {
   std::memset(table->rows, 'Z', sizeof table->rows);
   table->count = 0;
   for (const std::string& k : c.keywords) std::strcpy(table->rows[table->count++], k.c_str());
-  EXPECT_EQ(RecordHoldsKeyword(*record, c.rowsInRecord, *table), c.holds);
+  auto matcher = std::make_unique<KeywordMatcher>();
+  BuildKeywordMatcher(*matcher, *table);
+  bool holds = false;
+  for (int32_t row = 0; row < c.rowsInRecord; ++row) {
+    holds = holds || PieceHoldsKeyword(*matcher, record->rows[row], std::strlen(record->rows[row]));
+  }
+  EXPECT_EQ(holds, c.holds);
+  EXPECT_EQ(testing::RecordHoldsKeyword(*record, c.rowsInRecord, *table), c.holds) << "the reference is wrong";
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, RecordHoldsKeywordTest, ::testing::ValuesIn(MatchCases()),
