@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/messages.h"
+#include "filter/status_text.h"
 #include "kelvane/version.h"
 
 namespace kelvane {
@@ -85,25 +86,27 @@ const char* UsageText() {
 
 const char* HelpText() {
   static const std::string text = UsageHeading() + "\n\n" +
-                                  Tr("Splits each text FILE into records (a header line, such as one holding a\n"
-                                     "date, and the lines after it), leaves out every record that holds a\n"
-                                     "keyword, and writes the rest beside the input as NAMEJ.EXT. Keywords come\n"
-                                     "from -k and from kelvane.ini in the current directory (one a line; lines\n"
-                                     "starting with \"//\" are comments).\n"
-                                     "\n"
-                                     "  -k KEYWORD     add KEYWORD as one line of the keyword box (repeatable)\n"
-                                     "  -y             replace an existing output file without asking\n"
-                                     "  -n             keep an existing output file\n"
-                                     "      --help     show this help and exit\n"
-                                     "      --version  show the version and exit\n"
-                                     "\n"
-                                     "With neither -y nor -n, the question is asked on the terminal when\n"
-                                     "standard input is one; otherwise the output file is kept.\n"
-                                     "For each FILE, the status line that its run left is printed on standard\n"
-                                     "output.\n"
-                                     "\n"
-                                     "Exit status: 0 every run ended with \"編集が終了しました。\",\n"
-                                     "             1 a run did not, 2 the command line was wrong.\n");
+                                  TrFormat(
+                                      "Splits each text FILE into records (a header line, such as one holding a\n"
+                                      "date, and the lines after it), leaves out every record that holds a\n"
+                                      "keyword, and writes the rest beside the input as NAMEJ.EXT. Keywords come\n"
+                                      "from -k and from kelvane.ini in the current directory (one a line; lines\n"
+                                      "starting with \"//\" are comments).\n"
+                                      "\n"
+                                      "  -k KEYWORD     add KEYWORD as one line of the keyword box (repeatable)\n"
+                                      "  -y             replace an existing output file without asking\n"
+                                      "  -n             keep an existing output file\n"
+                                      "      --help     show this help and exit\n"
+                                      "      --version  show the version and exit\n"
+                                      "\n"
+                                      "With neither -y nor -n, the question is asked on the terminal when\n"
+                                      "standard input is one; otherwise the output file is kept.\n"
+                                      "For each FILE, the status line that its run left is printed on standard\n"
+                                      "output.\n"
+                                      "\n"
+                                      "Exit status: 0 every run ended with \"%s\",\n"
+                                      "             1 a run did not, 2 the command line was wrong.\n",
+                                      kStatusFinished);
   return text.c_str();
 }
 

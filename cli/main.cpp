@@ -30,7 +30,7 @@ constexpr int kExitUsage = 2;
 // other: a script reading it must not take the exit status 0 for success.
 int FinishOutput(int status) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "kelvane-cli: %s\n", Tr("cannot write to standard output"));
+    std::fprintf(stderr, "kelvane-cli: %s\n", kelvane::Tr("cannot write to standard output"));
     return status == kExitFinished ? kExitNotFinished : status;
   }
   return status;

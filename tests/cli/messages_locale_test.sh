@@ -18,14 +18,14 @@ fail() {
 
 locale -a | grep -ix 'ja_JP.utf8' >/dev/null || { echo "FAIL: the locale ja_JP.UTF-8 is not generated" >&2; exit 1; }
 
-# Every marked message is translated, and nothing in the catalog is stale.
-(cd "$src" && xgettext --from-code=UTF-8 --keyword=Tr --keyword=TrFormat:1 --omit-header \
+# Every marked message is translated, and the catalog holds nothing else.
+(cd "$src" && LC_ALL=C.UTF-8 xgettext --from-code=UTF-8 --keyword=Tr --keyword=TrFormat:1 --omit-header \
   -o "$work/messages.pot" cli/*.cpp) || fail "xgettext"
-msgcmp --use-untranslated "$src/po/ja.po" "$work/messages.pot" >&2 || fail "a marked message has no Japanese translation"
+msgcmp "$src/po/ja.po" "$work/messages.pot" >&2 || fail "a marked message has no Japanese translation"
 [[ -z $(msgattrib --only-obsolete "$src/po/ja.po") ]] || fail "po/ja.po has obsolete messages"
 [[ -z $(msgattrib --only-fuzzy "$src/po/ja.po") ]] || fail "po/ja.po has fuzzy messages"
-msgcmp "$work/messages.pot" "$src/po/ja.po" 2>/dev/null >/dev/null ||
-  true  # the reverse direction is checked by msgattrib above
+stale=$(msgcomm --unique "$work/messages.pot" "$src/po/ja.po" | grep '^msgid' | grep -vx 'msgid ""')
+[[ -z $stale ]] || fail "po/ja.po translates messages the code no longer has: $stale"
 
 # The programs as an install lays them out.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
