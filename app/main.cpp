@@ -1,7 +1,6 @@
 // kelvane: the dialog. Drop a text file on it, type keywords one per line,
 // press "実行".
 #include <QApplication>
-#include <csignal>
 #include <cstdio>
 
 #include "app/application_identity.h"
@@ -10,12 +9,11 @@
 #include "app/record_filter_app.h"
 #include "app/translations.h"
 #include "platform/full_path.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   using namespace kelvane;
-  // A write refused by a file-size limit must fail like any other write, not
-  // end the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  PrepareProcessForFileErrors();
   QApplication application(argc, argv);
   SetApplicationIdentity();
 

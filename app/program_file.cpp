@@ -1,17 +1,10 @@
 #include "app/program_file.h"
 
-#include <unistd.h>
+#include <string>
 
 #include "platform/path_split.h"
 
 namespace kelvane {
-
-std::string ProgramFilePath() {
-  char buffer[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return "kelvane";
-  return std::string(buffer, static_cast<std::size_t>(n));
-}
 
 std::string ProgramName(const std::string& programPath) {
   char fname[kMaxFname];

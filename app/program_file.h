@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace kelvane {
+#include "platform/process.h"  // ProgramFilePath(), the path these names come from
 
-// The running program's own path, the file system's bytes.
-std::string ProgramFilePath();
+namespace kelvane {
 
 // The file's name without its extension: "/usr/bin/kelvane" gives "kelvane".
 std::string ProgramName(const std::string& programPath);

@@ -135,13 +135,14 @@ bool IsFileDrag(const QMimeData& data) {
 // A window of the normal type rather than a dialog's, so that task bars give
 // it an entry of its own; title, window menu and close box, no minimise or
 // maximise button.
-CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
+CRecordFilterDlg::CRecordFilterDlg(QWidget* parent, FileSystem& fileSystem)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_status(this),
       m_keywordEdit(this, [this] { OnCancel(); }),
       m_runButton(this),
-      m_hIcon(LoadMainIcon()) {
+      m_hIcon(LoadMainIcon()),
+      m_fileSystem(fileSystem) {
   // The template: caption, font, size and the three controls in tab order.
   setWindowTitle(QString::fromUtf8(kDialogCaption));
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -178,11 +179,9 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent)
   QWidget::setTabOrder(&m_keywordEdit, &m_runButton);
 
   qApp->installEventFilter(this);
-  SetMessageBoxOwner(this);
 }
 
 CRecordFilterDlg::~CRecordFilterDlg() {
-  if (GetMessageBoxOwner() == this) SetMessageBoxOwner(nullptr);
   qApp->removeEventFilter(this);
 }
 
@@ -246,7 +245,7 @@ int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
   } else if (style & MB_ICONINFORMATION) {
     box.setIcon(QMessageBox::Information);
   }
-  if ((style & 0x0F) == MB_YESNO) {
+  if (IsYesNoBox(style)) {
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
     // The buttons speak the language of every other text of the program.
@@ -278,7 +277,10 @@ void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
   m_inCommand = false;
 }
 
-void CRecordFilterDlg::OnRun() { RunRecordFilter(g_droppedPath, *this); }
+void CRecordFilterDlg::OnRun() {
+  // The dialog is the run's view and the owner of its question.
+  RunRecordFilter(g_droppedPath, *this, *this, m_fileSystem);
+}
 
 void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
   std::string path;

@@ -2,7 +2,8 @@
 // and the run button "実行", built from the template in res/.
 //
 // It takes dropped files anywhere on it, runs the filter on "実行" with
-// itself as the run's view, owns every message box of the program, and ends
+// itself as the run's view and the owner of its question, owns every message
+// box of the program, and ends
 // on Escape, Ctrl+Break in the box, the close box or Alt+F4 with the code
 // IDCANCEL. While a run lasts, its question included, it takes no input.
 #pragma once
@@ -16,6 +17,7 @@
 #include "app/keyword_edit.h"
 #include "app/status_line.h"
 #include "filter/run_command.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 
 class QMimeData;
@@ -24,7 +26,9 @@ namespace kelvane {
 
 class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner {
  public:
-  explicit CRecordFilterDlg(QWidget* parent = nullptr);
+  // Every run opens its files through fileSystem, which must outlive the
+  // dialog.
+  explicit CRecordFilterDlg(QWidget* parent = nullptr, FileSystem& fileSystem = DefaultFileSystem());
   ~CRecordFilterDlg() override;
 
   // Shows the dialog modally and gives its end code (IDCANCEL).
@@ -75,6 +79,7 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   QPushButton m_runButton;
   QIcon m_hIcon;
 
+  FileSystem& m_fileSystem;
   QFont m_font;
   bool m_initialized = false;
   bool m_inCommand = false;

@@ -4,10 +4,7 @@
 // then run with the -k keywords as the keyword box's text. The status line's
 // text after each run goes to standard output; file failures go to standard
 // error and the next FILE still runs.
-#include <unistd.h>
-
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 
 #include "cli/cli_options.h"
@@ -17,8 +14,9 @@
 #include "filter/status_text.h"
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
+#include "platform/file_system.h"
 #include "platform/full_path.h"
-#include "platform/message_box.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -42,9 +40,7 @@ int main(int argc, char** argv) {
   using namespace kelvane;
   std::setlocale(LC_ALL, "");
   InitMessageCatalog();
-  // A write refused by a file-size limit must fail like any other write, not
-  // end the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  PrepareProcessForFileErrors();
 
   CliOptions options;
   std::string error;
@@ -62,16 +58,19 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // The terminal stands in for the dialog: it is the status line, the
+  // keyword box and the owner of the overwrite question.
   TerminalView view(KeywordBoxText(options.keywords, LocaleCharset()), options.answer, stdin, stderr,
-                    ::isatty(STDIN_FILENO) != 0);
-  SetMessageBoxOwner(&view);
+                    IsInteractive(stdin));
 
   const bool several = options.files.size() > 1;
   int status = kExitFinished;
   for (const std::string& file : options.files) {
     view.SetStatusText(kStatusDropped);
     try {
-      if (RunRecordFilter(MakeFullPath(file), view) != RunOutcome::kFinished) status = kExitNotFinished;
+      if (RunRecordFilter(MakeFullPath(file), view, view, DefaultFileSystem()) != RunOutcome::kFinished) {
+        status = kExitNotFinished;
+      }
     } catch (const CFileException& e) {
       std::fprintf(stderr, "kelvane-cli: %s\n", FileFailureText(e).c_str());
       status = kExitNotFinished;
@@ -80,6 +79,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", view.status().c_str());
     std::fflush(stdout);
   }
-  SetMessageBoxOwner(nullptr);
   return FinishOutput(status);
 }

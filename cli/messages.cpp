@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "platform/process.h"
+
 #ifdef KELVANE_HAVE_GETTEXT
 #include <libintl.h>
-#include <unistd.h>
 #endif
 
 namespace kelvane {
@@ -18,11 +19,10 @@ void InitMessageCatalog() {
 #ifdef KELVANE_HAVE_GETTEXT
   // Found from the program itself, so that any install prefix, and a tree
   // unpacked anywhere, finds its own catalog.
-  char program[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
-  if (n <= 0) return;
-  std::string dir(program, static_cast<std::size_t>(n));
-  dir.erase(dir.rfind('/') + 1);
+  std::string dir = ProgramFilePath();
+  const std::size_t slash = dir.rfind('/');
+  if (slash == std::string::npos) return;
+  dir.erase(slash + 1);
   ::bindtextdomain(kDomain, (dir + "../share/locale").c_str());
 #endif
 }

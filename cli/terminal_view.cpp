@@ -1,10 +1,20 @@
 #include "cli/terminal_view.h"
 
-#include <strings.h>
-
 #include "platform/ansi_codepage.h"
 
 namespace kelvane {
+namespace {
+
+// The answers that mean yes, in any case of their ASCII letters.
+bool IsYes(const std::string& answer) {
+  std::string lower = answer;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower == "y" || lower == "yes";
+}
+
+}  // namespace
 
 TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input,
                            std::FILE* prompt, bool interactive)
@@ -15,7 +25,7 @@ TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std:
       m_interactive(interactive) {}
 
 int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
-  if ((style & 0x0F) != MB_YESNO) {
+  if (!IsYesNoBox(style)) {
     std::fprintf(m_prompt, "%.*s\n", static_cast<int>(text.size()), text.data());
     return IDOK;
   }
@@ -46,7 +56,7 @@ bool TerminalView::AskOnTerminal(std::string_view question) {
     while ((c = std::fgetc(m_input)) != EOF && c != '\n') answer += '\0';
   }
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
-  return strcasecmp(answer.c_str(), "y") == 0 || strcasecmp(answer.c_str(), "yes") == 0;
+  return IsYes(answer);
 }
 
 std::string KeywordBoxText(const std::vector<std::string>& keywords, const char* charset) {

@@ -18,10 +18,12 @@ namespace {
 
 // Everything a run works in, set up once at its start and gone at its end.
 struct RunStorage {
-  char outputPath[kMaxPath];
-  char boxText[kBoxTextSize];
-  KeywordTable table;
-  PendingRecord record;
+  explicit RunStorage(FileSystem& fileSystem) : input(fileSystem), keywordFile(fileSystem), output(fileSystem) {}
+
+  char outputPath[kMaxPath]{};
+  char boxText[kBoxTextSize]{};
+  KeywordTable table{};
+  PendingRecord record{};
   CStdioFile input;
   CStdioFile keywordFile;
   CStdioFile output;
@@ -38,9 +40,10 @@ void TakeBoxText(const std::string& text, char (&boxText)[kBoxTextSize]) {
 
 }  // namespace
 
-RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view) {
+RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
+                           FileSystem& fileSystem) {
   // The members close whatever is open when the run leaves early or unwinds.
-  const auto run = std::make_unique<RunStorage>();
+  const auto run = std::make_unique<RunStorage>(fileSystem);
 
   const bool outputFits = MakeOutputPath(droppedPath.c_str(), run->outputPath);
 
@@ -58,7 +61,7 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view) {
     return RunOutcome::kOutputNotCreated;
   }
   if (run->finder.FindFile(run->outputPath) &&
-      AfxMessageBox(kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+      AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
     return RunOutcome::kOverwriteDeclined;
   }
   if (!run->output.Open(run->outputPath, CStdioFile::modeCreate | CStdioFile::modeWrite)) {

@@ -1,17 +1,21 @@
 // One run of the tool: from the dropped path and the keyword box to the
 // output file and the status sentence.
 //
-// The run knows no toolkit. It reaches what it needs of the front end (the
-// status line and the keyword box) through RunView, and asks its one question
-// with AfxMessageBox, whose owner the front end has installed. Read, write
-// and close failures leave the run as CFileException; the front end catches
-// them around its handler, after every file of the run has been closed.
+// The run knows no toolkit and no operating system. Everything it reaches
+// outside itself is handed in: the status line and the keyword box (RunView),
+// the owner of its one question (asked with AfxMessageBox), and the files
+// (FileSystem). Read, write and close failures leave the run as
+// CFileException; the front end catches them around its handler, after every
+// file of the run has been closed.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace kelvane {
+
+class CMessageBoxOwner;
+class FileSystem;
 
 class RunView {
  public:
@@ -33,9 +37,11 @@ enum class RunOutcome {
   kFinished,
 };
 
-// Runs once on droppedPath (the file system's bytes, possibly empty). Gives
-// the outcome the status line now reports; raises CFileException on a read,
-// write or close failure.
-RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view);
+// Runs once on droppedPath (the file system's bytes, possibly empty), asking
+// questionOwner before an existing output is replaced and opening every file
+// through fileSystem. Gives the outcome the status line now reports; raises
+// CFileException on a read, write or close failure.
+RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
+                           FileSystem& fileSystem);
 
 }  // namespace kelvane

@@ -16,6 +16,7 @@
 #include "filter/status_text.h"
 #include "fuzz_input.h"
 #include "output_dir.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "reference_model.h"
 
@@ -83,9 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   view.box = box;
   ScriptedOwner owner;
   owner.answer = (flags & 2) != 0 ? kelvane::IDNO : kelvane::IDYES;
-  kelvane::SetMessageBoxOwner(&owner);
-  const kelvane::RunOutcome outcome = kelvane::RunRecordFilter(input, view);
-  kelvane::SetMessageBoxOwner(nullptr);
+  const kelvane::RunOutcome outcome = kelvane::RunRecordFilter(input, view, owner, kelvane::DefaultFileSystem());
 
   Check(owner.questions == (outputExists ? 1 : 0), "the question is asked only for an existing output");
   if (outputExists && owner.answer == kelvane::IDNO) {

@@ -18,7 +18,7 @@
 #include "fuzz_input.h"
 #include "output_dir.h"
 #include "platform/file_exception.h"
-#include "platform/file_syscalls.h"
+#include "platform/posix/file_syscalls.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
 

@@ -7,8 +7,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace kelvane {
+
+// What GetErrorMessage says after the file's path, for each cause.
+inline constexpr char kFileErrorGeneric[] = " へのアクセス中に原因不明のエラーが発生しました。";
+inline constexpr char kFileErrorDiskFull[] = " への書き込み中にディスクがいっぱいになりました。";
 
 class CFileException {
  public:
@@ -22,13 +27,15 @@ class CFileException {
   CFileException(Cause cause, std::string fileName, int osError = 0)
       : m_cause(cause), m_strFileName(std::move(fileName)), m_lOsError(osError) {}
 
-  // The message shown to the user: the file's full path and the kind of
-  // failure, in Japanese like every other text of the tool (UTF-8).
+  // The message shown to the user: the file's full path, the kind of failure
+  // (kFileErrorGeneric or kFileErrorDiskFull), in Japanese like every other
+  // text of the tool (UTF-8), and the system's description of m_lOsError in
+  // parentheses when there is one.
   std::string GetErrorMessage() const;
 
   Cause m_cause;
   std::string m_strFileName;  // full path, the file system's own bytes
-  int m_lOsError;             // errno of the failing call, 0 when none
+  int m_lOsError;             // the system's error number of the failing call, 0 when none
 };
 
 }  // namespace kelvane

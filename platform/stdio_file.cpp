@@ -1,12 +1,7 @@
 #include "platform/stdio_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
 #if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
@@ -14,26 +9,12 @@
 #endif
 
 #include "platform/file_exception.h"
-#include "platform/file_syscalls.h"
 #include "platform/full_path.h"
 
 namespace kelvane {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-
-FileIdentity IdentityOf(const struct stat& st) { return FileIdentity{st.st_dev, st.st_ino}; }
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Regular files ignore O_NONBLOCK, but a descriptor handed on should not
-// carry a flag that was only there to keep the open itself from waiting.
-void ClearNonBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
 
 // True for the bytes that text-mode reading must look at: LF ends a piece,
 // CR may begin a CR LF pair, Ctrl-Z ends the file.
@@ -113,74 +94,12 @@ CStdioFile::~CStdioFile() {
 
 bool CStdioFile::Open(const char* path, unsigned flags) {
   if (IsOpen() || path == nullptr || *path == '\0') return false;
-  if ((flags & modeCreate) != 0 && (flags & modeWrite) != 0) return OpenForWriting(path);
-  if (flags == modeRead) return OpenForReading(path);
-  return false;
-}
-
-bool CStdioFile::OpenForReading(const char* path) {
-  // The type is checked before the open, so that a FIFO or a device is never
-  // opened at all; O_NONBLOCK covers one swapped in between.
-  struct stat before {};
-  if (::stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return false;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
+  if ((flags & modeCreate) != 0 && (flags & modeWrite) != 0) {
+    m_file = m_fileSystem->CreateForWriting(path);
+  } else if (flags == modeRead) {
+    m_file = m_fileSystem->OpenForReading(path);
   }
-  ClearNonBlocking(fd);
-  if (Adopt(fd, IdentityOf(st), path)) return true;
-  ::close(fd);
-  return false;
-}
-
-bool CStdioFile::OpenForWriting(const char* path) {
-  // O_EXCL with O_NOFOLLOW creates a new file only where nothing of that
-  // name exists, not even a dangling symbolic link.
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd >= 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && Adopt(fd, IdentityOf(st), path)) return true;
-    ::close(fd);
-    ::unlink(path);  // the empty file this call just made
-    return false;
-  }
-  if (errno != EEXIST) return false;
-
-  // Something exists under the name. Every check comes before it is emptied:
-  // a link, a FIFO, a device, a file without any write bit (read-only even
-  // for root) or a file this process holds open (the input under another
-  // name) is left as it is.
-  struct stat existing {};
-  if (::lstat(path, &existing) != 0 || !S_ISREG(existing.st_mode)) return false;
-  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-  if (IsFileOpen(IdentityOf(existing))) return false;
-  fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, existing)) {
-    ::close(fd);
-    return false;
-  }
-  ClearNonBlocking(fd);
-  if (!Adopt(fd, IdentityOf(st), path)) {
-    ::close(fd);
-    return false;
-  }
-  if (::ftruncate(fd, 0) != 0) {
-    ReleaseHandle();
-    ::close(fd);
-    return false;
-  }
-  return true;
-}
-
-bool CStdioFile::Adopt(int fd, const FileIdentity& id, const char* path) {
-  if (!ClaimFile(id)) return false;
-  m_fd = fd;
-  m_id = id;
+  if (m_file == nullptr) return false;
   m_path = MakeFullPath(path);
   m_atEnd = false;
   m_pos = 0;
@@ -201,19 +120,14 @@ bool CStdioFile::Fill() {
     m_pos = 0;
   }
   const std::size_t room = std::min(m_readChunk, m_in.size() - m_end);
-  ssize_t got;
-  do {
-    got = ActiveFileSyscalls().read(m_fd, m_in.data() + m_end, room);
-  } while (got < 0 && errno == EINTR);
-  if (got > 0) {
-    m_end += static_cast<std::size_t>(got);
-    return true;
-  }
-  if (got == 0) {
+  const OsResult got = m_file->Read(m_in.data() + m_end, room);
+  if (got.osError != 0) throw CFileException(CFileException::generic, m_path, got.osError);
+  if (got.bytes == 0) {
     m_atEnd = true;
     return false;
   }
-  throw CFileException(CFileException::generic, m_path, errno);
+  m_end += std::min(got.bytes, room);
+  return true;
 }
 
 char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, std::size_t* beforeNul) {
@@ -324,13 +238,12 @@ void CStdioFile::AppendOutput(const char* from, std::size_t count) {
 void CStdioFile::FlushBuffer() {
   std::size_t done = 0;
   while (done < m_outUsed) {
-    const ssize_t put = ActiveFileSyscalls().write(m_fd, m_out.data() + done, m_outUsed - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
+    const OsResult put = m_file->Write(m_out.data() + done, m_outUsed - done);
+    if (put.bytes > 0) {
+      done += std::min(put.bytes, m_outUsed - done);
       continue;
     }
-    if (put < 0 && errno == EINTR) continue;
-    const int error = put < 0 ? errno : ENOSPC;
+    const int error = put.osError != 0 ? put.osError : OsErrorOfFullDisk();
     // What could not be written is dropped, so that a later close does not
     // put out bytes that came after the failure.
     m_outUsed = 0;
@@ -345,18 +258,13 @@ void CStdioFile::Close() {
   try {
     FlushBuffer();
   } catch (const CFileException& e) {
-    error = e.m_lOsError != 0 ? e.m_lOsError : ENOSPC;
+    error = e.m_lOsError;
   }
-  const int fd = m_fd;
-  ReleaseHandle();
-  if (ActiveFileSyscalls().close(fd) != 0 && error == 0) error = errno;
+  // The object is closed before anything is raised.
+  const std::unique_ptr<OsFile> file = std::move(m_file);
+  const int closeError = file->Close();
+  if (error == 0) error = closeError;
   if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
-}
-
-void CStdioFile::ReleaseHandle() {
-  if (m_fd < 0) return;
-  ReleaseFile(m_id);
-  m_fd = -1;
 }
 
 }  // namespace kelvane

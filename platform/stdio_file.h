@@ -11,21 +11,24 @@
 // failures raise CFileException with the file's full path. Each open file is
 // held for exclusive use: no other CStdioFile of the process can open it (by
 // any of its names) until it is closed.
+//
+// The file itself comes from the FileSystem the object is given (the
+// system's own unless a test hands in another); everything here is the same
+// on every system.
 #pragma once
-
-#include <sys/types.h>
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
-#include "platform/open_file_registry.h"
+#include "platform/file_system.h"
 
 namespace kelvane {
 
 // Output reaches the file in blocks of this size, and at Close.
 inline constexpr std::size_t kWriteBufferSize = 4096;
-// Input is read from the kernel in blocks of this size.
+// Input is read from the system in blocks of this size.
 inline constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 class CStdioFile {
@@ -36,7 +39,8 @@ class CStdioFile {
     modeCreate = 0x1000,
   };
 
-  CStdioFile() = default;
+  // fileSystem opens the file; it must outlive the object.
+  explicit CStdioFile(FileSystem& fileSystem = DefaultFileSystem()) : m_fileSystem(&fileSystem) {}
   // An open file is closed, its buffer written out; a failure then is
   // swallowed, since an earlier failure is usually why the file is being
   // destroyed open.
@@ -49,7 +53,8 @@ class CStdioFile {
   // nothing open and nothing changed on disk, for an empty path, a missing
   // file, no access, anything that is not a regular file, a file already open
   // in this process, and (when creating) a symbolic link at the name or an
-  // existing file without any write permission bit. Never blocks.
+  // existing file without any write permission bit (see FileSystem). Never
+  // blocks.
   bool Open(const char* path, unsigned flags);
 
   // Reads the next line piece into buffer: at most limit - 1 bytes, up to and
@@ -71,7 +76,7 @@ class CStdioFile {
   // before a failure is raised.
   void Close();
 
-  bool IsOpen() const { return m_fd >= 0; }
+  bool IsOpen() const { return m_file != nullptr; }
   // The path as opened, made absolute.
   const std::string& GetFilePath() const { return m_path; }
 
@@ -80,19 +85,15 @@ class CStdioFile {
   void SetReadChunkForTesting(std::size_t chunk);
 
  private:
-  bool OpenForReading(const char* path);
-  bool OpenForWriting(const char* path);
-  bool Adopt(int fd, const FileIdentity& id, const char* path);
-  // Fills the read buffer from the kernel, keeping the bytes from m_pos on.
+  // Fills the read buffer from the file, keeping the bytes from m_pos on.
   // False at the end of the file; raises a read error.
   bool Fill();
   // Copies bytes into the output buffer, writing it out whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
   void FlushBuffer();
-  void ReleaseHandle();
 
-  int m_fd = -1;
-  FileIdentity m_id{};
+  FileSystem* m_fileSystem;
+  std::unique_ptr<OsFile> m_file;
   std::string m_path;
 
   bool m_atEnd = false;  // end of file or Ctrl-Z seen: every later read is null

@@ -13,6 +13,7 @@ dirs=(platform filter cli)
 grep -q '/app/record_filter_dlg.cpp' "$build/compile_commands.json" && dirs+=(app)
 sources=()
 for d in "${dirs[@]}"; do sources+=("$d"/*.cpp); done
+sources+=(platform/posix/*.cpp)
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 echo "clang-tidy: ${#sources[@]} files"
@@ -22,7 +23,7 @@ printf '%s\n' "${sources[@]}" |
 echo "cppcheck"
 # RowWriter's scratch row is read only up to its length, which starts at 0.
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --quiet \
-  --error-exitcode=1 --inline-suppr -I . \
+  --error-exitcode=1 --inline-suppr -I . -DKELVANE_PLATFORM_INTERNALS \
   --suppress=uninitMemberVar:filter/keyword_table.cpp \
   "${dirs[@]}"
 echo "lint: clean"

@@ -36,7 +36,7 @@
 #include "cli/terminal_view.h"
 #include "dialog_controls.h"
 #include "filter/status_text.h"
-#include "platform/file_syscalls.h"
+#include "platform/posix/file_syscalls.h"
 #include "res/dialog_template.h"
 #include "test_support.h"
 
@@ -264,7 +264,6 @@ TEST_F(DialogTest, StartState) {
   EXPECT_TRUE(RunButtonOf(dlg()).isDefault());
   EXPECT_EQ(QApplication::focusWidget(), &KeywordBoxOf(dlg()));
   EXPECT_TRUE(g_droppedPath.empty());
-  EXPECT_EQ(GetMessageBoxOwner(), &dlg());
   // Fixed size, close box and window menu, no minimise or maximise button.
   EXPECT_EQ(dlg().minimumSize(), dlg().maximumSize());
   const Qt::WindowFlags flags = dlg().windowFlags();

@@ -41,10 +41,11 @@ const char* CliPath() { return KELVANE_CLI_PATH; }
 
 bool CanRunUnprivileged() { return ::geteuid() == 0; }
 
-CliRun RunCli(const CliRunOptions& options) {
+CliChild StartCli(const CliRunOptions& options) {
+  CliChild child;
   int outPipe[2];
   int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return CliRun{};
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return child;
 
   std::vector<std::string> argStrings{CliPath()};
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
@@ -77,15 +78,25 @@ CliRun RunCli(const CliRunOptions& options) {
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
-
-  CliRun run;
   if (pid < 0) {
     ::close(outPipe[0]);
     ::close(errPipe[0]);
-    return run;
+    return child;
   }
-  const double deadline = Now() + kTimeoutSeconds;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  child.pid = pid;
+  child.out = outPipe[0];
+  child.err = errPipe[0];
+  child.deadline = Now() + kTimeoutSeconds;
+  return child;
+}
+
+CliRun WaitCli(CliChild& child) {
+  CliRun run;
+  if (child.pid <= 0) return run;
+  const pid_t pid = child.pid;
+  const double deadline = child.deadline;
+  pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+  child = CliChild{};
   std::string* sinks[2] = {&run.out, &run.err};
   int open = 2;
   while (open > 0) {
@@ -118,6 +129,11 @@ CliRun RunCli(const CliRunOptions& options) {
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   return run;
+}
+
+CliRun RunCli(const CliRunOptions& options) {
+  CliChild child = StartCli(options);
+  return WaitCli(child);
 }
 
 std::map<std::string, std::string> Snapshot(const std::string& directory) {

@@ -27,17 +27,30 @@ struct CliRun {
 };
 
 struct CliRunOptions {
-  std::string directory;           // the child's current directory
-  std::vector<std::string> args;   // after the program name
-  bool asUnprivileged = false;     // as user and group nobody (65534)
-  long long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, -1 for none
-  long long openFileLimit = -1;    // RLIMIT_NOFILE, -1 for none
+  std::string directory;          // the child's current directory
+  std::vector<std::string> args;  // after the program name
+  bool asUnprivileged = false;    // as user and group nobody (65534)
+  long long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, -1 for none
+  long long openFileLimit = -1;   // RLIMIT_NOFILE, -1 for none
 };
 
 // The path of the kelvane-cli under test.
 const char* CliPath();
 
 CliRun RunCli(const CliRunOptions& options);
+
+// A kelvane-cli started by StartCli and not yet waited for, so that several
+// can run at once. Their output waits in the pipes meanwhile, so it must stay
+// small.
+struct CliChild {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+  double deadline = 0;
+};
+CliChild StartCli(const CliRunOptions& options);
+// Collects the run, as RunCli does; the child is then spent.
+CliRun WaitCli(CliChild& child);
 
 // True when the tests may run a child as another user (they run as root).
 bool CanRunUnprivileged();

@@ -14,10 +14,11 @@
 
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
-#include "platform/file_syscalls.h"
+#include "platform/file_system.h"
+#include "platform/posix/file_syscalls.h"
 #include "platform/full_path.h"
 #include "platform/message_box.h"
-#include "platform/open_file_registry.h"
+#include "platform/posix/open_file_registry.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -83,12 +84,6 @@ const std::string kThreadFiltered =
 // that "kelvane.ini" is looked up there.
 class RunCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_previousOwner = GetMessageBoxOwner();
-    SetMessageBoxOwner(&owner);
-  }
-  void TearDown() override { SetMessageBoxOwner(m_previousOwner); }
-
   std::string Input() const { return dir / "thread.txt"; }
   std::string Output() const { return dir / "threadJ.txt"; }
   std::string Ini() const { return dir / "kelvane.ini"; }
@@ -117,9 +112,7 @@ class RunCommandTest : public ::testing::Test {
   TempDir dir{true};
   FakeView view;
   FakeOwner owner;
-
- private:
-  CMessageBoxOwner* m_previousOwner = nullptr;
+  FileSystem& files = DefaultFileSystem();
 };
 
 // ---------------------------------------------------------------------------
@@ -158,7 +151,7 @@ TEST_P(InputNotOpenedTest, AsksForAFileAndTouchesNothing) {
   if (c.existingOutput) WriteFile(dir / c.existingOutput, "old\n");
   const auto before = Entries();
 
-  EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kInputNotOpened);
+  EXPECT_EQ(RunRecordFilter(dropped, view, owner, files), RunOutcome::kInputNotOpened);
   EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusDropFile});
   EXPECT_TRUE(owner.questions.empty());
   EXPECT_EQ(view.keywordReads, 0);
@@ -189,7 +182,7 @@ TEST_P(KeywordFileNotOpenedTest, EndsBeforeTheOutput) {
   view.box = "BOXKEY";
   const auto before = Entries();
 
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kKeywordFileNotOpened);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kKeywordFileNotOpened);
   EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusKeywordFileNotOpened});
   EXPECT_TRUE(owner.questions.empty());
   EXPECT_EQ(view.keywordReads, 0);
@@ -205,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeywordFileNotOpenedTest, ::testing::ValuesIn(kN
 
 TEST_F(RunCommandTest, DroppedKeywordFileCannotAlsoBeTheKeywordFile) {
   WriteFile(Ini(), "KEY\n");
-  EXPECT_EQ(RunRecordFilter(Ini(), view), RunOutcome::kKeywordFileNotOpened);
+  EXPECT_EQ(RunRecordFilter(Ini(), view, owner, files), RunOutcome::kKeywordFileNotOpened);
   EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusKeywordFileNotOpened});
   EXPECT_FALSE(Exists(dir / "kelvaneJ.ini"));
   EXPECT_FALSE(IsOpenNow(Ini()));
@@ -223,7 +216,7 @@ TEST_F(RunCommandTest, DeclinedOverwriteLeavesOutputAndStatusAlone) {
     iniOpen = IsOpenNow(Ini());
   };
 
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kOverwriteDeclined);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kOverwriteDeclined);
   EXPECT_TRUE(inputOpen) << "the input stays open while the question is shown";
   EXPECT_TRUE(iniOpen) << "so does the keyword file";
   EXPECT_TRUE(view.statuses.empty()) << "the status line keeps what it showed";
@@ -237,7 +230,7 @@ TEST_F(RunCommandTest, DeclinedOverwriteLeavesOutputAndStatusAlone) {
 
 TEST_F(RunCommandTest, NoQuestionWhenOutputIsNew) {
   WriteStandardFiles();
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
   EXPECT_TRUE(owner.questions.empty());
 }
 
@@ -258,7 +251,7 @@ TEST_P(OverwriteAcceptedTest, ReplacesTheOutput) {
   WriteFile(Output(), std::string(10000, 'o'));
   owner.answer = GetParam().answer;
 
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
   EXPECT_EQ(owner.questions.size(), 1u);
   EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
   EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
@@ -271,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, OverwriteAcceptedTest, ::testing::ValuesIn(kGo
 TEST_F(RunCommandTest, DirectoryOfTheOutputsNameIsAskedAboutThenFails) {
   WriteStandardFiles();
   std::filesystem::create_directory(Output());
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kOutputNotCreated);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kOutputNotCreated);
   EXPECT_EQ(owner.questions.size(), 1u);
   EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusOutputNotCreated});
   EXPECT_EQ(view.keywordReads, 0);
@@ -302,7 +295,7 @@ TEST_F(RunCommandTest, OutputPathThatDoesNotFitCreatesNothing) {
     const auto before = Entries();
     view.statuses.clear();
     owner.questions.clear();
-    EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kOutputNotCreated);
+    EXPECT_EQ(RunRecordFilter(dropped, view, owner, files), RunOutcome::kOutputNotCreated);
     EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusOutputNotCreated});
     EXPECT_TRUE(owner.questions.empty());
     EXPECT_EQ(Entries(), before);
@@ -324,7 +317,7 @@ TEST_F(RunCommandTest, OutputPathOf259BytesIsMade) {
   const std::string output = deep + "/" + name + "J.txt";
   ASSERT_EQ(output.size(), 259u);
   WriteFile(dropped, "a\n");
-  EXPECT_EQ(RunRecordFilter(dropped, view), RunOutcome::kFinished);
+  EXPECT_EQ(RunRecordFilter(dropped, view, owner, files), RunOutcome::kFinished);
   EXPECT_EQ(ReadFile(output), "a\r\n");
 }
 
@@ -333,7 +326,7 @@ TEST_F(RunCommandTest, OutputPathOf259BytesIsMade) {
 
 TEST_F(RunCommandTest, FinishedWritesKeptRecordsWithCrLf) {
   WriteStandardFiles();
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
   EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
   EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
   EXPECT_EQ(ReadFile(Input()), kThread) << "the input is only read";
@@ -347,7 +340,7 @@ TEST_F(RunCommandTest, RecordLimit) {
   for (int i = 0; i < 100; ++i) expected += "line " + std::to_string(i) + "\n";
   WriteFile(Input(), input);
   WriteFile(Ini(), "KEY\n");
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kRecordLimit);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kRecordLimit);
   EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusRecordLimit});
   EXPECT_EQ(ReadFile(Output()), WithCrLf(expected));
   ExpectNothingOpen();
@@ -361,7 +354,7 @@ TEST_F(RunCommandTest, KeywordBoxIsReadOnlyOnceTheOutputIsOpen) {
     outputOpen = IsOpenNow(Output());
     inputOpen = IsOpenNow(Input());
   };
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
   EXPECT_EQ(view.keywordReads, 1);
   EXPECT_TRUE(outputOpen);
   EXPECT_TRUE(inputOpen);
@@ -418,7 +411,7 @@ TEST_P(KeywordSourceTest, DropsRecordsOfTheTablesKeywords) {
   WriteFile(Input(), kThread);
   WriteFile(Ini(), c.ini);
   view.box = c.box;
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
   EXPECT_EQ(ReadFile(Output()), WithCrLf(c.output));
 }
 
@@ -427,11 +420,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeywordSourceTest, ::testing::ValuesIn(KeywordSo
 
 TEST_F(RunCommandTest, SecondRunAsksAndDeclineKeepsFirstOutput) {
   WriteStandardFiles();
-  ASSERT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+  ASSERT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
   view.statuses.clear();
   owner.answer = IDNO;
   view.box = "";
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kOverwriteDeclined);
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kOverwriteDeclined);
   EXPECT_EQ(owner.questions.size(), 1u);
   EXPECT_TRUE(view.statuses.empty());
   EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
@@ -516,7 +509,7 @@ class FileFailureTest : public RunCommandTest {
   // Runs expecting a CFileException and gives it.
   CFileException RunExpectingFailure() {
     try {
-      RunRecordFilter(Input(), view);
+      RunRecordFilter(Input(), view, owner, files);
     } catch (const CFileException& e) {
       return e;
     }
@@ -529,7 +522,7 @@ class FileFailureTest : public RunCommandTest {
     ExpectNothingOpen();
     view.statuses.clear();
     owner.answer = IDYES;
-    EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+    EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
     EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
     ExpectNothingOpen();
   }
@@ -581,7 +574,7 @@ TEST_F(FileFailureTest, ReadFailureInsideThe101stPieceIsNotTakenForTheRecordLimi
   EXPECT_TRUE(view.statuses.empty()) << "no outcome sentence after a failure";
   ExpectNothingOpen();
   owner.answer = IDYES;
-  EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kRecordLimit) << "the next run, unhindered";
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kRecordLimit) << "the next run, unhindered";
 }
 
 TEST_F(FileFailureTest, KeywordFileReadFailureRaisesGenericWithFullPath) {
@@ -654,7 +647,7 @@ TEST_F(RunCommandTest, ClosesInputThenKeywordFileThenOutput) {
   g_closed.clear();
   {
     ScopedFileSyscalls recording(FileSyscalls{::read, ::write, RecordingClose});
-    EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+    EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
   }
   auto inode = [](const std::string& path) {
     struct stat st {};

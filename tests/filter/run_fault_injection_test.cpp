@@ -24,9 +24,10 @@
 #include "filter/run_command.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
-#include "platform/file_syscalls.h"
+#include "platform/file_system.h"
+#include "platform/posix/file_syscalls.h"
 #include "platform/message_box.h"
-#include "platform/open_file_registry.h"
+#include "platform/posix/open_file_registry.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -200,8 +201,6 @@ const char kBox[] = "BOXKEY";
 class RunFaultInjectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previousOwner = GetMessageBoxOwner();
-    SetMessageBoxOwner(&m_yes);
     WriteFile(Input(), m_log);
     WriteFile(Ini(), kIni);
     const std::vector<std::string> keywords = model::TableRows(kBox, kIni);
@@ -213,7 +212,6 @@ class RunFaultInjectionTest : public ::testing::Test {
   }
   void TearDown() override {
     g_recorder = Recorder{};
-    SetMessageBoxOwner(m_previousOwner);
   }
 
   static constexpr std::size_t kInputPieceLimitForModel = 1000;
@@ -239,7 +237,7 @@ class RunFaultInjectionTest : public ::testing::Test {
     {
       ScopedFileSyscalls seam(FileSyscalls{RecordingRead, RecordingWrite, RecordingClose});
       try {
-        m_outcome = RunRecordFilter(Input(), m_view);
+        m_outcome = RunRecordFilter(Input(), m_view, m_yes, DefaultFileSystem());
       } catch (const CFileException& e) {
         m_raised = true;
         m_exception = e;
@@ -307,7 +305,7 @@ class RunFaultInjectionTest : public ::testing::Test {
   void ExpectNextRunWorks(int descriptorsBefore) {
     CollectingView view;
     view.box = kBox;
-    EXPECT_EQ(RunRecordFilter(Input(), view), RunOutcome::kFinished);
+    EXPECT_EQ(RunRecordFilter(Input(), view, m_yes, DefaultFileSystem()), RunOutcome::kFinished);
     EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
     EXPECT_EQ(ReadFile(Output()), m_expected);
     EXPECT_EQ(CountOpenDescriptors(), descriptorsBefore);
@@ -323,9 +321,7 @@ class RunFaultInjectionTest : public ::testing::Test {
   bool m_raised = false;
   CFileException m_exception{CFileException::generic, ""};
 
- private:
   AlwaysYes m_yes;
-  CMessageBoxOwner* m_previousOwner = nullptr;
 };
 
 TEST_F(RunFaultInjectionTest, CleanRunMatchesTheModelAndTouchesEveryFile) {

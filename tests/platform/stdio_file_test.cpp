@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/file_exception.h"
-#include "platform/file_syscalls.h"
+#include "platform/posix/file_syscalls.h"
 #include "test_support.h"
 
 namespace {

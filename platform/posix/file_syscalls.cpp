@@ -1,4 +1,4 @@
-#include "platform/file_syscalls.h"
+#include "platform/posix/file_syscalls.h"
 
 #include <unistd.h>
 

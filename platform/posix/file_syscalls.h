@@ -8,6 +8,10 @@
 // ScopedFileSyscalls).
 #pragma once
 
+#ifndef KELVANE_PLATFORM_INTERNALS
+#error "platform/posix/ is the platform layer's own; include the headers of platform/ instead"
+#endif
+
 #include <sys/types.h>
 
 namespace kelvane {

@@ -1,4 +1,4 @@
-#include "platform/open_file_registry.h"
+#include "platform/posix/open_file_registry.h"
 
 #include <array>
 #include <cstddef>

@@ -1,10 +1,15 @@
-// Exclusive use of open files across the whole process.
+// Exclusive use of open files across the whole process, a detail of the
+// POSIX side of the file layer.
 //
 // Windows opened every file with a sharing mode that kept any second open of
 // it out; POSIX has no such thing, so the text-file layer keeps its own list
 // of the files it holds open. A file is known by device and inode, so a second
 // name for it (a hard link, a symbolic link, "./x" beside "x") is caught too.
 #pragma once
+
+#ifndef KELVANE_PLATFORM_INTERNALS
+#error "platform/posix/ is the platform layer's own; include the headers of platform/ instead"
+#endif
 
 #include <sys/types.h>
 
@@ -15,7 +20,7 @@ struct FileIdentity {
   ino_t inode;
 };
 
-// True when a CStdioFile of this process has the file open now.
+// True when an OsFile of this process holds the file now.
 bool IsFileOpen(const FileIdentity& id);
 
 // Records the file as open. False when the file is already open, or when the

@@ -1,0 +1,81 @@
+// The one seam between the text-file layer and the operating system: a
+// FileSystem opens files, an OsFile reads, writes and releases one of them.
+//
+// Everything above this header (CStdioFile, the filter, the front ends) is
+// the same on every system; the system's own side lives in platform/posix/
+// or platform/win32/ and is chosen by the build. A test hands CStdioFile a
+// FileSystem of its own that wraps DefaultFileSystem() to make any call fail.
+//
+// Error numbers are the system's own (errno on POSIX, GetLastError() on
+// Windows); code above the seam only passes them on and never tests them.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace kelvane {
+
+// What one read or write did: the bytes it moved, and the system's error
+// number when it failed (0 when it did not).
+struct OsResult {
+  std::size_t bytes = 0;
+  int osError = 0;
+};
+
+// One open file of the system, held for exclusive use until it is released.
+class OsFile {
+ public:
+  // Releases the file if Close has not, and reports nothing.
+  virtual ~OsFile() = default;
+  OsFile() = default;
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+
+  // Reads at most count (1 or more) bytes from the file's position. Bytes
+  // 0 and osError 0 is the end of the file; a failure moves no bytes and has
+  // osError set. A call that a signal interrupts is retried here.
+  virtual OsResult Read(void* buffer, std::size_t count) = 0;
+
+  // Writes at most count (1 or more) bytes at the file's position; fewer is
+  // a short write, and the caller writes the rest with another call. A call
+  // that moves nothing always has osError set, so that a caller's loop ends.
+  virtual OsResult Write(const void* buffer, std::size_t count) = 0;
+
+  // Releases the file and gives 0, or the system's error number when the
+  // release itself failed (data written before may then be lost). The file
+  // is released either way; no call but destruction follows.
+  virtual int Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // An existing regular file, open for reading, or null with nothing open.
+  // Null too for anything that is not a regular file (it is never opened,
+  // so a FIFO or a device cannot make this wait) and for a file that an
+  // OsFile of this process holds now, by any of its names.
+  virtual std::unique_ptr<OsFile> OpenForReading(const char* path) = 0;
+
+  // A regular file, newly created or emptied, open for writing only; or null
+  // with nothing open and nothing changed on disk. Null for a symbolic link
+  // at the name (never followed, not even a dangling one), anything that is
+  // not a regular file, an existing file without any write permission bit,
+  // and a file that an OsFile of this process holds now. Every check comes
+  // before an existing file is emptied.
+  virtual std::unique_ptr<OsFile> CreateForWriting(const char* path) = 0;
+};
+
+// The operating system's own files; lives as long as the process.
+FileSystem& DefaultFileSystem();
+
+// The system's description of an error number, for the end of an error
+// message ("No space left on device").
+std::string DescribeOsError(int osError);
+
+// The error number reported for a write that the device took none of
+// without saying why: the disk is taken to be full.
+int OsErrorOfFullDisk();
+
+}  // namespace kelvane

@@ -1,0 +1,148 @@
+// The POSIX side of the file seam: opening with every check made before
+// anything is changed, exclusive use in the process through the open-file
+// registry, and across processes through a lock on each open file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_system.h"
+#include "platform/posix/file_lock.h"
+#include "platform/posix/open_file_registry.h"
+#include "platform/posix/posix_file.h"
+
+namespace kelvane {
+namespace {
+
+FileIdentity IdentityOf(const struct stat& st) { return FileIdentity{st.st_dev, st.st_ino}; }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Regular files ignore O_NONBLOCK, but a descriptor handed on should not
+// carry a flag that was only there to keep the open itself from waiting.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// The descriptor as an OsFile holding the claim on the file; null, with fd
+// closed, when the process holds the file already.
+std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st) {
+  const FileIdentity id = IdentityOf(st);
+  if (!ClaimFile(id)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, id);
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<OsFile> OpenForReading(const char* path) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+
+ private:
+  static std::unique_ptr<OsFile> CreateNew(const char* path, bool& exists);
+  static std::unique_ptr<OsFile> EmptyExisting(const char* path);
+};
+
+std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
+  // The type is checked before the open, so that a FIFO or a device is never
+  // opened at all; O_NONBLOCK covers one swapped in between.
+  struct stat before {};
+  if (::stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ClearNonBlocking(fd);
+  // Other processes may read the file too, but not write it meanwhile.
+  if (!LockOpenFile(fd, FileLockKind::kShared)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return Adopt(fd, st);
+}
+
+std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path) {
+  bool exists = false;
+  std::unique_ptr<OsFile> file = CreateNew(path, exists);
+  if (file != nullptr || !exists) return file;
+  return EmptyExisting(path);
+}
+
+// O_EXCL with O_NOFOLLOW creates a new file only where nothing of that name
+// exists, not even a dangling symbolic link; exists tells that something
+// does.
+std::unique_ptr<OsFile> PosixFileSystem::CreateNew(const char* path, bool& exists) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    exists = errno == EEXIST;
+    return nullptr;
+  }
+  // Between the create and the lock another process may have found the new
+  // file and locked it: then it is that process's output, left to it.
+  if (!LockOpenFile(fd, FileLockKind::kExclusive)) {
+    ::close(fd);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !ClaimFile(IdentityOf(st))) {
+    // The empty file this call just made goes while it is still locked, so
+    // that no other process takes it up in between.
+    ::unlink(path);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, IdentityOf(st));
+}
+
+// Something exists under the name. Every check comes before it is emptied: a
+// link, a FIFO, a device, a file without any write bit (read-only even for
+// root) or a file this process holds open (the input under another name) is
+// left as it is.
+std::unique_ptr<OsFile> PosixFileSystem::EmptyExisting(const char* path) {
+  struct stat existing {};
+  if (::lstat(path, &existing) != 0 || !S_ISREG(existing.st_mode)) return nullptr;
+  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return nullptr;
+  if (IsFileOpen(IdentityOf(existing))) return nullptr;
+  const int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, existing)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ClearNonBlocking(fd);
+  // The lock and the claim come before the truncation: a file that another
+  // process reads or writes, or that this process took under another name
+  // meanwhile, is not emptied. Once the lock is held the name must still be
+  // the file locked, or it may be a new file that its maker removed again.
+  struct stat now {};
+  if (!LockOpenFile(fd, FileLockKind::kExclusive) || ::lstat(path, &now) != 0 || !SameFile(now, st)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<OsFile> file = Adopt(fd, st);
+  if (file == nullptr) return nullptr;
+  if (::ftruncate(fd, 0) != 0) return nullptr;  // the file goes, and its claim with it
+  return file;
+}
+
+}  // namespace
+
+FileSystem& DefaultFileSystem() {
+  static PosixFileSystem fileSystem;
+  return fileSystem;
+}
+
+std::string DescribeOsError(int osError) { return std::strerror(osError); }
+
+int OsErrorOfFullDisk() { return ENOSPC; }
+
+}  // namespace kelvane

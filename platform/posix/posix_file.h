@@ -1,0 +1,30 @@
+// The POSIX side's OsFile: one descriptor and its claim in the open-file
+// registry, given up together.
+#pragma once
+
+#ifndef KELVANE_PLATFORM_INTERNALS
+#error "platform/posix/ is the platform layer's own; include the headers of platform/ instead"
+#endif
+
+#include "platform/file_system.h"
+#include "platform/posix/open_file_registry.h"
+
+namespace kelvane {
+
+class PosixFile final : public OsFile {
+ public:
+  // Takes over fd and the claim on id that the caller has made (a file that
+  // was never claimed is fine: releasing it is then a no-op).
+  PosixFile(int fd, const FileIdentity& id) : m_fd(fd), m_id(id) {}
+  ~PosixFile() override;
+
+  OsResult Read(void* buffer, std::size_t count) override;
+  OsResult Write(const void* buffer, std::size_t count) override;
+  int Close() override;
+
+ private:
+  int m_fd;
+  FileIdentity m_id;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,22 @@
+// What the front ends need to know of the running process and its terminal.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kelvane {
+
+// Sets the process up so that every file failure reaches the text-file layer
+// as a failed call: a write refused by a file-size limit then fails like any
+// other write instead of ending the process. Called once at start-up by each
+// program, before any file is opened.
+void PrepareProcessForFileErrors();
+
+// The running program's own path, the file system's bytes; "kelvane" when
+// the system cannot tell.
+std::string ProgramFilePath();
+
+// True when stream is a terminal that a person can answer on.
+bool IsInteractive(std::FILE* stream);
+
+}  // namespace kelvane

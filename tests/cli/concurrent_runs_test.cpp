@@ -1,0 +1,321 @@
+// Runs in several processes at once on the files of one folder. A file open
+// for writing in one run cannot be opened by any other; one open for reading
+// can be read by others but not opened for writing; a refused open fails
+// with the sentence of any file in use and changes nothing; a file is free
+// again once the run that held it has ended or died.
+//
+// What the other process holds is made certain by tests/cli/held_run.cpp,
+// which takes its files as a run does and halts until it is told to go on:
+// no test here depends on how fast anything runs.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "cli/cli_process.h"
+#include "filter/status_text.h"
+#include "reference_model.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using kelvane::testing::CliChild;
+using kelvane::testing::CliRun;
+using kelvane::testing::CliRunOptions;
+using kelvane::testing::Exists;
+using kelvane::testing::ReadFile;
+using kelvane::testing::Snapshot;
+using kelvane::testing::WriteFile;
+
+const std::string kFinished = std::string(kStatusFinished) + "\n";
+const std::string kDropFile = std::string(kStatusDropFile) + "\n";
+const std::string kIniNotOpened = std::string(kStatusKeywordFileNotOpened) + "\n";
+const std::string kOutputNotOpened = std::string(kStatusOutputNotCreated) + "\n";
+
+const std::string kIni = "// keywords\r\nfoo\r\n";
+
+// A thread log of count records whose posts say spam, eggs or ham in turn,
+// so that each keyword drops a different third of it.
+std::string ThreadLog(int count, const std::string& tag) {
+  static const char* const kWords[] = {"spam", "eggs", "ham"};
+  std::string log = tag + " thread\r\n";
+  for (int i = 0; i < count; ++i) {
+    log += std::to_string(i) + " 2009/10/18 ID:" + tag + std::to_string(i) + "\r\n";
+    log += std::string(kWords[i % 3]) + " post " + std::to_string(i) + "\r\n";
+  }
+  return log;
+}
+
+std::string Filtered(const std::string& log, const std::string& keyword) {
+  return model::TextModeWritten(
+      model::Join(model::FilterPieces(model::Pieces(log, 1000), model::TableRows(keyword, kIni)).written));
+}
+
+// tests/cli/held_run.cpp in a child process, started in a directory with
+// its arguments; see there for what each holds.
+class HeldProcess {
+ public:
+  HeldProcess(const std::string& directory, const std::vector<std::string>& args) {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<std::string> argStrings{KELVANE_HELD_RUN_PATH};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      if (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(out[1], STDOUT_FILENO) < 0 || ::chdir(directory.c_str()) != 0) {
+        ::_exit(127);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    m_go = in[1];
+    m_out = out[0];
+    m_held = ReadLine() == "held";
+  }
+  ~HeldProcess() {
+    if (m_pid > 0) Kill();
+    if (m_out >= 0) ::close(m_out);
+  }
+  HeldProcess(const HeldProcess&) = delete;
+  HeldProcess& operator=(const HeldProcess&) = delete;
+
+  // True once the helper holds its files.
+  bool held() const { return m_held; }
+
+  // Lets the helper finish; gives the line it ends with (a run's status
+  // sentence), empty unless it exited 0.
+  std::string Finish() {
+    const char go = 'g';
+    (void)!::write(m_go, &go, 1);
+    ::close(m_go);
+    const std::string last = ReadLine();
+    return Wait() == 0 ? last : std::string();
+  }
+
+  void Kill() {
+    ::kill(m_pid, SIGKILL);
+    ::close(m_go);
+    Wait();
+  }
+
+ private:
+  std::string ReadLine() {
+    std::string line;
+    char c;
+    for (;;) {
+      const ssize_t got = ::read(m_out, &c, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || c == '\n') return line;
+      line += c;
+    }
+  }
+
+  int Wait() {
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  pid_t m_pid = -1;
+  int m_go = -1;
+  int m_out = -1;
+  bool m_held = false;
+};
+
+class ConcurrentRunsTest : public kelvane::testing::CliFixture {
+ protected:
+  void SetUp() override {
+    WriteFile(Path("thread.txt"), m_thread);
+    WriteFile(Path("kelvane.ini"), kIni);
+  }
+
+  const std::string m_thread = ThreadLog(300, "t");
+};
+
+// One process holds files as the first column says, then a kelvane-cli run
+// with -y goes on input with keyword beside it.
+struct BesideCase {
+  const char* name;
+  std::vector<std::string> holder;
+  const char* input;
+  const char* keyword;
+  const std::string& sentence;
+  const char* madeOutput;  // the output the second run makes, or null when refused
+};
+
+const BesideCase kBesideCases[] = {
+    // Two runs on one input with different keywords.
+    {"run_writing_the_output", {"run", "thread.txt", "spam"}, "thread.txt", "eggs", kOutputNotOpened, nullptr},
+    {"run_writing_the_input", {"run", "thread.txt", "spam"}, "threadJ.txt", "eggs", kDropFile, nullptr},
+    {"run_reading_the_output", {"run", "threadJ.txt", "spam"}, "thread.txt", "eggs", kOutputNotOpened, nullptr},
+    {"run_on_another_input", {"run", "other.txt", "spam"}, "thread.txt", "eggs", kFinished, "threadJ.txt"},
+    {"reader_of_the_input", {"read", "thread.txt"}, "thread.txt", "eggs", kFinished, "threadJ.txt"},
+    {"reader_of_the_keyword_file", {"read", "kelvane.ini"}, "thread.txt", "eggs", kFinished, "threadJ.txt"},
+    {"writer_of_the_input", {"write", "thread.txt"}, "thread.txt", "eggs", kDropFile, nullptr},
+    {"writer_of_the_keyword_file", {"write", "kelvane.ini"}, "thread.txt", "eggs", kIniNotOpened, nullptr},
+    {"writer_of_the_output", {"write", "threadJ.txt"}, "thread.txt", "eggs", kOutputNotOpened, nullptr},
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+
+class BesideTest : public ConcurrentRunsTest, public ::testing::WithParamInterface<BesideCase> {};
+
+TEST_P(BesideTest, SecondRunIsRefusedOrUnhindered) {
+  const BesideCase& c = GetParam();
+  const std::string other = ThreadLog(200, "o");
+  const std::string earlierOutput = ThreadLog(100, "j");
+  WriteFile(Path("other.txt"), other);
+  WriteFile(Path("threadJ.txt"), earlierOutput);
+
+  HeldProcess holder(m_dir.path(), c.holder);
+  ASSERT_TRUE(holder.held());
+  const auto before = Snapshot(m_dir.path());
+  const CliRun second = Run({"-y", "-k", c.keyword, c.input});
+  ExpectEnded(second);
+  EXPECT_EQ(second.out, c.sentence);
+  EXPECT_EQ(second.exitCode, c.madeOutput != nullptr ? 0 : 1);
+  EXPECT_EQ(second.err, "");
+  if (c.madeOutput == nullptr) {
+    ExpectOnlyChanged(before, {});
+  } else {
+    ExpectOnlyChanged(before, {std::string("/") + c.madeOutput});
+    EXPECT_EQ(ReadFile(Path(c.madeOutput)), Filtered(ReadFile(Path(c.input)), c.keyword));
+  }
+
+  // The first one finishes as if it had been alone.
+  const std::string last = holder.Finish();
+  if (c.holder[0] != "run") {
+    EXPECT_EQ(last, "closed");
+    return;
+  }
+  EXPECT_EQ(last, kStatusFinished);
+  const std::string heldInput = c.holder[1];
+  const std::string heldOutput = model::OutputPath(heldInput);
+  const std::string heldLog = heldInput == "thread.txt" ? m_thread : heldInput == "other.txt" ? other : earlierOutput;
+  EXPECT_EQ(ReadFile(Path(heldOutput)), Filtered(heldLog, c.holder[2]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, BesideTest, ::testing::ValuesIn(kBesideCases), kelvane::testing::CaseName());
+
+// The output is refused while the run writing it lives, and free once that
+// run has ended or been killed.
+struct EndCase {
+  const char* name;
+  bool killed;
+};
+
+const EndCase kEndCases[] = {
+    {"ended", false},
+    {"killed", true},
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class RunEndTest : public ConcurrentRunsTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RunEndTest, OutputIsFreeOnceTheRunIsGone) {
+  {
+    HeldProcess first(m_dir.path(), {"run", "thread.txt", "spam"});
+    ASSERT_TRUE(first.held());
+    const CliRun refused = Run({"-y", "-k", "eggs", "thread.txt"});
+    ExpectEnded(refused);
+    ASSERT_EQ(refused.out, kOutputNotOpened);
+    if (GetParam().killed) {
+      first.Kill();
+    } else {
+      ASSERT_EQ(first.Finish(), kStatusFinished);
+    }
+  }
+  const CliRun next = Run({"-y", "-k", "eggs", "thread.txt"});
+  ExpectEnded(next);
+  EXPECT_EQ(next.out, kFinished);
+  EXPECT_EQ(next.exitCode, 0);
+  EXPECT_EQ(ReadFile(Path("threadJ.txt")), Filtered(m_thread, "eggs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RunEndTest, ::testing::ValuesIn(kEndCases), kelvane::testing::CaseName());
+
+// Eight runs at once in one folder, each on its own input, all reading the
+// one kelvane.ini, which another process holds open for reading meanwhile.
+TEST_F(ConcurrentRunsTest, EightRunsShareTheKeywordFile) {
+  constexpr int kRuns = 8;
+  static const char* const kKeywords[] = {"spam", "eggs", "ham"};
+  std::vector<std::string> logs;
+  for (int i = 0; i < kRuns; ++i) {
+    logs.push_back(ThreadLog(100 + 10 * i, "r" + std::to_string(i)));
+    WriteFile(Path("in" + std::to_string(i) + ".txt"), logs.back());
+  }
+  HeldProcess reader(m_dir.path(), {"read", "kelvane.ini"});
+  ASSERT_TRUE(reader.held());
+
+  std::vector<CliChild> children;
+  for (int i = 0; i < kRuns; ++i) {
+    CliRunOptions options;
+    options.directory = m_dir.path();
+    options.args = {"-y", "-k", kKeywords[i % 3], "in" + std::to_string(i) + ".txt"};
+    children.push_back(kelvane::testing::StartCli(options));
+  }
+  for (int i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    const CliRun run = kelvane::testing::WaitCli(children[i]);
+    ExpectEnded(run);
+    EXPECT_EQ(run.out, kFinished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(Path("in" + std::to_string(i) + "J.txt")), Filtered(logs[i], kKeywords[i % 3]));
+  }
+  EXPECT_EQ(reader.Finish(), "closed");
+}
+
+// Two runs on one input, started together with different keywords, left
+// to meet however they do: whichever way it falls, each either finishes or
+// is refused its output, and the output is exactly the result of the run
+// that wrote it last, never a mixture.
+TEST_F(ConcurrentRunsTest, TwoRunsRacingForOneOutput) {
+  const std::string log = ThreadLog(20000, "race");
+  WriteFile(Path("thread.txt"), log);
+  const std::string expected[2] = {Filtered(log, "spam"), Filtered(log, "eggs")};
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    CliChild children[2];
+    for (int i = 0; i < 2; ++i) {
+      CliRunOptions options;
+      options.directory = m_dir.path();
+      options.args = {"-y", "-k", i == 0 ? "spam" : "eggs", "thread.txt"};
+      children[i] = kelvane::testing::StartCli(options);
+    }
+    bool finished[2];
+    for (int i = 0; i < 2; ++i) {
+      const CliRun run = kelvane::testing::WaitCli(children[i]);
+      ExpectEnded(run);
+      finished[i] = run.out == kFinished;
+      if (!finished[i]) {
+        EXPECT_EQ(run.out, kOutputNotOpened);
+      }
+      EXPECT_EQ(run.exitCode, finished[i] ? 0 : 1);
+    }
+    ASSERT_TRUE(finished[0] || finished[1]);
+    const std::string output = ReadFile(Path("threadJ.txt"));
+    const bool isFirst = output == expected[0];
+    const bool isSecond = output == expected[1];
+    EXPECT_TRUE((finished[0] && isFirst) || (finished[1] && isSecond))
+        << "an output of " << output.size() << " bytes that neither finished run wrote";
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,97 @@
+// A helper of the tests of processes meeting on one file: it takes files the
+// way a run does and holds them until told to go on, so that a test knows
+// what another process holds while it starts kelvane-cli beside it.
+//
+//   held_run run FILE KEYWORDS  a run on FILE with KEYWORDS as the box text
+//                               (an existing output is replaced), halted
+//                               right after it has opened the input,
+//                               kelvane.ini and the output
+//   held_run read PATH          PATH open for reading
+//   held_run write PATH         PATH created or emptied, open for writing
+//
+// Once it holds its files it writes "held" and a LF on standard output and
+// waits until standard input gives a byte or ends. Then it finishes, writes
+// the status line (or "closed") and exits 0. When it cannot take its files
+// it writes what it got instead of "held" (the status line, or "refused")
+// and exits 1.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "filter/run_command.h"
+#include "platform/file_system.h"
+#include "platform/full_path.h"
+#include "platform/message_box.h"
+#include "platform/stdio_file.h"
+
+namespace {
+
+void Say(std::string_view line) {
+  const std::string text = std::string(line) + "\n";
+  (void)!::write(STDOUT_FILENO, text.data(), text.size());
+}
+
+void WaitForGo() {
+  char byte;
+  while (::read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+class HeldView : public kelvane::RunView, public kelvane::CMessageBoxOwner {
+ public:
+  explicit HeldView(std::string keywords) : m_keywords(std::move(keywords)) {}
+
+  void SetStatusText(std::string_view sentence) override { m_status.assign(sentence); }
+  // The run takes the box text once its three files are open.
+  std::string GetKeywordText() override {
+    m_held = true;
+    Say("held");
+    WaitForGo();
+    return m_keywords;
+  }
+  int ShowMessageBox(std::string_view, unsigned) override { return kelvane::IDYES; }
+
+  const std::string& status() const { return m_status; }
+  bool held() const { return m_held; }
+
+ private:
+  std::string m_keywords;
+  std::string m_status;
+  bool m_held = false;
+};
+
+int HoldRun(const char* file, const char* keywords) {
+  HeldView view(keywords);
+  kelvane::RunRecordFilter(kelvane::MakeFullPath(file), view, view, kelvane::DefaultFileSystem());
+  Say(view.status());
+  return view.held() ? 0 : 1;
+}
+
+int HoldFile(const char* path, unsigned mode) {
+  kelvane::CStdioFile file;
+  if (!file.Open(path, mode)) {
+    Say("refused");
+    return 1;
+  }
+  Say("held");
+  WaitForGo();
+  file.Close();
+  Say("closed");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using kelvane::CStdioFile;
+  if (argc == 4 && std::strcmp(argv[1], "run") == 0) return HoldRun(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "read") == 0) return HoldFile(argv[2], CStdioFile::modeRead);
+  if (argc == 3 && std::strcmp(argv[1], "write") == 0) {
+    return HoldFile(argv[2], CStdioFile::modeCreate | CStdioFile::modeWrite);
+  }
+  Say("usage: held_run run FILE KEYWORDS | read PATH | write PATH");
+  return 2;
+}
