@@ -20,27 +20,13 @@
 #include <vector>
 
 #include "platform/ansi_codepage.h"
+#include "random_bytes.h"
 
 namespace {
 
-// A small generator of its own, so that the output depends on the seed alone
-// and not on the standard library's distributions.
-class Random {
- public:
-  explicit Random(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint64_t Next() {
-    m_state ^= m_state >> 12;
-    m_state ^= m_state << 25;
-    m_state ^= m_state >> 27;
-    return m_state * 0x2545F4914F6CDD1Dull;
-  }
-  // 0 to n - 1.
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>((Next() >> 32) % n); }
-  bool Chance(uint32_t perMille) { return Below(1000) < perMille; }
-
- private:
-  uint64_t m_state;
-};
+// The tests' generator, so that the output depends on the seed alone and
+// not on the standard library's distributions.
+using kelvane::testing::Random;
 
 std::vector<std::string> ToAnsi(std::initializer_list<const char*> words) {
   std::vector<std::string> out;

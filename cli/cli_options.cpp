@@ -52,14 +52,14 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         version = true;
         break;
       case ':':
-        error = Tr("option -k needs a value");
+        error = Tr(kMissingValueReason);
         return CliAction::kUsageError;
       default: {
         // optopt names a short option; for a long one (unknown, or given a
         // value it takes none of) the argument itself is shown.
         const std::string name = optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt)
                                                                     : std::string(argv[optind - 1]);
-        error = TrFormat("unknown option: %s", name);
+        error = Tr(kUnknownOptionReason) + name;
         return CliAction::kUsageError;
       }
     }
@@ -67,12 +67,12 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   if (help) return CliAction::kHelp;
   if (version) return CliAction::kVersion;
   if (yes && no) {
-    error = Tr("-y and -n cannot be given together");
+    error = Tr(kYesAndNoReason);
     return CliAction::kUsageError;
   }
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.files.empty()) {
-    error = Tr("no FILE given");
+    error = Tr(kNoFileReason);
     return CliAction::kUsageError;
   }
   options.answer = yes ? OverwriteAnswer::kYes : no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;

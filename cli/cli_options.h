@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
+
 namespace kelvane {
 
 enum class OverwriteAnswer {
@@ -17,7 +19,7 @@ enum class OverwriteAnswer {
 struct CliOptions {
   std::vector<std::string> keywords;  // as typed, in the locale's charset
   OverwriteAnswer answer = OverwriteAnswer::kAsk;
-  std::vector<std::string> files;     // as given
+  std::vector<std::string> files;  // as given
 };
 
 enum class CliAction {
@@ -28,8 +30,18 @@ enum class CliAction {
 };
 
 // Parses argv into options. For kUsageError, error holds a one-line reason
-// (UTF-8) for the usage text.
+// (UTF-8) for the usage text, one of the k...Reason texts below.
 CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& error);
+
+// The reasons of a usage error. An unknown option's reason names the option
+// after kUnknownOptionReason: "-x" for a short one, the argument as given
+// for a long one.
+// They are the messages' English originals; ParseCommandLine gives them in
+// the locale's language (cli/messages.h).
+inline constexpr const char* kMissingValueReason = TrNoop("option -k needs a value");
+inline constexpr const char* kUnknownOptionReason = TrNoop("unknown option: ");
+inline constexpr const char* kYesAndNoReason = TrNoop("-y and -n cannot be given together");
+inline constexpr const char* kNoFileReason = TrNoop("no FILE given");
 
 // Texts printed by --help, --version and after a usage error.
 const char* HelpText();

@@ -43,9 +43,8 @@ std::string TrFormat(const char* msgid, const std::string& arg) {
 }
 
 std::string FileFailureText(const CFileException& e) {
-  std::string text = e.m_cause == CFileException::diskFull
-                         ? TrFormat("%s: the disk became full while writing.", e.m_strFileName)
-                         : TrFormat("%s: an unidentified error occurred while accessing the file.", e.m_strFileName);
+  std::string text =
+      TrFormat(e.m_cause == CFileException::diskFull ? kFileFailureDiskFull : kFileFailureGeneric, e.m_strFileName);
   if (e.m_lOsError != 0) {
     text += " (";
     text += std::strerror(e.m_lOsError);

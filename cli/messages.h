@@ -16,6 +16,15 @@ namespace kelvane {
 // puts it beside bin/. Call once, after setlocale.
 void InitMessageCatalog();
 
+// Marks msgid as a message without translating it here: for a message kept
+// in a constant and given to Tr where it is shown.
+constexpr const char* TrNoop(const char* msgid) { return msgid; }
+
+// The kinds of file failure, each after the file's full path ("%s").
+inline constexpr const char* kFileFailureGeneric =
+    TrNoop("%s: an unidentified error occurred while accessing the file.");
+inline constexpr const char* kFileFailureDiskFull = TrNoop("%s: the disk became full while writing.");
+
 // The message in the locale's language: its translation, or msgid itself.
 const char* Tr(const char* msgid);
 

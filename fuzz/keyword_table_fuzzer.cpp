@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "filter/keyword_table.h"
+#include "fault_file_system.h"
 #include "fuzz_input.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
@@ -22,6 +23,7 @@ using kelvane::CStdioFile;
 using kelvane::fuzz::Check;
 using kelvane::fuzz::FuzzInput;
 using kelvane::fuzz::MemoryFile;
+using kelvane::testing::FaultFileSystem;
 
 namespace {
 
@@ -63,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   kelvane::AddBoxKeywords(*table, box.c_str());
   const MemoryFile keywordFile(file);
   {
-    CStdioFile ini;
+    FaultFileSystem rig;
+    rig.SetReadChunk(1 + first % 7);
+    CStdioFile ini(rig);
     Check(ini.Open(keywordFile.path(), CStdioFile::modeRead), "open the keyword file");
-    ini.SetReadChunkForTesting(1 + first % 7);
     kelvane::AddFileKeywords(*table, ini);
     ini.Close();
   }

@@ -16,6 +16,7 @@
 
 #include "filter/keyword_table.h"
 #include "filter/record_filter.h"
+#include "fault_file_system.h"
 #include "fuzz_input.h"
 #include "output_dir.h"
 #include "platform/stdio_file.h"
@@ -25,6 +26,7 @@ using kelvane::CStdioFile;
 using kelvane::fuzz::Check;
 using kelvane::fuzz::FuzzInput;
 using kelvane::fuzz::MemoryFile;
+using kelvane::testing::FaultFileSystem;
 
 namespace {
 
@@ -89,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t mode = in.Byte();
   // A quarter of the runs read through a tiny buffer (slow, but every piece
   // and CR LF straddles it), the rest through the real one.
-  const std::size_t chunk = mode < 64 ? 1 + mode % 61 : kelvane::kReadBufferSize;
+  const std::size_t chunk = mode < 64 ? 1 + mode % 61 : 0;
 
   // The table as the run would hold it; each row is seen up to its NUL.
   auto table = std::make_unique<kelvane::KeywordTable>();
@@ -112,11 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string outPath = kelvane::fuzz::OutputDir::FreshPath("out.txt");
   bool stopped = false;
   {
-    CStdioFile input;
+    FaultFileSystem rig;
+    rig.SetReadChunk(chunk);
+    CStdioFile input(chunk != 0 ? rig : kelvane::DefaultFileSystem());
     CStdioFile output;
     Check(input.Open(source.path(), CStdioFile::modeRead), "open the input");
     Check(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite), "create the output");
-    input.SetReadChunkForTesting(chunk);
     auto record = std::make_unique<kelvane::PendingRecord>();
     stopped = kelvane::FilterRecords(input, output, *table, *record);
     Check(record->count >= 0 && record->count <= kelvane::kPendingRows, "pending row count");

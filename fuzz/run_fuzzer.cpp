@@ -92,9 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(view.statuses.empty(), "a declined run leaves the status line");
     Check(kelvane::fuzz::ReadWholeFile(output) == oldOutput, "a declined run leaves the output");
   } else {
-    // The box as the run takes it: its first 198 bytes.
-    const kelvane::model::FilterResult expected = kelvane::model::FilterPieces(
-        kelvane::model::Pieces(log, 1000), kelvane::model::TableRows(box.substr(0, 198), ini));
+    const kelvane::model::FilterResult expected = kelvane::model::RunPass(log, box, ini);
     Check(outcome == (expected.stopped ? kelvane::RunOutcome::kRecordLimit : kelvane::RunOutcome::kFinished),
           "outcome");
     Check(view.statuses.size() == 1 &&

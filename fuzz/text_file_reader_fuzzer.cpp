@@ -1,7 +1,7 @@
 // The text-file layer against a straightforward model of text mode.
 //
-// The fuzzer's bytes choose the internal read buffer's size, a cycle of
-// piece limits, now and then a read call of the kernel that fails, and the
+// The fuzzer's bytes choose the size of each read (through the fault rig), a
+// cycle of piece limits, now and then a read call that fails, and the
 // file's content. Each piece ReadString gives, its length and the bytes
 // around it in an exactly sized buffer are checked against the model; after
 // a read failure, the pieces handed on must be the whole pieces of what
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "fuzz_input.h"
 #include "output_dir.h"
 #include "platform/file_exception.h"
-#include "platform/posix/file_syscalls.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
 
@@ -26,6 +26,8 @@ using kelvane::CStdioFile;
 using kelvane::fuzz::Check;
 using kelvane::fuzz::FuzzInput;
 using kelvane::fuzz::MemoryFile;
+using kelvane::testing::FaultFileSystem;
+using kelvane::testing::FileCall;
 
 namespace {
 
@@ -37,23 +39,23 @@ std::size_t ChunkSize(uint8_t selector, uint16_t extra) {
   return 1 + extra % kelvane::kReadBufferSize;
 }
 
-// The read call that fails (counting from 1; 0 for none) and the bytes the
-// calls before it delivered.
+// The read call that fails (counting from 1; 0 for none), how many calls
+// were made and the bytes the calls before it delivered.
 struct ReadFault {
   unsigned failAt = 0;
-  unsigned calls = 0;
+  std::size_t calls = 0;
   std::size_t arrived = 0;
 };
 ReadFault g_fault;
 
-ssize_t FaultyRead(int fd, void* buffer, size_t count) {
-  if (++g_fault.calls == g_fault.failAt) {
-    errno = EIO;
-    return -1;
+void TakeCalls(const FaultFileSystem& rig) {
+  g_fault.calls = 0;
+  g_fault.arrived = 0;
+  for (const auto& call : rig.Calls()) {
+    if (call.info.call != FileCall::kRead) continue;
+    ++g_fault.calls;
+    g_fault.arrived += call.result.bytes;
   }
-  const ssize_t got = ::read(fd, buffer, count);
-  if (got > 0) g_fault.arrived += static_cast<std::size_t>(got);
-  return got;
 }
 
 std::size_t PieceLimit(uint8_t b, FuzzInput& in) {
@@ -93,15 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string content(in.Rest());
   g_fault = ReadFault{};
   g_fault.failAt = faultByte < 64 ? 1u + faultByte : 0u;
-  const kelvane::ScopedFileSyscalls seam(kelvane::FileSyscalls{FaultyRead, ::write, ::close});
+  FaultFileSystem rig;
+  rig.SetReadChunk(chunk);
+  rig.RecordCalls();
+  if (g_fault.failAt != 0) rig.FailCalls(FileCall::kRead, g_fault.failAt - 1, EIO);
 
   const MemoryFile source(content);
   kelvane::model::PieceReader model(kelvane::model::TextModeBytes(content));
   std::vector<std::string> delivered;
   {
-    CStdioFile file;
+    CStdioFile file(rig);
     Check(file.Open(source.path(), CStdioFile::modeRead), "open for reading");
-    file.SetReadChunkForTesting(chunk);
     for (std::size_t i = 0;; ++i) {
       const std::size_t limit = limits[i % limits.size()];
       // Exactly the limit's size, so that one byte too far is a fault.
@@ -115,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       } catch (const kelvane::CFileException& e) {
         Check(e.m_cause == kelvane::CFileException::generic, "cause of a read failure");
         Check(e.m_strFileName == source.path(), "path of a read failure");
+        TakeCalls(rig);
         CheckDeliveredBeforeFailure(content, limits, delivered);
         break;
       }

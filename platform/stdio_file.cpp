@@ -108,10 +108,6 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
   return true;
 }
 
-void CStdioFile::SetReadChunkForTesting(std::size_t chunk) {
-  m_readChunk = std::clamp<std::size_t>(chunk, 1, kReadBufferSize);
-}
-
 bool CStdioFile::Fill() {
   if (m_atEnd) return false;
   if (m_pos > 0) {
@@ -119,7 +115,7 @@ bool CStdioFile::Fill() {
     m_end -= m_pos;
     m_pos = 0;
   }
-  const std::size_t room = std::min(m_readChunk, m_in.size() - m_end);
+  const std::size_t room = m_in.size() - m_end;
   const OsResult got = m_file->Read(m_in.data() + m_end, room);
   if (got.osError != 0) throw CFileException(CFileException::generic, m_path, got.osError);
   if (got.bytes == 0) {

@@ -80,10 +80,6 @@ class CStdioFile {
   // The path as opened, made absolute.
   const std::string& GetFilePath() const { return m_path; }
 
-  // Tests read through a smaller kernel buffer (1 byte or more, at most
-  // kReadBufferSize) so that pieces and CR LF pairs straddle its boundary.
-  void SetReadChunkForTesting(std::size_t chunk);
-
  private:
   // Fills the read buffer from the file, keeping the bytes from m_pos on.
   // False at the end of the file; raises a read error.
@@ -97,7 +93,6 @@ class CStdioFile {
   std::string m_path;
 
   bool m_atEnd = false;  // end of file or Ctrl-Z seen: every later read is null
-  std::size_t m_readChunk = kReadBufferSize;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;
   std::array<char, kReadBufferSize> m_in;

@@ -221,4 +221,16 @@ inline std::string OutputPath(std::string_view path) {
   return out;
 }
 
+// The pass of a whole run: the input read with the limit 1000, the table
+// made of the box text as the box hands it over (its first 198 bytes) and
+// the keyword file's bytes.
+inline FilterResult RunPass(std::string_view input, std::string_view boxText, std::string_view keywordFile) {
+  return FilterPieces(Pieces(input, 1000), TableRows(boxText.substr(0, 198), keywordFile));
+}
+
+// The output file such a run writes.
+inline std::string RunOutput(std::string_view input, std::string_view boxText, std::string_view keywordFile) {
+  return TextModeWritten(Join(RunPass(input, boxText, keywordFile).written));
+}
+
 }  // namespace kelvane::model

@@ -4,15 +4,13 @@
 
 #include <cerrno>
 
-#include "platform/posix/file_syscalls.h"
-
 namespace kelvane {
 
 PosixFile::~PosixFile() { Close(); }
 
 OsResult PosixFile::Read(void* buffer, std::size_t count) {
   for (;;) {
-    const ssize_t got = ActiveFileSyscalls().read(m_fd, buffer, count);
+    const ssize_t got = ::read(m_fd, buffer, count);
     if (got >= 0) return OsResult{static_cast<std::size_t>(got), 0};
     if (errno != EINTR) return OsResult{0, errno};
   }
@@ -20,7 +18,7 @@ OsResult PosixFile::Read(void* buffer, std::size_t count) {
 
 OsResult PosixFile::Write(const void* buffer, std::size_t count) {
   for (;;) {
-    const ssize_t put = ActiveFileSyscalls().write(m_fd, buffer, count);
+    const ssize_t put = ::write(m_fd, buffer, count);
     if (put > 0) return OsResult{static_cast<std::size_t>(put), 0};
     // A regular file that takes nothing without an error is full.
     if (put == 0) return OsResult{0, ENOSPC};
@@ -35,7 +33,7 @@ int PosixFile::Close() {
   ReleaseFile(m_id);
   // The descriptor is gone after close whatever it reports, EINTR included:
   // closing it again could close a descriptor opened meanwhile.
-  return ActiveFileSyscalls().close(fd) == 0 ? 0 : errno;
+  return ::close(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace kelvane

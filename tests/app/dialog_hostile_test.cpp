@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,11 @@
 #include "app/record_filter_dlg.h"
 #include "dialog_controls.h"
 #include "filter/status_text.h"
+#include "platform/file_exception.h"
 #include "reference_model.h"
+#include "random_bytes.h"
 #include "test_support.h"
+#include "thread_sample.h"
 
 namespace kelvane {
 namespace {
@@ -33,12 +35,8 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-const std::string kThread =
-    "thread title\n"
-    "1 2009/10/18 ID:aaa\nfirst post\n"
-    "2 2009/10/18 ID:bbb\nspam here\n"
-    "3 2009/10/19 ID:ccc\nlast post\n";
-const std::string kIni = "spam\n";
+const std::string& kThread = testing::kSampleThread;
+const std::string& kIni = testing::kSampleKeywordFile;
 
 // Presses Enter on every message box that opens while it lives (Yes for the
 // question, OK for an error box) and keeps the texts they showed.
@@ -83,18 +81,6 @@ std::string Standard(const std::string& d) {
   return d + "/thread.txt";
 }
 
-std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
-
-std::string ModelOutput(const std::string& input, const std::string& box, const std::string& ini) {
-  return model::TextModeWritten(model::Join(
-      model::FilterPieces(model::Pieces(input, 1000), model::TableRows(box.substr(0, 198), ini)).written));
-}
-
 const HostileCase kCases[] = {
     {"InputIsAFifo",
      [](const std::string& d) {
@@ -117,14 +103,14 @@ const HostileCase kCases[] = {
        ::symlink("/proc/self/mem", (d + "/mem.txt").c_str());
        return d + "/mem.txt";
      },
-     kStatusDropped, "mem.txt", "原因不明", {"thread.txt", "kelvane.ini"}, nullptr},
+     kStatusDropped, "mem.txt", kFileErrorGeneric, {"thread.txt", "kelvane.ini"}, nullptr},
     {"KeywordFileCannotBeRead",
      [](const std::string& d) {
        WriteFile(d + "/thread.txt", kThread);
        ::symlink("/proc/self/mem", (d + "/kelvane.ini").c_str());
        return d + "/thread.txt";
      },
-     kStatusDropped, "kelvane.ini", "原因不明", {"thread.txt"}, [](const std::string&) { return std::string(); }},
+     kStatusDropped, "kelvane.ini", kFileErrorGeneric, {"thread.txt"}, [](const std::string&) { return std::string(); }},
     {"SymlinkPlantedUnderTheOutputsName",
      [](const std::string& d) {
        WriteFile(d + "/victim.txt", "not to be overwritten");
@@ -145,7 +131,7 @@ const HostileCase kCases[] = {
        // reaches the limit and every record is decided.
        std::string bytes;
        for (unsigned block = 0; block < 64; ++block) {
-         std::string random = RandomBytes(4096, block);
+         std::string random = testing::RandomBytes(4096, block);
          for (char& c : random) {
            if (c == '\x1A') c = '/';
          }
@@ -156,7 +142,7 @@ const HostileCase kCases[] = {
        return d + "/thread.txt";
      },
      kStatusFinished, "", "", {"thread.txt", "kelvane.ini"},
-     [](const std::string& d) { return ModelOutput(ReadFile(d + "/thread.txt"), "", "\x01\x02\n"); }},
+     [](const std::string& d) { return model::RunOutput(ReadFile(d + "/thread.txt"), "", "\x01\x02\n"); }},
 };
 
 class DialogHostileTest : public ::testing::TestWithParam<HostileCase> {
@@ -220,7 +206,7 @@ TEST_P(DialogHostileTest, ShowsTheOutcomeAndStaysUsable) {
   Dropped(next / "thread.txt");
   QTest::mouseClick(&RunButtonOf(*m_dlg), Qt::LeftButton);
   EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(kStatusFinished));
-  EXPECT_EQ(ReadFile(next / "threadJ.txt"), ModelOutput(kThread, "", kIni));
+  EXPECT_EQ(ReadFile(next / "threadJ.txt"), model::RunOutput(kThread, "", kIni));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogHostileTest, ::testing::ValuesIn(kCases), CaseName());
@@ -240,7 +226,7 @@ TEST_F(DialogBoxTest, BoxFarLongerThanTheRunTakes) {
   QTest::mouseClick(&RunButtonOf(*m_dlg), Qt::LeftButton);
   EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(kStatusFinished));
   const std::string output = ReadFile(m_dir / "threadJ.txt");
-  EXPECT_EQ(output, ModelOutput(input, std::string(198, 'k'), ""));
+  EXPECT_EQ(output, model::RunOutput(input, std::string(198, 'k'), ""));
   EXPECT_EQ(output.find(std::string(120, 'k')), std::string::npos) << "the record of k was kept";
   EXPECT_NE(output.find("spam"), std::string::npos) << "a keyword past the cut dropped a record";
 }

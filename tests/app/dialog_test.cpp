@@ -35,14 +35,17 @@
 #include "app/record_filter_app.h"
 #include "cli/terminal_view.h"
 #include "dialog_controls.h"
+#include "fault_file_system.h"
 #include "filter/status_text.h"
-#include "platform/posix/file_syscalls.h"
+#include "platform/file_exception.h"
 #include "res/dialog_template.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
+using testing::FaultFileSystem;
+using testing::FileCall;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -193,7 +196,7 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_droppedPath.clear();
-    m_dlg = std::make_unique<CRecordFilterDlg>();
+    m_dlg = std::make_unique<CRecordFilterDlg>(nullptr, m_files);
     m_dlg->show();
     QApplication::setActiveWindow(m_dlg.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
@@ -253,6 +256,9 @@ class DialogTest : public ::testing::Test {
   TempDir m_dir{true};
   std::string m_input;
   std::string m_output;
+  // Every run of the dialog goes through the rig, which lets calls pass
+  // unless a test says otherwise.
+  FaultFileSystem m_files;
   std::unique_ptr<CRecordFilterDlg> m_dlg;
 };
 
@@ -570,7 +576,7 @@ TEST_F(DialogTest, CloseBoxEndsTheDialog) {
 }
 
 TEST_F(DialogTest, DoModalGivesCancelWhenEscapeEndsIt) {
-  m_dlg = std::make_unique<CRecordFilterDlg>();
+  m_dlg = std::make_unique<CRecordFilterDlg>(nullptr, m_files);
   int result = -1;
   QTimer::singleShot(0, [&] {
     QApplication::setActiveWindow(m_dlg.get());
@@ -698,6 +704,16 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr char kOldOutput[] = "old output\r\n";
 
+// A record of 151 pieces: the run stops when the 101st comes, writes it with
+// the 100 before it, untested, and never reads the 50 after it.
+std::string Lines(int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += "line" + std::to_string(i) + "\n";
+  return lines;
+}
+const std::string kLongRecord = "2009/10/18 long spam\n" + Lines(150);
+const std::string kLongRecordWritten = testing::WithCrLf("2009/10/18 long spam\n" + Lines(100));
+
 const RunCase kRunCases[] = {
     {"nothing_dropped", false, true, false, Output::kNone, Answer::kEnter, kStatusDropFile, 0,
      nullptr},
@@ -717,20 +733,15 @@ const RunCase kRunCases[] = {
      1, kOldOutput},
     {"output_is_a_directory", true, true, false, Output::kDirectory, Answer::kEnter,
      kStatusOutputNotCreated, 1, nullptr},
-    {"record_limit", true, true, true, Output::kNone, Answer::kEnter, kStatusRecordLimit, 0, ""},
+    {"record_limit", true, true, true, Output::kNone, Answer::kEnter, kStatusRecordLimit, 0,
+     kLongRecordWritten.c_str()},
 };
 
 class DialogRunTest : public DialogTest, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(DialogRunTest, ShowsTheOutcome) {
   const RunCase& c = GetParam();
-  if (c.longRecord) {
-    std::string text = "2009/10/18 long\n";
-    for (int i = 0; i < 150; ++i) text += "line\n";
-    WriteFile(m_input, text);
-  } else {
-    WriteFile(m_input, kInput);
-  }
+  WriteFile(m_input, c.longRecord ? kLongRecord : std::string(kInput));
   if (c.ini) WriteFile(m_dir / "kelvane.ini", "spam\n");
   if (c.output == Output::kFile) WriteFile(m_output, kOldOutput);
   if (c.output == Output::kDirectory) {
@@ -756,8 +767,6 @@ TEST_P(DialogRunTest, ShowsTheOutcome) {
   }
   if (c.outputAfter == nullptr) {
     EXPECT_FALSE(testing::Exists(m_output) && c.output != Output::kDirectory);
-  } else if (c.longRecord) {
-    EXPECT_FALSE(ReadFile(m_output).empty());
   } else {
     EXPECT_EQ(ReadFile(m_output), c.outputAfter);
   }
@@ -802,19 +811,6 @@ TEST_F(DialogTest, NoInputWhileTheQuestionIsOpen) {
 }
 
 // File failures of a run: an error box on the dialog, which stays open.
-ssize_t FailWrite(int, const void*, size_t) {
-  errno = ENOSPC;
-  return -1;
-}
-ssize_t FailRead(int, void*, size_t) {
-  errno = EIO;
-  return -1;
-}
-int FailClose(int fd) {
-  ::close(fd);
-  errno = EIO;
-  return -1;
-}
 
 struct FailureCase {
   const char* name;
@@ -828,11 +824,11 @@ struct FailureCase {
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailureCases[] = {
-    {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", "ディスクがいっぱい", kStatusDropped},
-    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", "ディスクがいっぱい",
+    {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", kFileErrorDiskFull, kStatusDropped},
+    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", kFileErrorDiskFull,
      kStatusFinished},
-    {"read", FailureCase::kRead, false, "kelvane.ini", "原因不明", kStatusDropped},
-    {"close", FailureCase::kClose, false, "thread.txt", "ディスクがいっぱい", kStatusFinished},
+    {"read", FailureCase::kRead, false, "kelvane.ini", kFileErrorGeneric, kStatusDropped},
+    {"close", FailureCase::kClose, false, "thread.txt", kFileErrorDiskFull, kStatusFinished},
 };
 
 class DialogFailureTest : public DialogTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -846,16 +842,14 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   WriteFile(m_dir / "kelvane.ini", "spam\n");
   ASSERT_TRUE(DropFile(m_input));
 
-  FileSyscalls calls = DefaultFileSyscalls();
-  if (c.call == FailureCase::kWrite) calls.write = FailWrite;
-  if (c.call == FailureCase::kRead) calls.read = FailRead;
-  if (c.call == FailureCase::kClose) calls.close = FailClose;
   bool dropTaken = true;
   BoxAnswerer answerer(Answer::kEnter, [&] { dropTaken = DropFile(m_dir / "other.txt"); });
-  {
-    ScopedFileSyscalls failing(calls);
-    ClickRun();
-  }
+  // Every call of the kind fails while the run lasts.
+  if (c.call == FailureCase::kWrite) m_files.FailCalls(FileCall::kWrite, 0, ENOSPC, FaultFileSystem::kAll);
+  if (c.call == FailureCase::kRead) m_files.FailCalls(FileCall::kRead, 0, EIO, FaultFileSystem::kAll);
+  if (c.call == FailureCase::kClose) m_files.FailCalls(FileCall::kClose, 0, EIO, FaultFileSystem::kAll);
+  ClickRun();
+  m_files.Reset();
   EXPECT_FALSE(dropTaken) << "a drop was taken while the error box was open";
   ASSERT_EQ(answerer.seen().size(), 1u);
   const SeenBox& box = answerer.seen()[0];

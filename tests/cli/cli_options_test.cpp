@@ -29,30 +29,65 @@ struct ParseCase {
   std::vector<std::string> keywords;
   OverwriteAnswer answer;
   std::vector<std::string> files;
+  std::string error;  // the reason of a usage error, empty otherwise
 };
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
+const std::string kUnknown = kUnknownOptionReason;
+
 const ParseCase kParseCases[] = {
-    {"one_file", {"a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"a.txt"}},
-    {"keywords_in_order", {"-k", "x", "-ky", "a.txt"}, CliAction::kRun, {"x", "y"}, OverwriteAnswer::kAsk, {"a.txt"}},
-    {"yes", {"-y", "a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kYes, {"a.txt"}},
-    {"no", {"-n", "a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kNo, {"a.txt"}},
-    {"options_after_files", {"a.txt", "-k", "x", "b.txt", "-y"}, CliAction::kRun, {"x"}, OverwriteAnswer::kYes,
-     {"a.txt", "b.txt"}},
-    {"double_dash_ends_options", {"--", "-k", "-y"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"-k", "-y"}},
-    {"dash_is_a_file", {"-"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"-"}},
-    {"empty_file_name_is_kept", {""}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {""}},
-    {"empty_keyword", {"-k", "", "a"}, CliAction::kRun, {""}, OverwriteAnswer::kAsk, {"a"}},
-    {"keyword_that_looks_like_an_option", {"-k", "-y", "a"}, CliAction::kRun, {"-y"}, OverwriteAnswer::kAsk, {"a"}},
-    {"help_wins_over_missing_file", {"--help"}, CliAction::kHelp, {}, OverwriteAnswer::kAsk, {}},
-    {"version_after_a_file", {"a.txt", "--version"}, CliAction::kVersion, {}, OverwriteAnswer::kAsk, {}},
-    {"no_file", {"-y"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
-    {"nothing_at_all", {}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
-    {"unknown_option", {"-x", "a.txt"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
-    {"unknown_long_option", {"--yes", "a.txt"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
-    {"k_without_value", {"a.txt", "-k"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
-    {"yes_and_no", {"-y", "-n", "a.txt"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}},
+    {"one_file", {"a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"a.txt"}, ""},
+    {"keywords_in_order",
+     {"-k", "x", "-ky", "a.txt"},
+     CliAction::kRun,
+     {"x", "y"},
+     OverwriteAnswer::kAsk,
+     {"a.txt"},
+     ""},
+    {"yes", {"-y", "a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kYes, {"a.txt"}, ""},
+    {"no", {"-n", "a.txt"}, CliAction::kRun, {}, OverwriteAnswer::kNo, {"a.txt"}, ""},
+    {"options_after_files",
+     {"a.txt", "-k", "x", "b.txt", "-y"},
+     CliAction::kRun,
+     {"x"},
+     OverwriteAnswer::kYes,
+     {"a.txt", "b.txt"},
+     ""},
+    {"double_dash_ends_options", {"--", "-k", "-y"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"-k", "-y"}, ""},
+    {"dash_is_a_file", {"-"}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {"-"}, ""},
+    {"empty_file_name_is_kept", {""}, CliAction::kRun, {}, OverwriteAnswer::kAsk, {""}, ""},
+    {"empty_keyword", {"-k", "", "a"}, CliAction::kRun, {""}, OverwriteAnswer::kAsk, {"a"}, ""},
+    {"keyword_that_looks_like_an_option", {"-k", "-y", "a"}, CliAction::kRun, {"-y"}, OverwriteAnswer::kAsk, {"a"}, ""},
+    {"help_wins_over_missing_file", {"--help"}, CliAction::kHelp, {}, OverwriteAnswer::kAsk, {}, ""},
+    {"version_after_a_file", {"a.txt", "--version"}, CliAction::kVersion, {}, OverwriteAnswer::kAsk, {}, ""},
+    {"no_file", {"-y"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}, kNoFileReason},
+    {"nothing_at_all", {}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}, kNoFileReason},
+    {"unknown_option", {"-x", "a.txt"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}, kUnknown + "-x"},
+    {"unknown_option_among_known_ones",
+     {"-yxk", "k", "a.txt"},
+     CliAction::kUsageError,
+     {},
+     OverwriteAnswer::kAsk,
+     {},
+     kUnknown + "-x"},
+    {"unknown_long_option",
+     {"--yes", "a.txt"},
+     CliAction::kUsageError,
+     {},
+     OverwriteAnswer::kAsk,
+     {},
+     kUnknown + "--yes"},
+    {"long_option_given_a_value",
+     {"--version=2", "a.txt"},
+     CliAction::kUsageError,
+     {},
+     OverwriteAnswer::kAsk,
+     {},
+     kUnknown + "--version=2"},
+    {"k_without_value", {"a.txt", "-k"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}, kMissingValueReason},
+    {"yes_and_no", {"-y", "-n", "a.txt"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}, kYesAndNoReason},
+    {"yes_and_no_without_file", {"-ny"}, CliAction::kUsageError, {}, OverwriteAnswer::kAsk, {}, kYesAndNoReason},
 };
 
 class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
@@ -63,18 +98,14 @@ TEST_P(ParseCommandLineTest, GivesActionAndOptions) {
   std::string error;
   const CliAction action = Parse(c.args, options, error);
   EXPECT_EQ(action, c.action);
-  if (action == CliAction::kUsageError) {
-    EXPECT_FALSE(error.empty());
-    return;
-  }
+  EXPECT_EQ(error, c.error);
   if (action != CliAction::kRun) return;
   EXPECT_EQ(options.keywords, c.keywords);
   EXPECT_EQ(options.answer, c.answer);
   EXPECT_EQ(options.files, c.files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest, ::testing::ValuesIn(kParseCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest, ::testing::ValuesIn(kParseCases), testing::CaseName());
 
 TEST(ParseCommandLineTest, CanBeRepeated) {
   // getopt keeps state between calls; a second parse must start afresh.
@@ -154,8 +185,7 @@ TEST_P(TerminalQuestionTest, AnswersAsOptionsAndTerminalSay) {
   std::fclose(prompt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TerminalQuestionTest, ::testing::ValuesIn(kAnswerCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalQuestionTest, ::testing::ValuesIn(kAnswerCases), testing::CaseName());
 
 TEST(TerminalQuestionTest, LongAnswerDoesNotSpillIntoTheNextQuestion) {
   std::FILE* in = std::tmpfile();

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +24,9 @@
 #include "cli/cli_process.h"
 #include "filter/status_text.h"
 #include "reference_model.h"
+#include "random_bytes.h"
 #include "test_support.h"
+#include "thread_sample.h"
 
 namespace kelvane {
 namespace {
@@ -45,23 +46,10 @@ const std::string kNoOutput = kStatusOutputNotCreated;
 const std::string kLimit = kStatusRecordLimit;
 const std::string kFinished = kStatusFinished;
 
-const std::string kThread =
-    "thread title\r\n"
-    "1 2009/10/18 ID:aaa\r\nfirst post\r\n"
-    "2 2009/10/18 ID:bbb\r\nspam here\r\n"
-    "3 2009/10/19 ID:ccc\r\nlast post\r\n";
-const std::string kThreadFiltered =
-    "thread title\r\n"
-    "1 2009/10/18 ID:aaa\r\nfirst post\r\n"
-    "3 2009/10/19 ID:ccc\r\nlast post\r\n";
-const std::string kIni = "// keywords\r\nspam\r\n";
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
+// The sample as a real log has it, in CR LF.
+const std::string kThread = testing::WithCrLf(testing::kSampleThread);
+const std::string kThreadFiltered = testing::WithCrLf(testing::kSampleThreadFiltered);
+const std::string kIni = testing::WithCrLf(testing::kSampleKeywordFile);
 
 std::string Repeat(const std::string& unit, std::size_t atLeast) {
   std::string all;
@@ -99,10 +87,10 @@ std::vector<ContentCase> ContentCases() {
       {"OnlyLineFeeds", [] { return std::string(5000, '\n'); }, {}, "", kIni},
       {"OnlyCtrlZ", [] { return std::string(1000, '\x1A'); }, {}, "", kIni},
       {"Empty", [] { return std::string(); }, {}, "", kIni},
-      {"RandomBinary", [] { return RandomBytes(1u << 20, 1); }, {"\x01\x02"}, "\x01\x02", kIni},
+      {"RandomBinary", [] { return testing::RandomBytes(1u << 20, 1); }, {"\x01\x02"}, "\x01\x02", kIni},
       {"RandomBinaryWithoutCtrlZ",
        [] {
-         std::string bytes = RandomBytes(1u << 20, 2);
+         std::string bytes = testing::RandomBytes(1u << 20, 2);
          for (char& c : bytes) {
            if (c == '\x1A') c = '/';
          }
@@ -140,8 +128,7 @@ TEST_P(ContentTest, OutputIsTheModels) {
   args.push_back("in.txt");
   const CliRun run = Run(args);
 
-  const model::FilterResult expected =
-      model::FilterPieces(model::Pieces(input, 1000), model::TableRows(c.boxText, c.ini));
+  const model::FilterResult expected = model::RunPass(input, c.boxText, c.ini);
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, expected.stopped ? 1 : 0) << run.err;
   EXPECT_EQ(run.out, (expected.stopped ? kLimit : kFinished) + "\n");
@@ -196,12 +183,10 @@ TEST_P(KeywordArgsTest, BoxIsTheModels) {
   for (const std::string& k : c.keywordArgs) args.insert(args.end(), {"-k", k});
   args.push_back("in.txt");
   const CliRun run = Run(args);
-  const model::FilterResult expected =
-      model::FilterPieces(model::Pieces(log, 1000), model::TableRows(c.boxText.substr(0, 198), ""));
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, kFinished + "\n");
-  EXPECT_EQ(ReadFile(Path("inJ.txt")), model::TextModeWritten(model::Join(expected.written)));
+  EXPECT_EQ(ReadFile(Path("inJ.txt")), model::RunOutput(log, c.boxText, ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeywordArgsTest, ::testing::ValuesIn(KeywordArgsCases()), CaseName());
@@ -450,10 +435,10 @@ const IniCase kIniCases[] = {
        ini += Repeat("first post\n", 10u << 20);
        return ini + std::string(5u << 20, 'k');
      }},
-    {"Binary", [] { return RandomBytes(64 * 1024, 3); }},
+    {"Binary", [] { return testing::RandomBytes(64 * 1024, 3); }},
     {"BinaryWithoutCtrlZ",
      [] {
-       std::string bytes = RandomBytes(64 * 1024, 4);
+       std::string bytes = testing::RandomBytes(64 * 1024, 4);
        for (char& c : bytes) {
          if (c == '\x1A') c = '\n';
        }
@@ -469,14 +454,13 @@ TEST_P(IniContentTest, TableIsTheModels) {
   WriteFile(Path("kelvane.ini"), ini);
   const auto before = Snapshot(m_dir.path());
   const CliRun run = Run({"thread.txt"});
-  const model::FilterResult expected = model::FilterPieces(model::Pieces(kThread, 1000), model::TableRows("", ini));
   if (std::string(GetParam().name) == "Huge") {
     EXPECT_EQ(model::TableRows("", ini).size(), 100u);
   }
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, kFinished + "\n");
-  EXPECT_EQ(ReadFile(Path("threadJ.txt")), model::TextModeWritten(model::Join(expected.written)));
+  EXPECT_EQ(ReadFile(Path("threadJ.txt")), model::RunOutput(kThread, "", ini));
   ExpectOnlyChanged(before, {"/threadJ.txt"});
 }
 

@@ -23,9 +23,12 @@
 #include <string>
 
 #include "cli/cli_process.h"
+#include "cli/messages.h"
 #include "filter/status_text.h"
+#include "platform/file_exception.h"
 #include "reference_model.h"
 #include "test_support.h"
+#include "thread_sample.h"
 
 namespace kelvane {
 namespace {
@@ -37,20 +40,15 @@ using kelvane::testing::WriteFile;
 
 const std::string kDropped = kStatusDropped;
 const std::string kFinished = kStatusFinished;
-// kelvane-cli's failure lines, as it writes them under C.UTF-8.
-const char kGenericKind[] = "an unidentified error occurred";
-const char kDiskFullKind[] = "the disk became full";
+// kelvane-cli's failure lines name the kind after the file's path (the
+// message's "%s"), as it writes them under C.UTF-8.
+const char* const kGenericKind = kFileFailureGeneric + 2;
+const char* const kDiskFullKind = kFileFailureDiskFull + 2;
 
-const std::string kThread =
-    "thread title\r\n"
-    "1 2009/10/18 ID:aaa\r\nfirst post\r\n"
-    "2 2009/10/18 ID:bbb\r\nspam here\r\n"
-    "3 2009/10/19 ID:ccc\r\nlast post\r\n";
-const std::string kThreadFiltered =
-    "thread title\r\n"
-    "1 2009/10/18 ID:aaa\r\nfirst post\r\n"
-    "3 2009/10/19 ID:ccc\r\nlast post\r\n";
-const std::string kIni = "// keywords\r\nspam\r\n";
+// The sample as a real log has it, in CR LF.
+const std::string kThread = testing::WithCrLf(testing::kSampleThread);
+const std::string kThreadFiltered = testing::WithCrLf(testing::kSampleThreadFiltered);
+const std::string kIni = testing::WithCrLf(testing::kSampleKeywordFile);
 
 // A log whose output runs to many blocks of 4096 bytes.
 std::string BigLog() {
@@ -60,11 +58,6 @@ std::string BigLog() {
     log += i % 3 == 0 ? "spam\r\n" : "post " + std::to_string(i) + "\r\n";
   }
   return log;
-}
-
-std::string ExpectedOutput(const std::string& log, const std::string& ini) {
-  return model::TextModeWritten(
-      model::Join(model::FilterPieces(model::Pieces(log, 1000), model::TableRows("", ini)).written));
 }
 
 class KernelFailureTest : public kelvane::testing::CliFixture {
@@ -137,7 +130,7 @@ TEST_F(KernelFailureTest, KeywordFileThatCannotBeRead) {
 TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
   constexpr long long kLimit = 10000;  // not a multiple of the 4096-byte blocks
   const std::string log = BigLog();
-  const std::string expected = ExpectedOutput(log, kIni);
+  const std::string expected = model::RunOutput(log, "", kIni);
   ASSERT_GT(expected.size(), 4 * static_cast<std::size_t>(kLimit));
   WriteFile(Path("big.txt"), log);
   WriteFile(Path("thread.txt"), kThread);
@@ -216,7 +209,7 @@ class FullFileSystemTest : public KernelFailureTest {
 
 TEST_F(FullFileSystemTest, DiskFullInTheMiddleOfTheOutput) {
   const std::string log = BigLog();
-  const std::string expected = ExpectedOutput(log, kIni);
+  const std::string expected = model::RunOutput(log, "", kIni);
   WriteFile(Path("small/big.txt"), log);
   WriteFile(Path("thread.txt"), kThread);
   WriteFile(Path("kelvane.ini"), kIni);

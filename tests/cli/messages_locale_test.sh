@@ -19,8 +19,8 @@ fail() {
 locale -a | grep -ix 'ja_JP.utf8' >/dev/null || { echo "FAIL: the locale ja_JP.UTF-8 is not generated" >&2; exit 1; }
 
 # Every marked message is translated, and the catalog holds nothing else.
-(cd "$src" && LC_ALL=C.UTF-8 xgettext --from-code=UTF-8 --keyword=Tr --keyword=TrFormat:1 --omit-header \
-  -o "$work/messages.pot" cli/*.cpp) || fail "xgettext"
+(cd "$src" && LC_ALL=C.UTF-8 xgettext --from-code=UTF-8 --keyword=Tr --keyword=TrFormat:1 --keyword=TrNoop \
+  --omit-header -o "$work/messages.pot" cli/*.cpp cli/*.h) || fail "xgettext"
 msgcmp "$src/po/ja.po" "$work/messages.pot" >&2 || fail "a marked message has no Japanese translation"
 [[ -z $(msgattrib --only-obsolete "$src/po/ja.po") ]] || fail "po/ja.po has obsolete messages"
 [[ -z $(msgattrib --only-fuzzy "$src/po/ja.po") ]] || fail "po/ja.po has fuzzy messages"

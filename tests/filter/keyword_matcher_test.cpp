@@ -18,6 +18,7 @@
 #include "filter/record_filter.h"
 #include "plain_decisions.h"
 #include "platform/stdio_file.h"
+#include "random_bytes.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -30,20 +31,7 @@ using kelvane::testing::RecordHoldsKeyword;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
-class Random {
- public:
-  explicit Random(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  uint32_t Below(uint32_t n) {
-    m_state ^= m_state >> 12;
-    m_state ^= m_state << 25;
-    m_state ^= m_state >> 27;
-    return static_cast<uint32_t>(((m_state * 0x2545F4914F6CDD1Dull) >> 32) % n);
-  }
-  bool Chance(uint32_t percent) { return Below(100) < percent; }
-
- private:
-  uint64_t m_state;
-};
+using kelvane::testing::Random;
 
 // Bytes that make near misses likely: few letters, a Shift-JIS katakana ア
 // (0x83 0x41) whose second byte is the letter A, the slash of header lines,

@@ -1,8 +1,6 @@
 #include "filter/run_command.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,19 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 #include "platform/file_system.h"
-#include "platform/posix/file_syscalls.h"
 #include "platform/full_path.h"
 #include "platform/message_box.h"
-#include "platform/posix/open_file_registry.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
 using kelvane::testing::Exists;
+using kelvane::testing::FaultFileSystem;
+using kelvane::testing::FileCall;
+using kelvane::testing::FileCallInfo;
+using kelvane::testing::IsHeldOpen;
 using kelvane::testing::ReadFile;
 using kelvane::testing::WithCrLf;
 using kelvane::testing::TempDir;
@@ -62,11 +63,7 @@ class FakeOwner : public CMessageBoxOwner {
   std::vector<unsigned> styles;
 };
 
-bool IsOpenNow(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  return IsFileOpen(FileIdentity{st.st_dev, st.st_ino});
-}
+bool IsOpenNow(const std::string& path) { return IsHeldOpen(path); }
 
 
 const std::string kThread =
@@ -112,7 +109,9 @@ class RunCommandTest : public ::testing::Test {
   TempDir dir{true};
   FakeView view;
   FakeOwner owner;
-  FileSystem& files = DefaultFileSystem();
+  // Every run's files go through the rig, which lets them pass unless a test
+  // says otherwise.
+  FaultFileSystem files;
 };
 
 // ---------------------------------------------------------------------------
@@ -435,53 +434,6 @@ TEST_F(RunCommandTest, SecondRunAsksAndDeclineKeepsFirstOutput) {
 
 enum class Which { kInput, kIni, kOutput };
 
-struct FaultTarget {
-  dev_t device = 0;
-  ino_t inode = 0;
-  int callsBeforeFailure = 0;  // calls on the target that still succeed
-  bool armed = false;
-};
-
-FaultTarget g_target;
-
-bool HitsTarget(int fd) {
-  if (!g_target.armed) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_dev != g_target.device || st.st_ino != g_target.inode) return false;
-  if (g_target.callsBeforeFailure > 0) {
-    --g_target.callsBeforeFailure;
-    return false;
-  }
-  g_target.armed = false;  // one failure only
-  return true;
-}
-
-ssize_t FailingRead(int fd, void* buffer, size_t count) {
-  if (HitsTarget(fd)) {
-    errno = EIO;
-    return -1;
-  }
-  return ::read(fd, buffer, count);
-}
-
-ssize_t FailingWrite(int fd, const void* buffer, size_t count) {
-  if (HitsTarget(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return ::write(fd, buffer, count);
-}
-
-int FailingClose(int fd) {
-  const bool fail = HitsTarget(fd);
-  const int result = ::close(fd);
-  if (fail) {
-    errno = EIO;
-    return -1;
-  }
-  return result;
-}
-
 class FileFailureTest : public RunCommandTest {
  protected:
   std::string PathOf(Which which) const {
@@ -493,17 +445,23 @@ class FileFailureTest : public RunCommandTest {
     return {};
   }
 
-  // Aims the next failure at a file; the output does not exist before the
-  // run, so its failures are aimed once it has been created.
-  void Aim(const std::string& path, int callsBeforeFailure) {
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
-    g_target = FaultTarget{st.st_dev, st.st_ino, callsBeforeFailure, true};
-  }
-
-  void TearDown() override {
-    g_target = FaultTarget{};
-    RunCommandTest::TearDown();
+  // Aims one failure at the given call of a file, after callsBeforeFailure
+  // such calls to it have gone through: a read fails with EIO, a write with
+  // ENOSPC, a close with EIO. The file is known by what it is, not by the
+  // name it was opened with.
+  void Aim(FileCall call, const std::string& path, int callsBeforeFailure) {
+    files.SetRule([this, call, path, left = callsBeforeFailure](const FileCallInfo& c) mutable {
+      std::error_code error;
+      if (m_fired || c.call != call || !std::filesystem::equivalent(c.path, path, error)) {
+        return kelvane::testing::Fault::Pass();
+      }
+      if (left > 0) {
+        --left;
+        return kelvane::testing::Fault::Pass();
+      }
+      m_fired = true;
+      return kelvane::testing::Fault::Fail(call == FileCall::kWrite ? ENOSPC : EIO);
+    });
   }
 
   // Runs expecting a CFileException and gives it.
@@ -519,6 +477,7 @@ class FileFailureTest : public RunCommandTest {
 
   // After a failure nothing is held open and the next run works.
   void ExpectCleanAndRunnable() {
+    EXPECT_TRUE(m_fired) << "the aimed call never came";
     ExpectNothingOpen();
     view.statuses.clear();
     owner.answer = IDYES;
@@ -526,6 +485,9 @@ class FileFailureTest : public RunCommandTest {
     EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
     ExpectNothingOpen();
   }
+
+ private:
+  bool m_fired = false;
 };
 
 // Records enough to pass the 64 KiB the input is read in and the 4096 bytes
@@ -541,8 +503,7 @@ TEST_F(FileFailureTest, InputReadFailureRaisesGenericWithFullPath) {
   ASSERT_GT(input.size(), 70000u);
   WriteFile(Input(), input);
   WriteFile(Ini(), "");
-  Aim(Input(), 1);  // the first block reads, the second fails
-  ScopedFileSyscalls faults(FileSyscalls{FailingRead, ::write, ::close});
+  Aim(FileCall::kRead, Input(), 1);  // the first block reads, the second fails
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::generic);
   EXPECT_EQ(e.m_strFileName, Input());
@@ -566,8 +527,7 @@ TEST_F(FileFailureTest, ReadFailureInsideThe101stPieceIsNotTakenForTheRecordLimi
   ASSERT_LT(100u * 655u, 65536u);
   WriteFile(Input(), input);
   WriteFile(Ini(), "");
-  Aim(Input(), 1);
-  ScopedFileSyscalls faults(FileSyscalls{FailingRead, ::write, ::close});
+  Aim(FileCall::kRead, Input(), 1);
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::generic);
   EXPECT_EQ(e.m_strFileName, Input());
@@ -579,8 +539,7 @@ TEST_F(FileFailureTest, ReadFailureInsideThe101stPieceIsNotTakenForTheRecordLimi
 
 TEST_F(FileFailureTest, KeywordFileReadFailureRaisesGenericWithFullPath) {
   WriteStandardFiles();
-  Aim(Ini(), 0);
-  ScopedFileSyscalls faults(FileSyscalls{FailingRead, ::write, ::close});
+  Aim(FileCall::kRead, Ini(), 0);
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::generic);
   EXPECT_EQ(e.m_strFileName, MakeFullPath("kelvane.ini"));
@@ -595,8 +554,7 @@ TEST_F(FileFailureTest, OutputWriteFailureRaisesDiskFullWithFullPath) {
   WriteFile(Ini(), "");
   // The output is created during the run; aim at it when the box is read,
   // which comes right after the creation.
-  view.onKeywordRead = [&] { Aim(Output(), 0); };
-  ScopedFileSyscalls faults(FileSyscalls{::read, FailingWrite, ::close});
+  view.onKeywordRead = [&] { Aim(FileCall::kWrite, Output(), 0); };
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::diskFull);
   EXPECT_EQ(e.m_strFileName, Output());
@@ -612,8 +570,7 @@ class CloseFailureTest : public FileFailureTest, public ::testing::WithParamInte
 TEST_P(CloseFailureTest, ComesAfterTheOutcomeSentence) {
   WriteStandardFiles();
   const std::string path = PathOf(GetParam());
-  view.onKeywordRead = [&] { Aim(path, 0); };
-  ScopedFileSyscalls faults(FileSyscalls{::read, ::write, FailingClose});
+  view.onKeywordRead = [&] { Aim(FileCall::kClose, path, 0); };
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::diskFull);
   EXPECT_EQ(e.m_strFileName, GetParam() == Which::kIni ? MakeFullPath("kelvane.ini") : path);
@@ -634,27 +591,15 @@ INSTANTIATE_TEST_SUITE_P(EachFile, CloseFailureTest,
                            return std::string("Unknown");
                          });
 
-std::vector<ino_t> g_closed;
-
-int RecordingClose(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) g_closed.push_back(st.st_ino);
-  return ::close(fd);
-}
-
 TEST_F(RunCommandTest, ClosesInputThenKeywordFileThenOutput) {
   WriteStandardFiles();
-  g_closed.clear();
-  {
-    ScopedFileSyscalls recording(FileSyscalls{::read, ::write, RecordingClose});
-    EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
+  files.RecordCalls();
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
+  std::vector<std::string> closed;
+  for (const auto& call : files.Calls()) {
+    if (call.info.call == FileCall::kClose) closed.push_back(call.info.path);
   }
-  auto inode = [](const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_ino;
-  };
-  EXPECT_EQ(g_closed, (std::vector<ino_t>{inode(Input()), inode(Ini()), inode(Output())}));
+  EXPECT_EQ(closed, (std::vector<std::string>{Input(), MakeFullPath("kelvane.ini"), Output()}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Every read, write and close of a run made to fail in turn, through the
-// FileSyscalls seam of the text-file layer.
+// fault rig handed to the run as its file system.
 //
 // A clean run is recorded first: each call, the file it went to and what it
 // moved. Then the run is repeated once for each of those calls, with that
@@ -10,7 +10,6 @@
 // failure, the input and the keyword file are untouched, and the next run
 // works.
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,13 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "filter/run_command.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 #include "platform/file_system.h"
-#include "platform/posix/file_syscalls.h"
 #include "platform/message_box.h"
-#include "platform/posix/open_file_registry.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -38,16 +36,12 @@ using kelvane::testing::ReadFile;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
-enum class Call { kRead, kWrite, kClose };
-
-const char* CallName(Call call) {
-  switch (call) {
-    case Call::kRead: return "read";
-    case Call::kWrite: return "write";
-    case Call::kClose: return "close";
-  }
-  return "?";
-}
+using kelvane::testing::Fault;
+using kelvane::testing::FaultFileSystem;
+using kelvane::testing::FileCall;
+using kelvane::testing::FileCallInfo;
+using kelvane::testing::FileCallName;
+using kelvane::testing::IsHeldOpen;
 
 // How the chosen call fails.
 enum class FailureMode {
@@ -56,100 +50,10 @@ enum class FailureMode {
 };
 
 struct CallRecord {
-  Call call;
-  std::string path;    // the file the descriptor stood for
-  bool afterOutcome;   // the outcome sentence was already on the status line
+  FileCall call;
+  std::string path;   // the file's full path
+  bool afterOutcome;  // the outcome sentence was already on the status line
 };
-
-// The recorder behind the seam: it remembers each call, fails the chosen
-// one, and keeps the bytes that really reached each file.
-struct Recorder {
-  std::vector<CallRecord> calls;
-  long failAt = -1;  // index of the call to fail, -1 for none
-  FailureMode mode = FailureMode::kWhole;
-  bool failLaterCloses = false;  // every close after the failure fails too
-  bool failed = false;
-  std::string failNextWriteTo;  // after a short write
-  std::string watchedOutput;
-  std::string outputBytes;  // what successful writes put into the output
-  bool wroteAfterFailure = false;
-  std::string watchedInput;
-  std::size_t inputBytesRead = 0;  // by successful reads, before any failure
-  const std::vector<std::string>* statuses = nullptr;  // the view's status line
-};
-
-Recorder g_recorder;
-
-std::string PathOfDescriptor(int fd) {
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  char target[PATH_MAX];
-  const ssize_t n = ::readlink(link, target, sizeof target);
-  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
-}
-
-// True when this call is to fail; records it either way.
-bool Enter(Call call, int fd) {
-  Recorder& r = g_recorder;
-  const std::string path = PathOfDescriptor(fd);
-  const long index = static_cast<long>(r.calls.size());
-  r.calls.push_back(CallRecord{call, path, r.statuses != nullptr && !r.statuses->empty()});
-  if (index == r.failAt) {
-    r.failed = true;
-    return true;
-  }
-  if (call == Call::kWrite && !r.failNextWriteTo.empty() && path == r.failNextWriteTo) {
-    r.failNextWriteTo.clear();
-    return true;
-  }
-  return call == Call::kClose && r.failed && r.failLaterCloses;
-}
-
-ssize_t RecordingRead(int fd, void* buffer, size_t count) {
-  if (Enter(Call::kRead, fd)) {
-    errno = EIO;
-    return -1;
-  }
-  const ssize_t got = ::read(fd, buffer, count);
-  if (got > 0 && !g_recorder.failed && PathOfDescriptor(fd) == g_recorder.watchedInput) {
-    g_recorder.inputBytesRead += static_cast<std::size_t>(got);
-  }
-  return got;
-}
-
-ssize_t RecordingWrite(int fd, const void* buffer, size_t count) {
-  Recorder& r = g_recorder;
-  const bool isOutput = PathOfDescriptor(fd) == r.watchedOutput;
-  const bool wasFailed = r.failed;
-  if (Enter(Call::kWrite, fd)) {
-    if (r.mode == FailureMode::kShort && r.failNextWriteTo.empty() && count > 1 && !wasFailed) {
-      // Half goes out, as when the disk fills in the middle of a block.
-      const ssize_t put = ::write(fd, buffer, count / 2);
-      if (put > 0 && isOutput) r.outputBytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(put));
-      r.failNextWriteTo = PathOfDescriptor(fd);
-      return put;
-    }
-    errno = ENOSPC;
-    return -1;
-  }
-  const ssize_t put = ::write(fd, buffer, count);
-  if (put > 0 && isOutput) {
-    if (wasFailed && r.failNextWriteTo.empty()) r.wroteAfterFailure = true;
-    r.outputBytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(put));
-  }
-  return put;
-}
-
-int RecordingClose(int fd) {
-  const bool fail = Enter(Call::kClose, fd);
-  // The descriptor is released whatever the result, as the kernel does.
-  const int result = ::close(fd);
-  if (fail) {
-    errno = EIO;
-    return -1;
-  }
-  return result;
-}
 
 int CountOpenDescriptors() {
   int count = 0;
@@ -160,11 +64,6 @@ int CountOpenDescriptors() {
   }
   ::closedir(dir);
   return count;
-}
-
-bool IsClaimed(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && IsFileOpen(FileIdentity{st.st_dev, st.st_ino});
 }
 
 class CollectingView : public RunView {
@@ -210,9 +109,6 @@ class RunFaultInjectionTest : public ::testing::Test {
     m_clean = Record(-1, FailureMode::kWhole, false);
     ASSERT_GT(m_clean.size(), 20u) << "the log should need many calls";
   }
-  void TearDown() override {
-    g_recorder = Recorder{};
-  }
 
   static constexpr std::size_t kInputPieceLimitForModel = 1000;
 
@@ -220,45 +116,80 @@ class RunFaultInjectionTest : public ::testing::Test {
   std::string Output() const { return m_dir / "threadJ.txt"; }
   std::string Ini() const { return m_dir / "kelvane.ini"; }
 
-  // Runs once with the recorder in place and gives its calls. The output is
-  // removed first, so every run starts as the first one did.
+  // Runs once through the rig, failing call failAt (-1 for none), and gives
+  // its calls. The output is removed first, so every run starts as the first
+  // one did.
   std::vector<CallRecord> Record(long failAt, FailureMode mode, bool failLaterCloses) {
     ::unlink(Output().c_str());
-    g_recorder = Recorder{};
-    g_recorder.failAt = failAt;
-    g_recorder.mode = mode;
-    g_recorder.failLaterCloses = failLaterCloses;
-    g_recorder.watchedOutput = Output();
-    g_recorder.watchedInput = Input();
     m_view = CollectingView{};
     m_view.box = kBox;
-    g_recorder.statuses = &m_view.statuses;
-    m_raised = false;
-    {
-      ScopedFileSyscalls seam(FileSyscalls{RecordingRead, RecordingWrite, RecordingClose});
-      try {
-        m_outcome = RunRecordFilter(Input(), m_view, m_yes, DefaultFileSystem());
-      } catch (const CFileException& e) {
-        m_raised = true;
-        m_exception = e;
+    m_files.Reset();
+    m_files.RecordCalls();
+    std::vector<bool> afterOutcome;
+    bool failed = false;
+    std::string failNextWriteTo;  // after a short write
+    m_files.SetRule([&](const FileCallInfo& c) {
+      afterOutcome.push_back(!m_view.statuses.empty());
+      const bool failedBefore = failed;
+      if (static_cast<long>(c.index) == failAt) {
+        failed = true;
+        if (c.call == FileCall::kRead || c.call == FileCall::kClose) return Fault::Fail(EIO);
+        if (mode == FailureMode::kShort && c.count > 1) {
+          // Half goes out, as when the disk fills in the middle of a block.
+          failNextWriteTo = c.path;
+          return Fault::Short();
+        }
+        return Fault::Fail(ENOSPC);
       }
+      if (c.call == FileCall::kWrite && !failNextWriteTo.empty() && c.path == failNextWriteTo) {
+        failNextWriteTo.clear();
+        return Fault::Fail(ENOSPC);
+      }
+      if (c.call == FileCall::kClose && failedBefore && failLaterCloses) return Fault::Fail(EIO);
+      return Fault::Pass();
+    });
+    m_raised = false;
+    try {
+      m_outcome = RunRecordFilter(Input(), m_view, m_yes, m_files);
+    } catch (const CFileException& e) {
+      m_raised = true;
+      m_exception = e;
     }
-    return g_recorder.calls;
+    m_files.SetRule(nullptr);
+
+    // What really reached the files, call by call.
+    std::vector<CallRecord> calls;
+    m_outputBytes.clear();
+    m_wroteAfterFailure = false;
+    m_inputBytesRead = 0;
+    for (const auto& record : m_files.Calls()) {
+      const FileCallInfo& c = record.info;
+      calls.push_back(CallRecord{c.call, c.path, afterOutcome.at(c.index)});
+      const bool beforeFailure = failAt < 0 || static_cast<long>(c.index) < failAt;
+      if (c.call == FileCall::kWrite && c.path == Output()) {
+        m_outputBytes += record.written;
+        if (!beforeFailure && static_cast<long>(c.index) != failAt && record.result.bytes > 0) {
+          m_wroteAfterFailure = true;
+        }
+      }
+      if (c.call == FileCall::kRead && c.path == Input() && beforeFailure) m_inputBytesRead += record.result.bytes;
+    }
+    return calls;
   }
 
   // What the output must hold after the given call failed.
   std::string ExpectedOutput(const CallRecord& failed) const {
     switch (failed.call) {
-      case Call::kClose:
+      case FileCall::kClose:
         // The pass was done; the output is written out as it closes.
         return m_expected;
-      case Call::kWrite:
-        return g_recorder.outputBytes;
-      case Call::kRead: {
+      case FileCall::kWrite:
+        return m_outputBytes;
+      case FileCall::kRead: {
         // The records decided from the whole pieces that arrived before the
         // failure; every piece handed to the output reaches it as the output
         // closes.
-        const std::string arrived = m_log.substr(0, g_recorder.inputBytesRead);
+        const std::string arrived = m_log.substr(0, m_inputBytesRead);
         const bool inInput = failed.path == Input();
         const std::vector<std::string> pieces =
             inInput ? model::PiecesBeforeReadFailure(arrived, kInputPieceLimitForModel) : std::vector<std::string>{};
@@ -269,19 +200,21 @@ class RunFaultInjectionTest : public ::testing::Test {
   }
 
   void ExpectPromisesAfter(const CallRecord& failed, std::size_t index, int descriptorsBefore) {
-    SCOPED_TRACE(::testing::Message() << "call " << index << ": " << CallName(failed.call) << " of "
+    SCOPED_TRACE(::testing::Message() << "call " << index << ": " << FileCallName(failed.call) << " of "
                                       << failed.path);
     ASSERT_TRUE(m_raised) << "the failure must leave the run";
     EXPECT_EQ(m_exception.m_cause,
-              failed.call == Call::kRead ? CFileException::generic : CFileException::diskFull);
+              failed.call == FileCall::kRead ? CFileException::generic : CFileException::diskFull);
     EXPECT_EQ(m_exception.m_strFileName, failed.path) << "the full path of the failing file";
     const std::string message = m_exception.GetErrorMessage();
     EXPECT_NE(message.find(failed.path), std::string::npos) << message;
-    EXPECT_NE(message.find(failed.call == Call::kRead ? "原因不明" : "ディスクがいっぱい"), std::string::npos)
+    EXPECT_NE(message.find(failed.call == FileCall::kRead ? kFileErrorGeneric : kFileErrorDiskFull),
+              std::string::npos)
         << message;
 
     EXPECT_EQ(CountOpenDescriptors(), descriptorsBefore) << "a descriptor was left open";
-    for (const std::string& path : {Input(), Ini(), Output()}) EXPECT_FALSE(IsClaimed(path)) << path;
+    EXPECT_EQ(m_files.OpenFiles(), 0) << "a file of the run was not released";
+    for (const std::string& path : {Input(), Ini(), Output()}) EXPECT_FALSE(IsHeldOpen(path)) << path;
 
     // Only the final closes, with the last block the output writes out as
     // it closes, come after the outcome sentence.
@@ -290,12 +223,12 @@ class RunFaultInjectionTest : public ::testing::Test {
     EXPECT_EQ(m_view.statuses, expectedStatus);
 
     const std::string written = ReadFile(Output());
-    EXPECT_EQ(written, g_recorder.outputBytes) << "the file holds what reached it, nothing more";
+    EXPECT_EQ(written, m_outputBytes) << "the file holds what reached it, nothing more";
     EXPECT_EQ(written, ExpectedOutput(failed));
     EXPECT_EQ(m_expected.compare(0, written.size(), written), 0) << "the output is a prefix of the whole";
-    if (failed.call == Call::kWrite) {
+    if (failed.call == FileCall::kWrite) {
       // What could not be written is dropped, not put out by the close.
-      EXPECT_FALSE(g_recorder.wroteAfterFailure) << "bytes after the failure reached the output";
+      EXPECT_FALSE(m_wroteAfterFailure) << "bytes after the failure reached the output";
     }
 
     EXPECT_EQ(ReadFile(Input()), m_log) << "the input is never changed";
@@ -322,6 +255,10 @@ class RunFaultInjectionTest : public ::testing::Test {
   CFileException m_exception{CFileException::generic, ""};
 
   AlwaysYes m_yes;
+  FaultFileSystem m_files;
+  std::string m_outputBytes;         // what the output's writes put into it
+  bool m_wroteAfterFailure = false;  // an output write succeeded after the failed call
+  std::size_t m_inputBytesRead = 0;  // by the input's reads before the failure
 };
 
 TEST_F(RunFaultInjectionTest, CleanRunMatchesTheModelAndTouchesEveryFile) {
@@ -333,7 +270,7 @@ TEST_F(RunFaultInjectionTest, CleanRunMatchesTheModelAndTouchesEveryFile) {
   EXPECT_FALSE(m_clean.front().afterOutcome);
   for (const std::string& path : {Input(), Ini(), Output()}) {
     int closes = 0;
-    for (const CallRecord& c : m_clean) closes += (c.call == Call::kClose && c.path == path) ? 1 : 0;
+    for (const CallRecord& c : m_clean) closes += (c.call == FileCall::kClose && c.path == path) ? 1 : 0;
     EXPECT_EQ(closes, 1) << path;
   }
 }
@@ -358,7 +295,7 @@ TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   std::size_t tried = 0;
   for (std::size_t i = 0; i < m_clean.size(); ++i) {
     // A short write only means something for writes.
-    if (c.mode == FailureMode::kShort && m_clean[i].call != Call::kWrite) continue;
+    if (c.mode == FailureMode::kShort && m_clean[i].call != FileCall::kWrite) continue;
     Record(static_cast<long>(i), c.mode, c.failLaterCloses);
     ExpectPromisesAfter(m_clean[i], i, descriptorsBefore);
     ++tried;

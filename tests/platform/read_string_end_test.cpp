@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "platform/stdio_file.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
+using testing::FaultFileSystem;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -42,10 +44,11 @@ TEST_P(ReadStringEndTest, LeavesTheBufferUntouched) {
   TempDir dir;
   WriteFile(dir / "in.txt", c.content);
   for (const std::size_t chunk : {kReadBufferSize, std::size_t{1}, std::size_t{7}}) {
-    SCOPED_TRACE(::testing::Message() << "read buffer of " << chunk << " bytes");
-    CStdioFile file;
+    SCOPED_TRACE(::testing::Message() << "reads of at most " << chunk << " bytes");
+    FaultFileSystem rig;
+    rig.SetReadChunk(chunk);
+    CStdioFile file(rig);
     ASSERT_TRUE(file.Open((dir / "in.txt").c_str(), CStdioFile::modeRead));
-    file.SetReadChunkForTesting(chunk);
     std::vector<char> buffer(1000);
     int pieces = 0;
     for (;;) {

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "platform/stdio_file.h"
+#include "random_bytes.h"
 #include "test_support.h"
 
 namespace {
 
 using kelvane::CStdioFile;
+using kelvane::testing::FaultFileSystem;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -22,13 +25,10 @@ using kelvane::testing::WriteFile;
 // letters long enough to fill whole 16- and 32-byte blocks between them.
 std::string GeneratedBytes(uint64_t seed, std::size_t size) {
   static const char kSpecial[] = {'\0', '\n', '\r', '\t', '\x1A', '\x19', '\x1B', '/'};
-  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 7;
+  kelvane::testing::Random random(seed);
   std::string out;
   while (out.size() < size) {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    const uint64_t r = state * 0x2545F4914F6CDD1Dull;
+    const uint64_t r = random.Next();
     // Ctrl-Z ends the file, so it is kept rare to leave something to read.
     const char special = kSpecial[(r >> 8) % sizeof kSpecial];
     if (special == '\x1A' && (r >> 20) % 50 != 0) continue;
@@ -51,11 +51,12 @@ TEST(ReadStringBeforeNul, IsStrlenOfEveryPieceThroughEveryChunk) {
                                       kelvane::kReadBufferSize}) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", limit " + std::to_string(limit) + ", chunk " +
                      std::to_string(chunk));
+        FaultFileSystem rig;
+        rig.SetReadChunk(chunk);
         CStdioFile plain;
-        CStdioFile reporting;
+        CStdioFile reporting(rig);
         ASSERT_TRUE(plain.Open(path.c_str(), CStdioFile::modeRead));
         ASSERT_TRUE(reporting.Open(copy.c_str(), CStdioFile::modeRead));
-        reporting.SetReadChunkForTesting(chunk);
         std::vector<char> a(limit);
         std::vector<char> b(limit);
         for (int piece = 0;; ++piece) {

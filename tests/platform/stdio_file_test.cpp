@@ -1,9 +1,10 @@
 // Tests of the buffered text file: text-mode reading and writing, line
 // pieces, opening and exclusive use, and the failures each operation raises.
 //
-// Every reading case runs through read chunks of 1, 2, 3 and 7 bytes as well
-// as the real buffer, so that a CR LF pair, a Ctrl-Z or a piece boundary that
-// falls on a buffer boundary is caught.
+// Every reading case runs through read chunks of 1, 2, 3 and 7 bytes (reads
+// cut short by the fault rig) as well as the real buffer on the system's own
+// files, so that a CR LF pair, a Ctrl-Z or a piece boundary that falls on a
+// buffer boundary is caught.
 #include "platform/stdio_file.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,22 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "platform/file_exception.h"
-#include "platform/posix/file_syscalls.h"
+#include "platform/process.h"
+#include "reference_model.h"
 #include "test_support.h"
 
 namespace {
 
 using kelvane::CFileException;
 using kelvane::CStdioFile;
-using kelvane::FileSyscalls;
+using kelvane::DefaultFileSystem;
+using kelvane::FileSystem;
 using kelvane::kReadBufferSize;
 using kelvane::kWriteBufferSize;
-using kelvane::ScopedFileSyscalls;
+using kelvane::testing::FaultFileSystem;
+using kelvane::testing::FileCall;
 using kelvane::testing::Exists;
 using kelvane::testing::ReadFile;
 using kelvane::testing::TempDir;
@@ -49,6 +54,14 @@ std::string ChunkName(std::size_t chunk) {
   return chunk == kDefaultChunk ? std::string("real_buffer") : "chunk" + std::to_string(chunk);
 }
 
+// The files to read a case through: the system's own for the real buffer,
+// the rig with its reads capped at chunk bytes otherwise.
+FileSystem& FilesFor(std::size_t chunk, FaultFileSystem& rig) {
+  if (chunk == kDefaultChunk) return DefaultFileSystem();
+  rig.SetReadChunk(chunk);
+  return rig;
+}
+
 // Reads pieces until the first null, at most maxPieces of them so that a
 // reader that never ends cannot hang the test.
 std::vector<std::string> ReadPieces(CStdioFile& file, unsigned limit, std::size_t maxPieces) {
@@ -63,28 +76,6 @@ std::vector<std::string> ReadPieces(CStdioFile& file, unsigned limit, std::size_
     EXPECT_EQ(buffer[length], '\0') << "piece " << pieces.size() << " is not NUL-terminated";
     pieces.emplace_back(buffer.data(), length);
   }
-  return pieces;
-}
-
-// Text mode as a plain model of the rules, for cases too large to write out:
-// cut at the first Ctrl-Z, turn each CR LF into LF, then cut pieces of at
-// most limit - 1 bytes that end after a LF.
-std::vector<std::string> ModelPieces(const std::string& bytes, unsigned limit) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\x1A'; ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  std::vector<std::string> pieces;
-  std::string piece;
-  for (char c : text) {
-    piece += c;
-    if (c == '\n' || piece.size() == limit - 1) {
-      pieces.push_back(piece);
-      piece.clear();
-    }
-  }
-  if (!piece.empty()) pieces.push_back(piece);
   return pieces;
 }
 
@@ -167,7 +158,7 @@ std::vector<ReadCase> LargeCases() {
       {"many_buffers_of_varied_lines", varied, kInputLimit, {}},
       {"many_buffers_at_keyword_limit", varied, kKeywordLimit, {}},
   };
-  for (ReadCase& c : cases) c.pieces = ModelPieces(c.input, c.limit);
+  for (ReadCase& c : cases) c.pieces = kelvane::model::Pieces(c.input, c.limit);
   return cases;
 }
 
@@ -190,9 +181,9 @@ TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
 
   for (std::size_t chunk : kChunks) {
     SCOPED_TRACE(ChunkName(chunk));
-    CStdioFile file;
+    FaultFileSystem rig;
+    CStdioFile file(FilesFor(chunk, rig));
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
-    if (chunk != kDefaultChunk) file.SetReadChunkForTesting(chunk);
     const std::vector<std::string> pieces = ReadPieces(file, c.limit, c.pieces.size() + 2);
     ASSERT_EQ(pieces.size(), c.pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -699,66 +690,12 @@ TEST(GetFilePathTest, RelativeNameIsJoinedToTheCurrentDirectory) {
 
 // ---------------------------------------------------------------------------
 // Failures raised by reading, writing and closing, injected through the
-// system-call table.
+// fault rig.
 
 struct Fault {
-  int from = 0;        // first failing call, counted from 1; 0: none fails
-  int count = -1;      // how many calls fail from there; -1: all later ones
+  int from = 0;    // first failing call of its kind, counted from 1; 0: none fails
+  int count = -1;  // how many calls fail from there; -1: all later ones
   int error = EIO;
-  std::size_t shortWrite = 0;  // when not 0, a write puts out at most this much
-  int calls = 0;
-
-  bool Fails() {
-    ++calls;
-    return from > 0 && calls >= from && (count < 0 || calls < from + count);
-  }
-};
-
-Fault g_read;
-Fault g_write;
-Fault g_close;
-
-ssize_t FaultyRead(int fd, void* buffer, size_t count) {
-  if (g_read.Fails()) {
-    errno = g_read.error;
-    return -1;
-  }
-  return ::read(fd, buffer, count);
-}
-
-ssize_t FaultyWrite(int fd, const void* buffer, size_t count) {
-  if (g_write.Fails()) {
-    errno = g_write.error;
-    return -1;
-  }
-  if (g_write.shortWrite != 0) count = std::min(count, g_write.shortWrite);
-  return ::write(fd, buffer, count);
-}
-
-int FaultyClose(int fd) {
-  if (g_close.Fails()) {
-    ::close(fd);  // a failing close still releases the descriptor
-    errno = g_close.error;
-    return -1;
-  }
-  return ::close(fd);
-}
-
-// Installs the faulty table with the given plans for the test's lifetime.
-class Faults {
- public:
-  Faults(Fault read, Fault write, Fault close)
-      : m_scope(FileSyscalls{FaultyRead, FaultyWrite, FaultyClose}) {
-    g_read = read;
-    g_write = write;
-    g_close = close;
-  }
-  ~Faults() { g_read = g_write = g_close = Fault{}; }
-  Faults(const Faults&) = delete;
-  Faults& operator=(const Faults&) = delete;
-
- private:
-  ScopedFileSyscalls m_scope;
 };
 
 Fault FailFrom(int from, int error, int count = -1) {
@@ -767,6 +704,13 @@ Fault FailFrom(int from, int error, int count = -1) {
   f.error = error;
   f.count = count;
   return f;
+}
+
+// Puts the plan for one kind of call into the rig.
+void Plan(FaultFileSystem& rig, FileCall call, const Fault& fault) {
+  if (fault.from == 0) return;
+  rig.FailCalls(call, static_cast<std::size_t>(fault.from - 1), fault.error,
+                fault.count < 0 ? FaultFileSystem::kAll : static_cast<std::size_t>(fault.count));
 }
 
 struct ReadFaultCase {
@@ -801,10 +745,11 @@ TEST_P(ReadFaultTest, RaisesGenericCauseWithTheFullPath) {
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   WriteFile("in.txt", c.input);
-  CStdioFile file;
+  FaultFileSystem rig;
+  CStdioFile file(rig);
   ASSERT_TRUE(file.Open("in.txt", CStdioFile::modeRead));
-  if (c.chunk != kDefaultChunk) file.SetReadChunkForTesting(c.chunk);
-  Faults faults(c.read, Fault{}, Fault{});
+  if (c.chunk != kDefaultChunk) rig.SetReadChunk(c.chunk);
+  Plan(rig, FileCall::kRead, c.read);
 
   std::vector<std::string> pieces;
   char buffer[kInputLimit];
@@ -831,19 +776,6 @@ TEST_P(ReadFaultTest, RaisesGenericCauseWithTheFullPath) {
 INSTANTIATE_TEST_SUITE_P(Failure, ReadFaultTest, ::testing::ValuesIn(ReadFaultCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(ReadFaultTest, InterruptedReadsAreRetried) {
-  TempDir dir;
-  const std::string path = dir / "in.txt";
-  WriteFile(path, "ab\r\ncd\r\n");
-  CStdioFile file;
-  ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
-  file.SetReadChunkForTesting(3);
-  Faults faults(FailFrom(1, EINTR, 1), Fault{}, Fault{});
-  std::vector<std::string> pieces;
-  EXPECT_NO_THROW(pieces = ReadPieces(file, kInputLimit, 10));
-  EXPECT_EQ(pieces, (std::vector<std::string>{"ab\n", "cd\n"}));
-}
-
 void ExpectDiskFull(const CFileException& e, const std::string& path, int error) {
   EXPECT_EQ(e.m_cause, CFileException::diskFull);
   EXPECT_EQ(e.m_cause, 13);
@@ -856,9 +788,10 @@ TEST(WriteFaultTest, WriteThatCannotPutItsBytesOutRaisesDiskFull) {
   TempDir dir(true);
   char cwd[4096];
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-  CStdioFile file;
+  FaultFileSystem rig;
+  CStdioFile file(rig);
   ASSERT_TRUE(file.Open("out.txt", kCreateWrite));
-  Faults faults(Fault{}, FailFrom(1, ENOSPC), Fault{});
+  Plan(rig, FileCall::kWrite, FailFrom(1, ENOSPC));
   try {
     file.WriteString(Bytes(2 * kWriteBufferSize, 'x').c_str());
     ADD_FAILURE() << "no CFileException";
@@ -889,18 +822,19 @@ TEST_P(CloseFaultTest, RaisesDiskFullAfterMarkingTheFileClosed) {
   const CloseFaultCase& c = GetParam();
   TempDir dir;
   const std::string path = dir / "out.txt";
-  CStdioFile file;
+  FaultFileSystem rig;
+  CStdioFile file(rig);
   ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
   file.WriteString("pending\n");
-  {
-    Faults faults(Fault{}, c.write, c.close);
-    try {
-      file.Close();
-      ADD_FAILURE() << "no CFileException";
-    } catch (const CFileException& e) {
-      ExpectDiskFull(e, path, c.error);
-    }
+  Plan(rig, FileCall::kWrite, c.write);
+  Plan(rig, FileCall::kClose, c.close);
+  try {
+    file.Close();
+    ADD_FAILURE() << "no CFileException";
+  } catch (const CFileException& e) {
+    ExpectDiskFull(e, path, c.error);
   }
+  EXPECT_EQ(rig.OpenFiles(), 0) << "the failed close kept the file";
   EXPECT_FALSE(file.IsOpen());
   EXPECT_NO_THROW(file.Close());
   CStdioFile again;
@@ -912,18 +846,23 @@ TEST_P(CloseFaultTest, RaisesDiskFullAfterMarkingTheFileClosed) {
 INSTANTIATE_TEST_SUITE_P(Failure, CloseFaultTest, ::testing::ValuesIn(kCloseFaultCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(WriteFaultTest, ShortAndInterruptedWritesStillPutEverythingOut) {
+// Interrupted calls are retried by the system's side of the seam; see
+// posix_file_test.cpp.
+TEST(WriteFaultTest, ShortWritesStillPutEverythingOut) {
   TempDir dir;
   const std::string path = dir / "out.txt";
   const std::string text = Bytes(3 * kWriteBufferSize, 'w') + "\n";
   {
-    Fault write = FailFrom(2, EINTR, 2);
-    write.shortWrite = 1000;
-    Faults faults(Fault{}, write, Fault{});
-    CStdioFile file;
+    FaultFileSystem rig;
+    rig.SetWriteChunk(1000);
+    rig.RecordCalls();
+    CStdioFile file(rig);
     ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
     EXPECT_NO_THROW(file.WriteString(text.c_str()));
     EXPECT_NO_THROW(file.Close());
+    std::size_t writes = 0;
+    for (const auto& call : rig.Calls()) writes += call.info.call == FileCall::kWrite ? 1 : 0;
+    EXPECT_GE(writes, 13u) << "every write was to come out short";
   }
   EXPECT_EQ(ReadFile(path), Bytes(3 * kWriteBufferSize, 'w') + "\r\n");
 }
@@ -932,8 +871,9 @@ TEST(WriteFaultTest, DestroyingAFileWhoseFlushFailsRaisesNothingAndReleasesIt) {
   TempDir dir;
   const std::string path = dir / "out.txt";
   {
-    Faults faults(Fault{}, FailFrom(1, ENOSPC), Fault{});
-    CStdioFile file;
+    FaultFileSystem rig;
+    Plan(rig, FileCall::kWrite, FailFrom(1, ENOSPC));
+    CStdioFile file(rig);
     ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
     file.WriteString("lost\n");
   }
@@ -941,8 +881,9 @@ TEST(WriteFaultTest, DestroyingAFileWhoseFlushFailsRaisesNothingAndReleasesIt) {
   EXPECT_TRUE(again.Open(path.c_str(), CStdioFile::modeRead));
 }
 
-// A real write failure: a child process under a small file-size limit, with
-// SIGXFSZ ignored so that the write fails with EFBIG instead of killing it.
+// A real write failure: a child process under a small file-size limit, set up
+// as the programs set themselves up, so that the write fails with EFBIG
+// instead of SIGXFSZ killing it.
 // The child reports through its exit status what it caught.
 enum ChildResult { kCaughtDiskFull = 0, kNoException = 1, kWrongException = 2, kOpenFailed = 3 };
 
@@ -969,7 +910,7 @@ TEST_P(FileSizeLimitTest, WriteRefusedByTheKernelRaisesDiskFull) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
+    kelvane::PrepareProcessForFileErrors();
     const rlimit limit{kLimit, kLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     int result = kNoException;

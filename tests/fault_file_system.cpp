@@ -1,0 +1,138 @@
+#include "fault_file_system.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "platform/full_path.h"
+
+namespace kelvane::testing {
+
+const char* FileCallName(FileCall call) {
+  switch (call) {
+    case FileCall::kRead:
+      return "read";
+    case FileCall::kWrite:
+      return "write";
+    case FileCall::kClose:
+      return "close";
+  }
+  return "?";
+}
+
+// A real file of the base, with the rig deciding each call on the way.
+class FaultFileSystem::File final : public OsFile {
+ public:
+  File(FaultFileSystem& rig, std::unique_ptr<OsFile> real, std::string path)
+      : m_rig(rig), m_real(std::move(real)), m_path(std::move(path)) {
+    ++m_rig.m_openFiles;
+  }
+  ~File() override {
+    if (m_real != nullptr) --m_rig.m_openFiles;
+  }
+
+  OsResult Read(void* buffer, std::size_t count) override {
+    FileCallInfo info;
+    const Fault fault = m_rig.Enter(FileCall::kRead, m_path, count, info);
+    OsResult result;
+    if (fault.kind == Fault::kFail) {
+      result.osError = fault.osError;
+    } else {
+      if (m_rig.m_readChunk != 0) count = std::min(count, m_rig.m_readChunk);
+      result = m_real->Read(buffer, count);
+    }
+    m_rig.Leave(info, result, nullptr);
+    return result;
+  }
+
+  OsResult Write(const void* buffer, std::size_t count) override {
+    FileCallInfo info;
+    const Fault fault = m_rig.Enter(FileCall::kWrite, m_path, count, info);
+    OsResult result;
+    if (fault.kind == Fault::kFail) {
+      result.osError = fault.osError;
+    } else {
+      if (fault.kind == Fault::kShort) count = std::max<std::size_t>(count / 2, 1);
+      if (m_rig.m_writeChunk != 0) count = std::min(count, m_rig.m_writeChunk);
+      result = m_real->Write(buffer, count);
+    }
+    m_rig.Leave(info, result, buffer);
+    return result;
+  }
+
+  int Close() override {
+    FileCallInfo info;
+    const Fault fault = m_rig.Enter(FileCall::kClose, m_path, 0, info);
+    // The real file is released whatever the fault says, as the system does.
+    int error = m_real->Close();
+    m_real.reset();
+    --m_rig.m_openFiles;
+    if (fault.kind == Fault::kFail) error = fault.osError;
+    m_rig.Leave(info, OsResult{0, error}, nullptr);
+    return error;
+  }
+
+ private:
+  FaultFileSystem& m_rig;
+  std::unique_ptr<OsFile> m_real;
+  std::string m_path;
+};
+
+FaultFileSystem::FaultFileSystem(FileSystem& base) : m_base(base) {}
+
+std::unique_ptr<OsFile> FaultFileSystem::OpenForReading(const char* path) {
+  return Wrap(m_base.OpenForReading(path), path);
+}
+
+std::unique_ptr<OsFile> FaultFileSystem::CreateForWriting(const char* path) {
+  return Wrap(m_base.CreateForWriting(path), path);
+}
+
+std::unique_ptr<OsFile> FaultFileSystem::Wrap(std::unique_ptr<OsFile> file, const char* path) {
+  if (file == nullptr) return nullptr;
+  return std::make_unique<File>(*this, std::move(file), MakeFullPath(path));
+}
+
+void FaultFileSystem::FailCalls(FileCall call, std::size_t first, int osError, std::size_t count) {
+  m_plans[static_cast<int>(call)] = Plan{true, first, count, osError};
+}
+
+void FaultFileSystem::Reset() {
+  m_readChunk = 0;
+  m_writeChunk = 0;
+  for (Plan& plan : m_plans) plan = Plan{};
+  m_rule = nullptr;
+  m_recording = false;
+  m_calls.clear();
+  m_index = 0;
+  for (std::size_t& n : m_ofKind) n = 0;
+}
+
+Fault FaultFileSystem::Enter(FileCall call, const std::string& path, std::size_t count, FileCallInfo& info) {
+  const int kind = static_cast<int>(call);
+  info = FileCallInfo{call, path, m_index++, m_ofKind[kind]++, count};
+  if (m_rule) {
+    const Fault fault = m_rule(info);
+    if (fault.kind != Fault::kPass) return fault;
+  }
+  const Plan& plan = m_plans[kind];
+  if (plan.set && info.ofKind >= plan.first && (plan.count == kAll || info.ofKind - plan.first < plan.count)) {
+    return Fault::Fail(plan.osError);
+  }
+  return Fault::Pass();
+}
+
+void FaultFileSystem::Leave(const FileCallInfo& info, const OsResult& result, const void* written) {
+  if (!m_recording) return;
+  FileCallRecord record{info, result, {}};
+  if (written != nullptr) record.written.assign(static_cast<const char*>(written), result.bytes);
+  m_calls.push_back(std::move(record));
+}
+
+bool IsHeldOpen(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  return DefaultFileSystem().OpenForReading(path.c_str()) == nullptr;
+}
+
+}  // namespace kelvane::testing
