@@ -2,7 +2,6 @@
 // fuzz targets create, made once per process and removed at its exit.
 #pragma once
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,21 +41,5 @@ class OutputDir {
 
   std::string m_path;
 };
-
-// The file's bytes as they lie on disk.
-inline std::string ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("open a written file");
-  std::string all;
-  char block[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0) Fail("read a written file");
-    if (got == 0) break;
-    all.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return all;
-}
 
 }  // namespace kelvane::fuzz

@@ -21,6 +21,7 @@
 #include "output_dir.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
+#include "test_files.h"
 
 using kelvane::CStdioFile;
 using kelvane::fuzz::Check;
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     output.Close();
   }
   Check(stopped == expected.stopped, "stop flag");
-  Check(kelvane::fuzz::ReadWholeFile(outPath) ==
+  Check(kelvane::testing::ReadFile(outPath) ==
             kelvane::model::TextModeWritten(kelvane::model::Join(expected.written)),
         "output file");
   return 0;

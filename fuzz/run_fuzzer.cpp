@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "reference_model.h"
+#include "test_files.h"
 
 using kelvane::fuzz::Check;
 using kelvane::fuzz::FuzzInput;
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (outputExists && owner.answer == kelvane::IDNO) {
     Check(outcome == kelvane::RunOutcome::kOverwriteDeclined, "declined outcome");
     Check(view.statuses.empty(), "a declined run leaves the status line");
-    Check(kelvane::fuzz::ReadWholeFile(output) == oldOutput, "a declined run leaves the output");
+    Check(kelvane::testing::ReadFile(output) == oldOutput, "a declined run leaves the output");
   } else {
     const kelvane::model::FilterResult expected = kelvane::model::RunPass(log, box, ini);
     Check(outcome == (expected.stopped ? kelvane::RunOutcome::kRecordLimit : kelvane::RunOutcome::kFinished),
@@ -98,12 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(view.statuses.size() == 1 &&
               view.statuses[0] == (expected.stopped ? kelvane::kStatusRecordLimit : kelvane::kStatusFinished),
           "status sentence");
-    Check(kelvane::fuzz::ReadWholeFile(output) ==
+    Check(kelvane::testing::ReadFile(output) ==
               kelvane::model::TextModeWritten(kelvane::model::Join(expected.written)),
           "output file");
   }
-  Check(kelvane::fuzz::ReadWholeFile(input) == log, "the input is never changed");
-  Check(kelvane::fuzz::ReadWholeFile(iniPath) == ini, "the keyword file is never changed");
+  Check(kelvane::testing::ReadFile(input) == log, "the input is never changed");
+  Check(kelvane::testing::ReadFile(iniPath) == ini, "the keyword file is never changed");
   if (previousDirectory < 0 || ::fchdir(previousDirectory) != 0) kelvane::fuzz::Fail("fchdir");
   ::close(previousDirectory);
   return 0;

@@ -21,6 +21,7 @@
 #include "platform/file_exception.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
+#include "test_files.h"
 
 using kelvane::CStdioFile;
 using kelvane::fuzz::Check;
@@ -167,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     out.Close();
   }
-  Check(kelvane::fuzz::ReadWholeFile(outPath) == kelvane::model::TextModeWritten(handed),
+  Check(kelvane::testing::ReadFile(outPath) == kelvane::model::TextModeWritten(handed),
         "written file");
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "test_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
