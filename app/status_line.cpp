@@ -29,11 +29,6 @@ int CStatusLine::LayOut(QTextLayout& layout) const {
   return shown;
 }
 
-int CStatusLine::VisibleLineCount() const {
-  QTextLayout layout(text());
-  return LayOut(layout);
-}
-
 void CStatusLine::paintEvent(QPaintEvent*) {
   QTextLayout layout(text());
   const int shown = LayOut(layout);

@@ -14,9 +14,6 @@ class CStatusLine : public QLabel {
  public:
   explicit CStatusLine(QWidget* parent);
 
-  // How many lines of the current text the rectangle shows.
-  int VisibleLineCount() const;
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 

@@ -350,18 +350,33 @@ TEST_F(DialogTest, AccessibleTexts) {
 }
 
 TEST_F(DialogTest, StatusLineDrawsOnlyWholeLines) {
-  for (const char* sentence : {kStatusDropFile, kStatusRecordLimit, kStatusKeywordFileNotOpened}) {
+  // The sentences, and a text far longer than the rectangle holds.
+  const std::string longText = std::string(kStatusDropFile) + kStatusRecordLimit + kStatusKeywordFileNotOpened;
+  int cut = 0;
+  for (const char* sentence : {kStatusDropFile, kStatusRecordLimit, kStatusKeywordFileNotOpened, longText.c_str()}) {
     SCOPED_TRACE(sentence);
     dlg().SetStatusText(sentence);
-    const int shown = StatusLineOf(dlg()).VisibleLineCount();
-    EXPECT_GE(shown, 1);
     QTextLayout probe(QString::fromUtf8(sentence), dlg().font());
     probe.beginLayout();
     QTextLine line = probe.createLine();
     line.setLineWidth(1000);
     const qreal lineHeight = line.height();
     probe.endLayout();
-    EXPECT_LE(shown * lineHeight, StatusLineOf(dlg()).height());
+    // The lines the rectangle holds whole.
+    const int shown = static_cast<int>(StatusLineOf(dlg()).height() / lineHeight);
+    ASSERT_GE(shown, 1);
+    QTextLayout wrapped(QString::fromUtf8(sentence), dlg().font());
+    QTextOption anywhere;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    wrapped.setTextOption(anywhere);
+    wrapped.beginLayout();
+    int needed = 0;
+    for (QTextLine l = wrapped.createLine(); l.isValid(); l = wrapped.createLine()) {
+      l.setLineWidth(StatusLineOf(dlg()).width());
+      ++needed;
+    }
+    wrapped.endLayout();
+    if (needed > shown) ++cut;
     // Nothing is drawn below the last whole line.
     const QImage image = StatusLineOf(dlg()).grab().toImage();
     const QRgb ground = image.pixel(image.width() - 1, image.height() - 1);
@@ -372,6 +387,7 @@ TEST_F(DialogTest, StatusLineDrawsOnlyWholeLines) {
     EXPECT_GE(lowestInk, 0);
     EXPECT_LT(lowestInk, static_cast<int>(shown * lineHeight + 0.5) + 1);
   }
+  EXPECT_GT(cut, 0) << "no text needed more lines than the rectangle holds";
 }
 
 TEST_F(DialogTest, IconHasItsTwoImages) {
