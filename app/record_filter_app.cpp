@@ -1,6 +1,10 @@
 #include "app/record_filter_app.h"
 
+#ifdef _WIN32
+#include "app/win32/record_filter_dlg.h"
+#else
 #include "app/record_filter_dlg.h"
+#endif
 
 namespace kelvane {
 

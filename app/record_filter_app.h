@@ -19,8 +19,9 @@ class CRecordFilterApp {
   // dropped on it. Empty for none.
   std::string m_strFileToOpen;
 
-  // The window that owns the program's message boxes; set only while the
-  // dialog is open.
+  // The application's main window, set only while the dialog is open. It is
+  // the framework's piece and kept for a reader who looks for it; nothing
+  // reads it, since the dialog hands itself to each run as its boxes' owner.
   CRecordFilterDlg* m_pMainWnd = nullptr;
 };
 

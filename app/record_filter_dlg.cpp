@@ -41,7 +41,7 @@ constexpr char kUriListMime[] = "text/uri-list";
 
 // Shown for F1 where the help page is missing or the desktop has no viewer
 // that opens it.
-QString HelpUnavailableText(const QString& helpPage) {
+QString HelpPageUnavailableText(const QString& helpPage) {
   return QStringLiteral("ヘルプ ページ \"%1\" を開けません。").arg(helpPage);
 }
 
@@ -301,7 +301,7 @@ void CRecordFilterDlg::OnHelp() {
   const QString page = QDir::cleanPath(
       QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
   if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
-  ShowMessageBox(HelpUnavailableText(page).toStdString(), MB_OK | MB_ICONINFORMATION);
+  ShowMessageBox(HelpPageUnavailableText(page).toStdString(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }

@@ -17,6 +17,10 @@ inline constexpr char kDialogCaption[] = "KelvaneVer1.1Hello";
 inline constexpr char kDialogFontFace[] = "ＭＳ Ｐ明朝";
 inline constexpr char kFallbackFontFace[] = "IPAPMincho";
 inline constexpr int kDialogFontPoints = 11;
+// Normal weight, not italic, the default character set.
+inline constexpr int kDialogFontWeight = 0;
+inline constexpr int kDialogFontItalic = 0;
+inline constexpr int kDialogFontCharset = 1;
 
 // A rectangle in dialog units: a quarter of the font's average character
 // width across, an eighth of its height down.
@@ -35,6 +39,24 @@ inline constexpr DialogRect kKeywordsRect = {7, 38, 69, 63};
 inline constexpr DialogRect kRunRect = {15, 104, 50, 14};
 
 inline constexpr char kRunButtonText[] = "実行";
+
+// The window styles of the template. The toolkit build gets the same
+// behaviour from its own window flags; the Windows build's resource script
+// is generated from these lines.
+// WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT
+inline constexpr unsigned kDialogStyle = 0x90C800C0;
+// WS_EX_APPWINDOW | WS_EX_ACCEPTFILES
+inline constexpr unsigned kDialogExStyle = 0x00040010;
+// WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT
+inline constexpr unsigned kStatusStyle = 0x50020000;
+// WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_MULTILINE |
+// ES_AUTOVSCROLL | ES_WANTRETURN
+inline constexpr unsigned kKeywordsStyle = 0x50811044;
+// WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON
+inline constexpr unsigned kRunStyle = 0x50010001;
+
+// Every resource of the program is Japanese (LANG_JAPANESE, SUBLANG_DEFAULT).
+inline constexpr unsigned kResourceLanguage = 0x0411;
 
 // The large-icon size (SM_CXICON x SM_CYICON) the icon is loaded and
 // painted at.

@@ -6,7 +6,25 @@
 namespace kelvane {
 namespace {
 
-TEST(ProgramFileTest, NameAndHelpPage) {
+TEST(ProgramFileTest, NameAndHelpFile) {
+  static const struct {
+    const char* path;
+    const char* name;
+    const char* help;
+  } cases[] = {
+      {"/usr/bin/kelvane", "kelvane", "/usr/bin/kelvane.HLP"},
+      {"/opt/k.v/bin/kelvane", "kelvane", "/opt/k.v/bin/kelvane.HLP"},
+      {"D:\\tools\\kelvane.EXE", "kelvane", "D:\\tools\\kelvane.HLP"},
+      {"/opt/kelvane.app.bin", "kelvane.app", "/opt/kelvane.app.HLP"},
+      {"kelvane", "kelvane", "kelvane.HLP"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgramName(c.path), c.name) << c.path;
+    EXPECT_EQ(HelpFilePath(c.path), c.help) << c.path;
+  }
+}
+
+TEST(ProgramFileTest, HelpPage) {
   static const struct {
     const char* path;
     const char* name;
@@ -19,7 +37,6 @@ TEST(ProgramFileTest, NameAndHelpPage) {
       {"kelvane", "kelvane", "./../share/kelvane/help/kelvane.html"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ProgramName(c.path), c.name) << c.path;
     EXPECT_EQ(HelpPagePath(c.path), c.help) << c.path;
   }
 }

@@ -1,0 +1,25 @@
+#include "app/win32/dialog_text.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/win32/wide_text.h"
+#include "platform/ansi_codepage.h"
+
+namespace kelvane {
+
+std::string FirstDroppedFile(HDROP drop) {
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) return {};
+  // The length first, so that a path past MAX_PATH comes whole.
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::wstring path(length + 1, L'\0');
+  const UINT copied = DragQueryFileW(drop, 0, path.data(), length + 1);
+  path.resize(copied < length ? copied : length);
+  return Utf8FromWide(path);
+}
+
+std::string KeywordBoxBytes(std::wstring_view boxText) {
+  return ToAnsiCodePage(Utf8FromWide(boxText));
+}
+
+}  // namespace kelvane

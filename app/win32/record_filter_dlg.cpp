@@ -1,0 +1,266 @@
+#include "app/win32/record_filter_dlg.h"
+
+#include "app/icon_position.h"
+#include "app/program_file.h"
+#include "app/record_filter_app.h"
+#include "app/win32/dialog_text.h"
+#include "app/win32/wide_text.h"
+#include "filter/status_text.h"
+#include "platform/file_exception.h"
+#include "res/dialog_template.h"
+
+namespace kelvane {
+namespace {
+
+HINSTANCE ProgramInstance() { return GetModuleHandleW(nullptr); }
+
+bool IsKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+  return text;
+}
+
+}  // namespace
+
+CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem)
+    : m_parent(parent), m_fileSystem(fileSystem) {
+  const HINSTANCE instance = ProgramInstance();
+  m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
+  // The group's own small image, drawn for that size, rather than the large
+  // one shrunk.
+  m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  if (m_hSmallIcon == nullptr) m_hSmallIcon = m_hIcon;
+}
+
+CRecordFilterDlg::~CRecordFilterDlg() {
+  if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+}
+
+int CRecordFilterDlg::DoModal() {
+  m_ended = false;
+  m_result = IDCANCEL;
+  // Built modeless and run by a loop of the dialog's own, so that the keys
+  // the dialog takes itself are seen before the dialog manager hands them to
+  // a control. The window shows itself once it is initialised.
+  const HWND window = CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_RECORDFILTER_DIALOG),
+                                         m_parent, DialogProc, reinterpret_cast<LPARAM>(this));
+  if (window == nullptr) return -1;
+  if (m_parent != nullptr) EnableWindow(m_parent, FALSE);
+  MSG msg;
+  while (!m_ended) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      // A quit request belongs to the loop outside: hand it on.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got < 0) break;
+    if (PreTranslateMessage(msg)) continue;
+    if (IsDialogMessageW(m_hWnd, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (m_parent != nullptr) EnableWindow(m_parent, TRUE);
+  if (m_hWnd != nullptr) {
+    ShowWindow(m_hWnd, SW_HIDE);
+    DestroyWindow(m_hWnd);
+  }
+  return m_result;
+}
+
+INT_PTR CALLBACK CRecordFilterDlg::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* dlg = reinterpret_cast<CRecordFilterDlg*>(lParam);
+    SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
+    dlg->m_hWnd = hWnd;
+    return dlg->OnInitDialog();
+  }
+  auto* dlg = reinterpret_cast<CRecordFilterDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER));
+  if (dlg == nullptr) return FALSE;
+  if (message == WM_NCDESTROY) {
+    dlg->m_hWnd = nullptr;
+    dlg->m_status = nullptr;
+    dlg->m_keywordEdit = nullptr;
+    SetWindowLongPtrW(hWnd, DWLP_USER, 0);
+    return FALSE;
+  }
+  return dlg->OnMessage(message, wParam, lParam);
+}
+
+INT_PTR CRecordFilterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      if (!IsIconic(m_hWnd)) return FALSE;
+      OnPaint();
+      return TRUE;
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<INT_PTR>(m_hIcon);
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_RUN:
+          if (HIWORD(wParam) == BN_CLICKED) OnCommand(&CRecordFilterDlg::OnRun);
+          return TRUE;
+        case IDOK:
+          OnOK();
+          return TRUE;
+        case IDCANCEL:
+          OnCancel();
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    case WM_CLOSE:
+      // The close box, Close in the window menu and Alt+F4; the keyword box
+      // itself also asks for this when it is given Escape.
+      OnCancel();
+      return TRUE;
+    default:
+      (void)lParam;
+      return FALSE;
+  }
+}
+
+BOOL CRecordFilterDlg::OnInitDialog() {
+  m_status = GetDlgItem(m_hWnd, IDC_STATUS);
+  m_keywordEdit = GetDlgItem(m_hWnd, IDC_KEYWORDS);
+  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
+  DragAcceptFiles(m_hWnd, TRUE);
+  // No position in the template and no owner: centred on the work area of
+  // the screen the window opens on, before it is first shown.
+  CenterWindow();
+  // The dialog manager puts the focus on the first control with a tab stop,
+  // the keyword box.
+  return TRUE;
+}
+
+void CRecordFilterDlg::CenterWindow() {
+  RECT window;
+  if (!GetWindowRect(m_hWnd, &window)) return;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& area = monitor.rcWork;
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  const int x = area.left + (area.right - area.left - width) / 2;
+  const int y = area.top + (area.bottom - area.top - height) / 2;
+  SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool CRecordFilterDlg::PreTranslateMessage(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return false;
+  if (m_hWnd == nullptr || (msg.hwnd != m_hWnd && !IsChild(m_hWnd, msg.hwnd))) return false;
+  // A multi-line box takes Escape and Ctrl+Break itself, and the template
+  // has no cancel button to take them instead: the dialog ends here before
+  // the box sees them.
+  if ((msg.wParam == VK_ESCAPE || msg.wParam == VK_CANCEL) && msg.hwnd == m_keywordEdit) {
+    OnCancel();
+    return true;
+  }
+  if (msg.wParam == VK_F1 && !IsKeyDown(VK_SHIFT) && !IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_MENU)) {
+    OnCommand(&CRecordFilterDlg::OnHelp);
+    return true;
+  }
+  return false;
+}
+
+void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
+  if (m_status == nullptr) return;
+  // The system tells screen readers of every text set, the same sentence
+  // again included: each drop and each outcome is news.
+  SetWindowTextW(m_status, WideFromUtf8(sentence).c_str());
+}
+
+std::string CRecordFilterDlg::GetKeywordText() {
+  if (m_keywordEdit == nullptr) return {};
+  // The box keeps its line breaks as CR LF, which is what a run expects.
+  return KeywordBoxBytes(WindowText(m_keywordEdit));
+}
+
+int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
+  const std::wstring title = WideFromUtf8(ProgramName(ProgramFilePath()));
+  const bool question = IsYesNoBox(style);
+  UINT flags = question ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
+  if (style & MB_ICONQUESTION) {
+    flags |= MB_ICONQUESTION;
+  } else if (style & MB_ICONSTOP) {
+    flags |= MB_ICONSTOP;
+  }
+  const int answer = MessageBoxW(m_hWnd, WideFromUtf8(text).c_str(), title.c_str(), flags);
+  if (!question) return IDOK;
+  // A box that could not be shown answers No, as nobody said Yes.
+  return answer == IDYES ? IDYES : IDNO;
+}
+
+void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
+  // The error box belongs to the command: until it is closed the dialog
+  // takes no command either.
+  if (m_inCommand) return;
+  m_inCommand = true;
+  try {
+    (this->*handler)();
+  } catch (const CFileException& e) {
+    ShowMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONSTOP);
+  }
+  m_inCommand = false;
+}
+
+void CRecordFilterDlg::OnRun() {
+  // Never re-entered: the question's box disables the dialog, and this holds
+  // even for a click that comes by another road.
+  if (m_inRun) return;
+  struct InRun {
+    bool& flag;
+    explicit InRun(bool& f) : flag(f) { flag = true; }
+    ~InRun() { flag = false; }
+  } inRun(m_inRun);
+  RunRecordFilter(g_droppedPath, *this, *this, m_fileSystem);
+}
+
+void CRecordFilterDlg::OnDropFiles(HDROP drop) {
+  // A drop that arrives while a run or its box is open is not taken: the
+  // run works on the path it started with.
+  if (!m_inCommand) {
+    g_droppedPath = FirstDroppedFile(drop);
+    SetStatusText(kStatusDropped);
+  }
+  DragFinish(drop);
+}
+
+void CRecordFilterDlg::OnHelp() {
+  ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())), MB_OK | MB_ICONSTOP);
+}
+
+void CRecordFilterDlg::OnOK() { EndDialog(IDOK); }
+
+void CRecordFilterDlg::OnCancel() { EndDialog(IDCANCEL); }
+
+void CRecordFilterDlg::EndDialog(int result) {
+  m_result = result;
+  m_ended = true;
+}
+
+void CRecordFilterDlg::OnPaint() {
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(m_hWnd, &paint);
+  SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  const IconOrigin origin = MinimizedIconOrigin(client.right - client.left, client.bottom - client.top,
+                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  DrawIcon(dc, origin.x, origin.y, m_hIcon);
+  EndPaint(m_hWnd, &paint);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,160 @@
+; The Windows installer of kelvane: both programs in one folder under
+; Program Files, a Start-menu shortcut that starts the dialog in a kelvane
+; folder of the user's own (where its kelvane.ini lives), and uninstall.exe,
+; which takes away everything the installer put there.
+;
+;   makensis -DVERSION=1.0.0.1 -DSTAGE=dir -DOUTFILE=setup.exe installer.nsi
+;
+; STAGE holds kelvane.exe, kelvane-cli.exe and kelvane.ini. Silent use:
+; setup.exe /S [/D=C:\path], uninstall.exe /S.
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestDPIAware true
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include x64.nsh
+
+!define PRODUCT "kelvane"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\kelvane"
+
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}"
+VIAddVersionKey /LANG=1041 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1041 "FileDescription" "${PRODUCT} セットアップ"
+VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1041 "LegalCopyright" ""
+
+!define MUI_ICON "${STAGE}\kelvane.ico"
+!define MUI_UNICON "${STAGE}\kelvane.ico"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Japanese"
+
+; The user's own folder: the dialog reads kelvane.ini from the folder it is
+; started in, and a user can change this one without an administrator.
+!define USER_FOLDER "$APPDATA\${PRODUCT}"
+
+Function .onInit
+  ${IfNot} ${RunningX64}
+    MessageBox MB_ICONSTOP "64 ビット版の Windows が必要です。"
+    Abort
+  ${EndIf}
+  SetRegView 64
+FunctionEnd
+
+Function un.onInit
+  SetRegView 64
+FunctionEnd
+
+Section "kelvane"
+  SetShellVarContext current
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\kelvane.exe"
+  File "${STAGE}\kelvane-cli.exe"
+  ; The keyword file a user's folder starts with.
+  File "${STAGE}\kelvane.ini"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  ; A keyword file of the user's is never replaced.
+  CreateDirectory "${USER_FOLDER}"
+  ${IfNot} ${FileExists} "${USER_FOLDER}\kelvane.ini"
+    CopyFiles /SILENT "$INSTDIR\kelvane.ini" "${USER_FOLDER}\kelvane.ini"
+  ${EndIf}
+
+  ; The shortcut starts in the folder the output path is set to.
+  SetOutPath "${USER_FOLDER}"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelvane.exe" "" "$INSTDIR\kelvane.exe" 0
+  SetOutPath "$INSTDIR"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kelvane.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; Whether two files hold the same bytes.
+!macro SameFile A B RESULT
+  Push "${A}"
+  Push "${B}"
+  Call un.SameFile
+  Pop ${RESULT}
+!macroend
+
+Function un.SameFile
+  Exch $1  ; B
+  Exch
+  Exch $0  ; A
+  Push $2
+  Push $3
+  Push $5
+  StrCpy $5 0
+  ClearErrors
+  FileOpen $2 "$0" r
+  IfErrors done
+  FileOpen $3 "$1" r
+  IfErrors close_a
+  StrCpy $5 1
+  loop:
+    ClearErrors
+    FileReadByte $2 $0
+    IfErrors end_of_a
+    FileReadByte $3 $1
+    IfErrors differ
+    StrCmp $0 $1 loop differ
+  end_of_a:
+    ClearErrors
+    FileReadByte $3 $1
+    IfErrors close_b
+  differ:
+    StrCpy $5 0
+  close_b:
+    FileClose $3
+  close_a:
+    FileClose $2
+  done:
+  StrCpy $0 $5
+  Pop $5
+  Pop $3
+  Pop $2
+  ; Under the saved $0 lies the saved $1; the result takes $0's place.
+  Exch
+  Pop $1
+  Exch $0
+FunctionEnd
+
+Section "Uninstall"
+  SetShellVarContext current
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+
+  ; The user's keyword file goes only as the installer made it; a changed
+  ; one, and any file the user put beside it, stay.
+  ${If} ${FileExists} "${USER_FOLDER}\kelvane.ini"
+    !insertmacro SameFile "${USER_FOLDER}\kelvane.ini" "$INSTDIR\kelvane.ini" $0
+    ${If} $0 == 1
+      Delete "${USER_FOLDER}\kelvane.ini"
+    ${EndIf}
+  ${EndIf}
+  RMDir "${USER_FOLDER}"
+
+  Delete "$INSTDIR\kelvane.exe"
+  Delete "$INSTDIR\kelvane-cli.exe"
+  Delete "$INSTDIR\kelvane.ini"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

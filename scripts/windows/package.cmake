@@ -1,0 +1,26 @@
+# The two Windows downloads, made by every Windows build from its programs:
+# dist/kelvane-<version>-win64.zip and dist/kelvane-<version>-setup.exe in the
+# build folder (scripts/windows/package.sh). `make windows` copies them to
+# the top-level dist/.
+set(KELVANE_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+set(KELVANE_ZIP ${KELVANE_DIST_DIR}/kelvane-${KELVANE_VERSION_DOTTED}-win64.zip)
+set(KELVANE_SETUP ${KELVANE_DIST_DIR}/kelvane-${KELVANE_VERSION_DOTTED}-setup.exe)
+add_custom_command(
+  OUTPUT ${KELVANE_ZIP} ${KELVANE_SETUP}
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package.sh $<TARGET_FILE:kelvane> $<TARGET_FILE:kelvane-cli>
+          ${KELVANE_VERSION_DOTTED} ${KELVANE_DIST_DIR}
+  DEPENDS kelvane kelvane-cli ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
+          ${PROJECT_SOURCE_DIR}/res/windows/readme.txt ${PROJECT_SOURCE_DIR}/samples/kelvane.ini
+          ${PROJECT_SOURCE_DIR}/res/kelvane.ico
+  COMMENT "Packing the zip and the installer"
+  VERBATIM)
+add_custom_target(kelvane_windows_packages ALL DEPENDS ${KELVANE_ZIP} ${KELVANE_SETUP})
+
+if(KELVANE_BUILD_TESTS)
+  # Installed and uninstalled silently under Wine, the installed
+  # kelvane-cli.exe run once in between.
+  add_test(NAME windows_installer
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/scripts/windows/installer_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   ${KELVANE_SETUP} ${KELVANE_ZIP})
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS end-to-end)
+endif()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Makes the two Windows downloads from the built programs:
+#   package.sh KELVANE_EXE KELVANE_CLI_EXE VERSION OUT_DIR
+# OUT_DIR/kelvane-VERSION-win64.zip: a folder kelvane-VERSION with both
+# programs, a kelvane.ini of comment lines and a short Japanese readme.
+# OUT_DIR/kelvane-VERSION-setup.exe: the installer (installer.nsi).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+kelvane_exe=$1 cli_exe=$2 version=$3 out=$4
+
+mkdir -p "$out"
+out=$(realpath "$out")
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+folder="$stage/kelvane-$version"
+mkdir "$folder"
+
+# The programs without their symbols: the downloads are for running them.
+x86_64-w64-mingw32-strip -o "$folder/kelvane.exe" "$kelvane_exe"
+x86_64-w64-mingw32-strip -o "$folder/kelvane-cli.exe" "$cli_exe"
+# The sample keyword file's comment lines, in its own Shift-JIS and CR LF:
+# a keyword file that tells how it is written and drops nothing.
+grep -a '^//' "$root/samples/kelvane.ini" >"$folder/kelvane.ini"
+# The readme as Notepad of every Windows version opens it: UTF-8 with a byte
+# order mark, CR LF.
+{
+  printf '\xEF\xBB\xBF'
+  sed -e "s/@KELVANE_VERSION_DOTTED@/$version/" -e 's/$/\r/' "$root/res/windows/readme.txt"
+} >"$folder/readme.txt"
+
+zip_file="$out/kelvane-$version-win64.zip"
+rm -f "$zip_file"
+(cd "$stage" && TZ=UTC zip -q -X -r "$zip_file" "kelvane-$version")
+
+cp "$root/res/kelvane.ico" "$folder/kelvane.ico"
+makensis -V2 -NOCD -DVERSION="$version" -DSTAGE="$folder" -DOUTFILE="$out/kelvane-$version-setup.exe" \
+  "$here/installer.nsi"
+echo "$zip_file"
+echo "$out/kelvane-$version-setup.exe"

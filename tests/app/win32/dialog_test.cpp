@@ -1,0 +1,481 @@
+// The Windows dialog in this process, on a real display: keys and commands
+// posted as the system would deliver them, drops handed over as the shell
+// hands them, and every message box answered by the test. Each test runs the
+// dialog's own modal loop; a script of steps runs from a timer inside it,
+// one step each time the queue has run dry.
+#include "app/win32/record_filter_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialog_units.h"
+#include "app/program_file.h"
+#include "app/record_filter_app.h"
+#include "app/win32/wide_text.h"
+#include "filter/status_text.h"
+#include "drop_handle.h"
+#include "test_support.h"
+#include "res/dialog_template.h"
+
+namespace kelvane {
+namespace {
+
+std::string TextOf(HWND window) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+  return Utf8FromWide(text);
+}
+
+// A message box the dialog has opened, as the user sees it.
+struct Box {
+  HWND window = nullptr;
+  std::string title;
+  std::string text;
+  int defaultButton = 0;
+  bool questionIcon = false;
+  bool stopIcon = false;
+};
+
+BOOL CALLBACK CollectBoxChild(HWND child, LPARAM param) {
+  auto& box = *reinterpret_cast<Box*>(param);
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, static_cast<int>(std::size(name)));
+  if (lstrcmpiW(name, L"Static") != 0) return TRUE;
+  const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+  if (icon != nullptr) {
+    box.questionIcon |= icon == LoadIconW(nullptr, IDI_QUESTION);
+    box.stopIcon |= icon == LoadIconW(nullptr, IDI_HAND);
+  } else {
+    box.text += TextOf(child);
+  }
+  return TRUE;
+}
+
+struct BoxSearch {
+  HWND dialog;
+  HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM param) {
+  auto& search = *reinterpret_cast<BoxSearch*>(param);
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  if (window != search.dialog && IsWindowVisible(window) && lstrcmpW(name, L"#32770") == 0) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The box open over the dialog, if any.
+Box OpenBox(HWND dialog) {
+  BoxSearch search{dialog, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&search));
+  Box box;
+  if (search.found == nullptr) return box;
+  box.window = search.found;
+  box.title = TextOf(search.found);
+  // The default button is the one drawn as such.
+  for (int id : {IDOK, IDYES, IDNO}) {
+    const HWND button = GetDlgItem(search.found, id);
+    if (button != nullptr && (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      box.defaultButton = id;
+    }
+  }
+  EnumChildWindows(search.found, CollectBoxChild, reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+using Step = std::function<void(CRecordFilterDlg&)>;
+
+// Runs the dialog modally with the steps run one by one from inside its loop.
+// Steps left over when the dialog ends are not run; the test sees how many.
+class Script {
+ public:
+  Script(CRecordFilterDlg& dlg, std::vector<Step> steps) : m_dlg(dlg), m_steps(std::move(steps)) {}
+
+  int Run() {
+    s_current = this;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, OnTimer);
+    const int result = m_dlg.DoModal();
+    KillTimer(nullptr, timer);
+    s_current = nullptr;
+    return result;
+  }
+  std::size_t StepsRun() const { return m_next; }
+
+ private:
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    Script* script = s_current;
+    if (script == nullptr || script->m_inStep) return;
+    if (script->m_next == script->m_steps.size()) {
+      // Every step done and the dialog still open: the test failed to end
+      // it. Close it so that the test reports instead of hanging.
+      ADD_FAILURE() << "the dialog was still open after the last step";
+      script->m_dlg.OnCancel();
+      return;
+    }
+    // A step that opens a box runs the box's loop, in which this timer goes
+    // on firing: the next step answers the box.
+    const std::size_t index = script->m_next++;
+    script->m_inStep = true;
+    const Step step = script->m_steps[index];
+    script->m_inStep = false;
+    script->m_again = false;
+    step(script->m_dlg);
+    if (script->m_again && s_current == script) script->m_next = index;
+  }
+
+ public:
+  // Called by a step: run it again at the next tick instead of going on.
+  static void Again() {
+    if (s_current != nullptr) s_current->m_again = true;
+  }
+
+ private:
+
+  static inline Script* s_current = nullptr;
+  CRecordFilterDlg& m_dlg;
+  std::vector<Step> m_steps;
+  std::size_t m_next = 0;
+  bool m_inStep = false;
+  bool m_again = false;
+};
+
+// Waits, a tick at a time and for at most the given number of ticks, until
+// the condition holds (the system may settle the focus a little later),
+// then checks it.
+Step Until(std::function<bool(CRecordFilterDlg&)> condition, const char* what, int ticks = 100) {
+  auto left = std::make_shared<int>(ticks);
+  return [condition, what, left](CRecordFilterDlg& d) {
+    if (condition(d)) return;
+    if (--*left > 0) {
+      Script::Again();
+      return;
+    }
+    ADD_FAILURE() << what;
+  };
+}
+
+LPARAM KeyParam(UINT key, bool up) {
+  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  LPARAM param = 1 | static_cast<LPARAM>(scan) << 16;
+  if (up) param |= static_cast<LPARAM>(3) << 30;
+  return param;
+}
+
+// A key pressed and released on a control, as the system posts it.
+Step Press(HWND CRecordFilterDlg::*control, UINT key) {
+  return [control, key](CRecordFilterDlg& dlg) {
+    HWND target = control ? dlg.*control : GetDlgItem(dlg.m_hWnd, IDC_RUN);
+    SetFocus(target);
+    PostMessageW(target, WM_KEYDOWN, key, KeyParam(key, false));
+    PostMessageW(target, WM_KEYUP, key, KeyParam(key, true));
+  };
+}
+
+Step Post(UINT message, WPARAM wParam = 0) {
+  return [message, wParam](CRecordFilterDlg& dlg) { PostMessageW(dlg.m_hWnd, message, wParam, 0); };
+}
+
+Step Check(std::function<void(CRecordFilterDlg&)> check) { return check; }
+
+// Files dropped as the shell drops them: the dialog owns the handle after.
+Step Drop(HWND CRecordFilterDlg::*control, std::vector<std::wstring> files) {
+  return [control, files](CRecordFilterDlg& dlg) {
+    HWND target = control ? dlg.*control : dlg.m_hWnd;
+    // The shell gives the drop to the nearest window that takes files; the
+    // controls take none, so it is the dialog's.
+    while (target != nullptr && !(GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) {
+      target = GetParent(target);
+    }
+    ASSERT_EQ(target, dlg.m_hWnd);
+    PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(testing::MakeDrop(files)), 0);
+  };
+}
+
+// A fresh folder that the process works in while the object lives.
+class WorkFolder {
+ public:
+  WorkFolder() {
+    wchar_t base[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, base);
+    for (unsigned n = GetTickCount(); m_path.empty(); ++n) {
+      const std::wstring candidate = std::wstring(base) + L"kelvane-dialog-" + std::to_wstring(n);
+      if (CreateDirectoryW(candidate.c_str(), nullptr)) m_path = candidate;
+    }
+    GetCurrentDirectoryW(MAX_PATH + 1, base);
+    m_previous = base;
+    SetCurrentDirectoryW(m_path.c_str());
+  }
+  ~WorkFolder() {
+    SetCurrentDirectoryW(m_previous.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  std::string operator/(const char* name) const { return Utf8FromWide(m_path) + "\\" + name; }
+
+ private:
+  std::wstring m_path;
+  std::wstring m_previous;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"rb")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_droppedPath.clear(); }
+  void TearDown() override { g_droppedPath.clear(); }
+};
+
+TEST_F(DialogTest, OpensAsTheTemplateSays) {
+  CRecordFilterDlg dlg;
+  Script script(dlg, {Check([](CRecordFilterDlg& d) {
+                        EXPECT_EQ(TextOf(d.m_hWnd), kDialogCaption);
+                        EXPECT_EQ(TextOf(d.m_status), kStatusDropFile);
+                        EXPECT_EQ(TextOf(d.m_keywordEdit), "");
+                        EXPECT_EQ(TextOf(GetDlgItem(d.m_hWnd, IDC_RUN)), kRunButtonText);
+                        EXPECT_EQ(GetFocus(), d.m_keywordEdit);
+                        // The client area is the template's size in the
+                        // dialog font's units.
+                        RECT units{0, 0, kDialogWidthUnits, kDialogHeightUnits};
+                        MapDialogRect(d.m_hWnd, &units);
+                        RECT client;
+                        GetClientRect(d.m_hWnd, &client);
+                        EXPECT_EQ(client.right, units.right);
+                        EXPECT_EQ(client.bottom, units.bottom);
+                        // Centred on the work area.
+                        RECT window;
+                        GetWindowRect(d.m_hWnd, &window);
+                        MONITORINFO monitor{};
+                        monitor.cbSize = sizeof monitor;
+                        GetMonitorInfoW(MonitorFromWindow(d.m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+                        EXPECT_LE(std::abs((window.left - monitor.rcWork.left) -
+                                           (monitor.rcWork.right - window.right)), 1);
+                        EXPECT_LE(std::abs((window.top - monitor.rcWork.top) -
+                                           (monitor.rcWork.bottom - window.bottom)), 1);
+                        // The icon's two images, each at its own size.
+                        const auto big = reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_GETICON, ICON_BIG, 0));
+                        const auto small = reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_GETICON, ICON_SMALL, 0));
+                        EXPECT_EQ(big, d.m_hIcon);
+                        EXPECT_EQ(small, d.m_hSmallIcon);
+                        for (const auto& [icon, size] : {std::pair{big, GetSystemMetrics(SM_CXICON)},
+                                                         std::pair{small, GetSystemMetrics(SM_CXSMICON)}}) {
+                          ICONINFO info{};
+                          ASSERT_TRUE(GetIconInfo(icon, &info));
+                          BITMAP mask{};
+                          GetObjectW(info.hbmMask, sizeof mask, &mask);
+                          EXPECT_EQ(mask.bmWidth, size);
+                          DeleteObject(info.hbmMask);
+                          if (info.hbmColor) DeleteObject(info.hbmColor);
+                        }
+                        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_QUERYDRAGICON, 0, 0)),
+                                  d.m_hIcon);
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 2u);
+}
+
+struct EndCase {
+  const char* name;
+  Step step;
+};
+
+// Every road that ends the dialog ends it with IDCANCEL, at once.
+const EndCase kEndCases[] = {
+    {"escape_in_the_box", Press(&CRecordFilterDlg::m_keywordEdit, VK_ESCAPE)},
+    {"ctrl_break_in_the_box", Press(&CRecordFilterDlg::m_keywordEdit, VK_CANCEL)},
+    {"escape_on_the_button", Press(nullptr, VK_ESCAPE)},
+    {"close_request", Post(WM_CLOSE)},
+    {"close_in_the_window_menu", Post(WM_SYSCOMMAND, SC_CLOSE)},
+    {"cancel_command", Post(WM_COMMAND, IDCANCEL)},
+};
+
+class DialogEndTest : public DialogTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(DialogEndTest, EndsWithCancel) {
+  CRecordFilterDlg dlg;
+  Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"typed"); },
+                      GetParam().step});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 2u);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DialogEndTest, ::testing::ValuesIn(kEndCases), testing::CaseName());
+
+TEST_F(DialogTest, EnterInTheBoxStartsALineAndRunsNothing) {
+  CRecordFilterDlg dlg;
+  Script script(dlg, {[](CRecordFilterDlg& d) {
+                        SetWindowTextW(d.m_status, L"before");
+                        SetFocus(d.m_keywordEdit);
+                        SendMessageW(d.m_keywordEdit, EM_SETSEL, 0, 0);
+                      },
+                      Press(&CRecordFilterDlg::m_keywordEdit, VK_RETURN),
+                      Check([](CRecordFilterDlg& d) {
+                        EXPECT_EQ(TextOf(d.m_keywordEdit), "\r\n");
+                        EXPECT_EQ(TextOf(d.m_status), "before");
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 4u);
+}
+
+TEST_F(DialogTest, TabMovesBetweenTheBoxAndTheButton) {
+  CRecordFilterDlg dlg;
+  Script script(dlg, {Press(&CRecordFilterDlg::m_keywordEdit, VK_TAB),
+                      Until([](CRecordFilterDlg& d) { return GetFocus() == GetDlgItem(d.m_hWnd, IDC_RUN); },
+                            "Tab in the box did not move the focus to the button"),
+                      Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_keywordEdit), ""); }),
+                      [](CRecordFilterDlg& d) {
+                        const HWND button = GetDlgItem(d.m_hWnd, IDC_RUN);
+                        PostMessageW(button, WM_KEYDOWN, VK_TAB, KeyParam(VK_TAB, false));
+                        PostMessageW(button, WM_KEYUP, VK_TAB, KeyParam(VK_TAB, true));
+                      },
+                      Until([](CRecordFilterDlg& d) { return GetFocus() == d.m_keywordEdit; },
+                            "Tab on the button did not move the focus to the box"),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 6u);
+}
+
+// Enter and Space on the button, and a click, run: with nothing dropped the
+// run finds no input and says so.
+TEST_F(DialogTest, EnterSpaceAndClickOnTheButtonRun) {
+  const struct {
+    const char* name;
+    Step step;
+  } rows[] = {
+      {"enter", Press(nullptr, VK_RETURN)},
+      {"space", Press(nullptr, VK_SPACE)},
+      {"click", [](CRecordFilterDlg& d) {
+         PostMessageW(d.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RUN, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(GetDlgItem(d.m_hWnd, IDC_RUN)));
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CRecordFilterDlg dlg;
+    Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_status, L"before"); }, row.step,
+                        Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_status), kStatusDropFile); }),
+                        Post(WM_CLOSE)});
+    EXPECT_EQ(script.Run(), IDCANCEL);
+    EXPECT_EQ(script.StepsRun(), 4u);
+  }
+}
+
+TEST_F(DialogTest, DropsAnywhereTakeTheFirstFileAndASecondReplacesIt) {
+  CRecordFilterDlg dlg;
+  Script script(
+      dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"kept"); },
+            Drop(&CRecordFilterDlg::m_keywordEdit, {L"Z:\\tmp\\あ logs\\first.txt", L"Z:\\tmp\\other.txt"}),
+            Check([](CRecordFilterDlg& d) {
+              EXPECT_EQ(g_droppedPath, "Z:\\tmp\\あ logs\\first.txt");
+              EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
+              EXPECT_EQ(TextOf(d.m_keywordEdit), "kept");
+              SetWindowTextW(d.m_status, L"before");
+            }),
+            Drop(&CRecordFilterDlg::m_status, {L"C:\\second.txt"}),
+            Check([](CRecordFilterDlg& d) {
+              EXPECT_EQ(g_droppedPath, "C:\\second.txt");
+              EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
+            }),
+            Drop(nullptr, {L"C:\\third"}),
+            Check([](CRecordFilterDlg&) { EXPECT_EQ(g_droppedPath, "C:\\third"); }),
+            Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 8u);
+}
+
+TEST_F(DialogTest, F1NamesTheHelpFileInABoxOwnedByTheDialog) {
+  CRecordFilterDlg dlg;
+  Box seen;
+  Script script(dlg, {Press(&CRecordFilterDlg::m_keywordEdit, VK_F1),
+                      [&seen](CRecordFilterDlg& d) {
+                        seen = OpenBox(d.m_hWnd);
+                        if (seen.window != nullptr) {
+                          EXPECT_EQ(GetWindow(seen.window, GW_OWNER), d.m_hWnd);
+                          EXPECT_FALSE(IsWindowEnabled(d.m_hWnd));
+                          PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
+                        }
+                      },
+                      Check([](CRecordFilterDlg& d) {
+                        EXPECT_EQ(OpenBox(d.m_hWnd).window, nullptr);
+                        EXPECT_NE(d.m_hWnd, nullptr);
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  ASSERT_NE(seen.window, nullptr) << "F1 showed no box";
+  EXPECT_EQ(seen.title, ProgramName(ProgramFilePath()));
+  EXPECT_EQ(seen.text, HelpUnavailableText(HelpFilePath(ProgramFilePath())));
+  EXPECT_TRUE(seen.stopIcon);
+}
+
+// The overwrite question of a real run: a box of the program's name with
+// the question icon and Yes as the default; No keeps the file, Yes replaces it.
+TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
+  const WorkFolder dir;
+  WriteFile(dir / "thread.txt", "intro\n2009/10/18 a\nspam here\n2009/10/19 b\nkept\n");
+  WriteFile(dir / "kelvane.ini", "// none\n");
+  WriteFile(dir / "threadJ.txt", "old");
+  g_droppedPath = dir / "thread.txt";
+  CRecordFilterDlg dlg;
+  std::vector<Box> boxes;
+  const auto answer = [&boxes](int button) {
+    return [&boxes, button](CRecordFilterDlg& d) {
+      boxes.push_back(OpenBox(d.m_hWnd));
+      if (boxes.back().window != nullptr) PostMessageW(boxes.back().window, WM_COMMAND, button, 0);
+    };
+  };
+  const Step run = Press(nullptr, VK_RETURN);
+  Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"spam"); },
+                      [](CRecordFilterDlg& d) { SetWindowTextW(d.m_status, L"before"); }, run, answer(IDNO),
+                      Check([&dir](CRecordFilterDlg& d) {
+                        EXPECT_EQ(ReadFile(dir / "threadJ.txt"), "old");
+                        EXPECT_EQ(TextOf(d.m_status), "before");
+                      }),
+                      run, answer(IDYES),
+                      Check([&dir](CRecordFilterDlg& d) {
+                        EXPECT_EQ(ReadFile(dir / "threadJ.txt"),
+                                  "intro\r\n2009/10/19 b\r\nkept\r\n");
+                        EXPECT_EQ(TextOf(d.m_status), kStatusFinished);
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const Box& box : boxes) {
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.title, ProgramName(ProgramFilePath()));
+    EXPECT_EQ(box.text, kQuestionOverwrite);
+    EXPECT_EQ(box.defaultButton, IDYES);
+    EXPECT_TRUE(box.questionIcon);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane
