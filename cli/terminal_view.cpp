@@ -16,8 +16,8 @@ bool IsYes(const std::string& answer) {
 
 }  // namespace
 
-TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input,
-                           std::FILE* prompt, bool interactive)
+TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input, std::FILE* prompt,
+                           bool interactive)
     : m_keywordText(std::move(keywordText)),
       m_answer(answer),
       m_input(input),
@@ -43,19 +43,22 @@ int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
 bool TerminalView::AskOnTerminal(std::string_view question) {
   std::fprintf(m_prompt, "%.*s (y/n)", static_cast<int>(question.size()), question.data());
   std::fflush(m_prompt);
-  char line[64];
-  if (std::fgets(line, sizeof line, m_input) == nullptr) {
+  // The whole line is read, whatever it holds, so that no part of it can
+  // answer the next question; only its first bytes are kept, which is enough
+  // to tell a long answer (or one with a NUL in it) from "y" and "yes".
+  constexpr std::size_t kKept = 63;
+  std::string answer;
+  bool anything = false;
+  for (int c; (c = std::fgetc(m_input)) != EOF;) {
+    anything = true;
+    if (c == '\n') break;
+    if (answer.size() < kKept) answer += static_cast<char>(c);
+  }
+  if (!anything) {
     std::fputc('\n', m_prompt);
     return false;
   }
-  std::string answer(line);
-  if (answer.find('\n') == std::string::npos) {
-    // A long answer is no "y": read the rest of its line so it cannot answer
-    // the next question.
-    int c;
-    while ((c = std::fgetc(m_input)) != EOF && c != '\n') answer += '\0';
-  }
-  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  while (!answer.empty() && answer.back() == '\r') answer.pop_back();
   return IsYes(answer);
 }
 

@@ -116,6 +116,7 @@ struct SeenBox {
   QMessageBox::StandardButtons buttons;
   QMessageBox::StandardButton defaultButton;
   QStringList buttonTexts;
+  QWidget* owner;  // the window the box belongs to
 };
 
 enum class Answer { kEnter, kEscape, kClickYes, kClickNo, kCloseBox };
@@ -148,7 +149,7 @@ class BoxAnswerer {
     m_seen.push_back({box->windowTitle(), box->text(), box->icon(), buttons,
                       box->defaultButton() ? box->standardButton(box->defaultButton())
                                            : QMessageBox::NoButton,
-                      texts});
+                      texts, box->parentWidget()});
     if (m_whileOpen) m_whileOpen();
     switch (m_answer) {
       case Answer::kEnter:
@@ -774,6 +775,7 @@ TEST_P(DialogRunTest, ShowsTheOutcome) {
   if (c.questions == 1) {
     const SeenBox& q = answerer.seen()[0];
     EXPECT_EQ(q.text, U(kQuestionOverwrite));
+    EXPECT_EQ(q.owner, &dlg()) << "the run's question belongs to the dialog";
     EXPECT_EQ(q.title, QString::fromStdString(ProgramName(ProgramFilePath())));
     EXPECT_EQ(q.icon, QMessageBox::Question);
     EXPECT_EQ(q.buttons, QMessageBox::Yes | QMessageBox::No);
@@ -869,6 +871,7 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   EXPECT_FALSE(dropTaken) << "a drop was taken while the error box was open";
   ASSERT_EQ(answerer.seen().size(), 1u);
   const SeenBox& box = answerer.seen()[0];
+  EXPECT_EQ(box.owner, &dlg());
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.buttons, QMessageBox::Ok);
   EXPECT_EQ(box.title, QString::fromStdString(ProgramName(ProgramFilePath())));

@@ -201,5 +201,22 @@ TEST(TerminalQuestionTest, LongAnswerDoesNotSpillIntoTheNextQuestion) {
   std::fclose(prompt);
 }
 
+// A NUL typed into an answer (Ctrl+@ on a terminal) makes it no "y", and the
+// answer's line ends where its line feed is, not at the NUL.
+TEST(TerminalQuestionTest, AnswerWithANulIsNoYesAndKeepsToItsLine) {
+  std::FILE* in = std::tmpfile();
+  std::FILE* prompt = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(prompt, nullptr);
+  const std::string typed("y\0\ny\n", 5);
+  ASSERT_EQ(std::fwrite(typed.data(), 1, typed.size(), in), typed.size());
+  std::rewind(in);
+  TerminalView view("", OverwriteAnswer::kAsk, in, prompt, true);
+  EXPECT_EQ(view.ShowMessageBox("q", MB_YESNO), IDNO);
+  EXPECT_EQ(view.ShowMessageBox("q", MB_YESNO), IDYES) << "the first answer took the second's line";
+  std::fclose(in);
+  std::fclose(prompt);
+}
+
 }  // namespace
 }  // namespace kelvane

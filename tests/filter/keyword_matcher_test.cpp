@@ -1,8 +1,8 @@
 // The once-per-piece keyword scan against the plain decision it replaces:
-// FindKeyword tried with every pair of keyword row and piece, and the pass
-// written step by step with one RecordHoldsKeyword per record. Pieces, tables
-// and whole inputs are generated from fixed seeds over a small alphabet, so
-// that matches, near misses, slashes, line ends and NULs are all frequent.
+// FindKeyword tried with every pair of keyword row and piece; and whole
+// passes against the reference model of the pass. Pieces, tables and whole
+// inputs are generated from fixed seeds over a small alphabet, so that
+// matches, near misses, slashes, line ends and NULs are all frequent.
 #include "filter/keyword_matcher.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "plain_decisions.h"
 #include "platform/stdio_file.h"
 #include "random_bytes.h"
+#include "reference_model.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -27,7 +28,6 @@ namespace {
 using kelvane::testing::EveryPairHolds;
 using kelvane::testing::PlainIsHeaderLine;
 using kelvane::testing::ReadFile;
-using kelvane::testing::RecordHoldsKeyword;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -192,29 +192,6 @@ TEST(KeywordMatcher, WorstTableOfLongestRows) {
 // ---------------------------------------------------------------------------
 // Whole passes
 
-// The pass as first written: one RecordHoldsKeyword per record, FindKeyword
-// for every pair, the NUL-terminated header test.
-bool PlainPass(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record) {
-  record.count = 0;
-  for (;;) {
-    const int32_t row = record.count;
-    if (input.ReadString(record.rows[row], kInputPieceLimit, &record.lengths[row]) == nullptr) break;
-    if (++record.count > kRecordLimit) {
-      for (int32_t r = 0; r < record.count; ++r) output.WriteString(record.rows[r], record.lengths[r]);
-      return true;
-    }
-    if (!PlainIsHeaderLine(record.rows[row])) continue;
-    if (!RecordHoldsKeyword(record, row, table)) {
-      for (int32_t r = 0; r < row; ++r) output.WriteString(record.rows[r], record.lengths[r]);
-    }
-    std::memcpy(record.rows[0], record.rows[row], record.lengths[row] + 1);
-    record.lengths[0] = record.lengths[row];
-    record.count = 1;
-  }
-  for (int32_t r = 0; r < record.count; ++r) output.WriteString(record.rows[r], record.lengths[r]);
-  return false;
-}
-
 // An input of records: header lines (with a date, or only a slash pair,
 // sometimes cut so that the pair straddles a piece), lines from the alphabet,
 // lines of 999 bytes and longer, CR LF and lone CR, NULs, sometimes a record
@@ -237,10 +214,9 @@ std::string RandomInput(Random& random) {
   return out;
 }
 
-TEST(KeywordMatcher, PassAgreesWithPlainPassOnGeneratedInputs) {
+TEST(KeywordMatcher, PassAgreesWithTheModelOnGeneratedInputs) {
   TempDir dir;
   const std::string inPath = dir / "in.txt";
-  const std::string plainPath = dir / "plain.txt";
   const std::string outPath = dir / "out.txt";
   auto record = std::make_unique<PendingRecord>();
   int dropped = 0;
@@ -259,15 +235,11 @@ TEST(KeywordMatcher, PassAgreesWithPlainPassOnGeneratedInputs) {
     }
     const auto table = RandomTable(random, pieces);
 
-    bool plainStopped = false;
+    std::vector<std::string> rows;
+    for (int32_t r = 0; r < table->count; ++r) rows.emplace_back(table->rows[r]);
+    const model::FilterResult model = model::FilterPieces(model::Pieces(input, kInputPieceLimit), rows);
+
     bool stopped = false;
-    {
-      CStdioFile in;
-      CStdioFile out;
-      ASSERT_TRUE(in.Open(inPath.c_str(), CStdioFile::modeRead));
-      ASSERT_TRUE(out.Open(plainPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
-      plainStopped = PlainPass(in, out, *table, *record);
-    }
     {
       CStdioFile in;
       CStdioFile out;
@@ -275,9 +247,9 @@ TEST(KeywordMatcher, PassAgreesWithPlainPassOnGeneratedInputs) {
       ASSERT_TRUE(out.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
       stopped = FilterRecords(in, out, *table, *record);
     }
-    const std::string expected = ReadFile(plainPath);
-    EXPECT_EQ(stopped, plainStopped) << "seed " << seed;
-    EXPECT_TRUE(ReadFile(outPath) == expected) << "seed " << seed << ": output differs from the plain pass";
+    const std::string expected = model::TextModeWritten(model::Join(model.written));
+    EXPECT_EQ(stopped, model.stopped) << "seed " << seed;
+    EXPECT_TRUE(ReadFile(outPath) == expected) << "seed " << seed << ": output differs from the model";
     if (expected.size() < input.size()) ++dropped;
   }
   // Most inputs must lose a record, or the keyword test went untried.
