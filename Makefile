@@ -9,7 +9,7 @@ RUN_DIR := build/run
 FUZZ_SECONDS ?= 60
 DEB_BUILD := build/deb
 
-.PHONY: all deps test build-test release run run-cli install bench clean
+.PHONY: all deps test build-test release run run-cli install bench build-bench clean
 .PHONY: build-fuzz fuzz-regression fuzz lint stress build-test-nosimd test-nosimd
 .PHONY: deb deb-check deb-test
 
@@ -66,11 +66,14 @@ run-cli: release
 # kelvane-cli timed against cat, grep, ripgrep and gawk on generated 10 MB
 # and 200 MB thread logs (kept in build/bench/data), then the
 # microbenchmarks of the pass. Not part of `make test`.
-bench: deps
+bench: build-bench
+	cmake --build --preset bench --target run_bench
+
+# The bench build: the thread-log generator and the microbenchmarks.
+build-bench: deps
 	@scripts/install-deps.sh scripts/debian-packages-bench.txt
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
-	cmake --build --preset bench --target run_bench
 
 # The programs, the icon, the desktop entry and the metainfo, under PREFIX
 # (default /usr/local).
@@ -101,8 +104,8 @@ lint: build-test
 
 # Large inputs through the release build: peak memory stays small and flat.
 # Needs about 7 GiB of free disk in build/ and a few minutes.
-stress: release
-	scripts/stress.sh $(RELEASE_BUILD)
+stress: release build-bench
+	scripts/stress.sh $(RELEASE_BUILD) build/bench/bench/make_thread_log
 
 # The Debian packages kelvane-cli and kelvane, built from a copy of the
 # tree (a release build without tests) into $(DEB_BUILD).

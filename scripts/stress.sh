@@ -3,17 +3,20 @@
 # its peak resident memory stays under a bound and does not grow with the
 # input.
 #
-#   stress.sh RELEASE-BUILD-DIR [SIZE-MiB...]   (default sizes: 256 2048)
+#   stress.sh RELEASE-BUILD-DIR LOG-GENERATOR [SIZE-MiB...]   (default sizes: 256 2048)
 #
-# The inputs are real thread logs in Shift-JIS (header lines with dates and IDs, posts,
-# long lines, CR LF line ends, records the keyword file drops), made by
-# repeating a block of one to two MiB, in build/stress, and removed at the end.
+# The inputs are thread logs in Shift-JIS as the benchmark's generator
+# (LOG-GENERATOR, bench/make_thread_log) writes them: header lines with dates
+# and IDs, posts, long lines, CR LF line ends, records the keyword file
+# drops. Each is made by repeating a block of one MiB, in build/stress, and
+# removed at the end.
 # The output of each is checked against the block's own output repeated.
 # Last, a keyword file as large as the first input is read the same way.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=$(realpath "$1")/kelvane-cli
-shift
+generator=$(realpath "$2")
+shift 2
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(256 2048)
 # The bound, shared with make bench: peak_rss_kib and rss_growth_kib.
@@ -37,30 +40,13 @@ if [ "$free_kib" -lt "$need_kib" ]; then
   exit 1
 fi
 
-printf '// stress keywords\r\nspam\r\nID:bad\r\n' > kelvane.ini
-
-# One block of whole records, beginning with a header line and ending with a
-# record that no keyword drops, so that blocks put end to end filter like
-# one log.
-awk 'BEGIN {
-  srand(1);
-  n = 0;
-  while (bytes < 1048576) {
-    id = (n % 53 == 0) ? "bad" : sprintf("%08x", n * 2654435761 % 4294967296);
-    line = sprintf("%d 名無しさん 2009/10/%02d %02d:%02d:%02d ID:%s\r\n", n, 1 + n % 28, n % 24, n % 60, (n * 7) % 60, id);
-    body = "";
-    lines = 1 + int(rand() * 6);
-    for (i = 0; i < lines; i++) {
-      if (n % 17 == 0 && i == 0) body = body "spam を買いませんか\r\n";
-      else if (n % 29 == 0 && i == 1) { s = ""; for (k = 0; k < 150; k++) s = s "長い行"; body = body s "\r\n"; }
-      else body = body sprintf("本文 %d-%d これはテストの投稿です。\r\n", n, i);
-    }
-    printf "%s%s", line, body;
-    bytes += length(line) + length(body);
-    n++;
-  }
-  printf "%d 名無しさん 2009/10/28 00:00:00 ID:last\r\nおしまい\r\n", n;
-}' | iconv -f UTF-8 -t CP932 > block.txt
+# One block of whole records, ending with a record that no keyword drops,
+# so that blocks put end to end filter like one log: the block's leading
+# title line joins that record then, and neither holds a keyword.
+"$generator" 1 1048576 block.txt kw
+printf '// stress keywords\r\n' > kelvane.ini
+cat kw10.txt >> kelvane.ini
+printf '99999 名無しさん 2009/10/28 00:00:00 ID:last\r\nおしまい\r\n' | iconv -f UTF-8 -t CP932 >> block.txt
 
 measure() {  # measure INPUT: runs the cli on it; prints the peak RSS in KiB
   local out status

@@ -54,7 +54,8 @@ int CRecordFilterDlg::DoModal() {
   if (window == nullptr) return -1;
   if (m_parent != nullptr) EnableWindow(m_parent, FALSE);
   MSG msg;
-  while (!m_ended) {
+  // A window destroyed by any other road ends the loop too.
+  while (!m_ended && m_hWnd != nullptr) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {
       // A quit request belongs to the loop outside: hand it on.

@@ -22,6 +22,7 @@
 #include "filter/status_text.h"
 #include "reference_model.h"
 #include "test_support.h"
+#include "thread_sample.h"
 
 namespace kelvane {
 namespace {
@@ -30,6 +31,7 @@ using kelvane::testing::CliChild;
 using kelvane::testing::CliRun;
 using kelvane::testing::CliRunOptions;
 using kelvane::testing::Exists;
+using kelvane::testing::NumberedThread;
 using kelvane::testing::ReadFile;
 using kelvane::testing::Snapshot;
 using kelvane::testing::WriteFile;
@@ -41,22 +43,8 @@ const std::string kOutputNotOpened = std::string(kStatusOutputNotCreated) + "\n"
 
 const std::string kIni = "// keywords\r\nfoo\r\n";
 
-// A thread log of count records whose posts say spam, eggs or ham in turn,
-// so that each keyword drops a different third of it.
-std::string ThreadLog(int count, const std::string& tag) {
-  static const char* const kWords[] = {"spam", "eggs", "ham"};
-  std::string log = tag + " thread\r\n";
-  for (int i = 0; i < count; ++i) {
-    log += std::to_string(i) + " 2009/10/18 ID:" + tag + std::to_string(i) + "\r\n";
-    log += std::string(kWords[i % 3]) + " post " + std::to_string(i) + "\r\n";
-  }
-  return log;
-}
-
-std::string Filtered(const std::string& log, const std::string& keyword) {
-  return model::TextModeWritten(
-      model::Join(model::FilterPieces(model::Pieces(log, 1000), model::TableRows(keyword, kIni)).written));
-}
+// What a run with the keyword typed makes of log.
+std::string Filtered(const std::string& log, const std::string& keyword) { return model::RunOutput(log, keyword, kIni); }
 
 // tests/cli/held_run.cpp in a child process, started in a directory with
 // its arguments; see there for what each holds.
@@ -144,7 +132,7 @@ class ConcurrentRunsTest : public kelvane::testing::CliFixture {
     WriteFile(Path("kelvane.ini"), kIni);
   }
 
-  const std::string m_thread = ThreadLog(300, "t");
+  const std::string m_thread = NumberedThread(300, "t");
 };
 
 // One process holds files as the first column says, then a kelvane-cli run
@@ -177,8 +165,8 @@ class BesideTest : public ConcurrentRunsTest, public ::testing::WithParamInterfa
 
 TEST_P(BesideTest, SecondRunIsRefusedOrUnhindered) {
   const BesideCase& c = GetParam();
-  const std::string other = ThreadLog(200, "o");
-  const std::string earlierOutput = ThreadLog(100, "j");
+  const std::string other = NumberedThread(200, "o");
+  const std::string earlierOutput = NumberedThread(100, "j");
   WriteFile(Path("other.txt"), other);
   WriteFile(Path("threadJ.txt"), earlierOutput);
 
@@ -257,7 +245,7 @@ TEST_F(ConcurrentRunsTest, EightRunsShareTheKeywordFile) {
   static const char* const kKeywords[] = {"spam", "eggs", "ham"};
   std::vector<std::string> logs;
   for (int i = 0; i < kRuns; ++i) {
-    logs.push_back(ThreadLog(100 + 10 * i, "r" + std::to_string(i)));
+    logs.push_back(NumberedThread(100 + 10 * i, "r" + std::to_string(i)));
     WriteFile(Path("in" + std::to_string(i) + ".txt"), logs.back());
   }
   HeldProcess reader(m_dir.path(), {"read", "kelvane.ini"});
@@ -286,7 +274,7 @@ TEST_F(ConcurrentRunsTest, EightRunsShareTheKeywordFile) {
 // is refused its output, and the output is exactly the result of the run
 // that wrote it last, never a mixture.
 TEST_F(ConcurrentRunsTest, TwoRunsRacingForOneOutput) {
-  const std::string log = ThreadLog(20000, "race");
+  const std::string log = NumberedThread(20000, "race");
   WriteFile(Path("thread.txt"), log);
   const std::string expected[2] = {Filtered(log, "spam"), Filtered(log, "eggs")};
   for (int round = 0; round < 4; ++round) {

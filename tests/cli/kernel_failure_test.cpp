@@ -51,14 +51,7 @@ const std::string kThreadFiltered = testing::WithCrLf(testing::kSampleThreadFilt
 const std::string kIni = testing::WithCrLf(testing::kSampleKeywordFile);
 
 // A log whose output runs to many blocks of 4096 bytes.
-std::string BigLog() {
-  std::string log;
-  for (int i = 0; i < 5000; ++i) {
-    log += std::to_string(i) + " 2009/10/18 ID:" + std::to_string(i) + "\r\n";
-    log += i % 3 == 0 ? "spam\r\n" : "post " + std::to_string(i) + "\r\n";
-  }
-  return log;
-}
+std::string BigLog() { return testing::NumberedThread(5000, "big"); }
 
 class KernelFailureTest : public kelvane::testing::CliFixture {
  protected:

@@ -180,6 +180,17 @@ Step Press(HWND CRecordFilterDlg::*control, UINT key) {
   };
 }
 
+// Alt+F4 as the system posts it: a system key, Alt held.
+Step AltF4(HWND CRecordFilterDlg::*control) {
+  return [control](CRecordFilterDlg& dlg) {
+    HWND target = control ? dlg.*control : GetDlgItem(dlg.m_hWnd, IDC_RUN);
+    SetFocus(target);
+    const LPARAM alt = static_cast<LPARAM>(1) << 29;
+    PostMessageW(target, WM_SYSKEYDOWN, VK_F4, KeyParam(VK_F4, false) | alt);
+    PostMessageW(target, WM_SYSKEYUP, VK_F4, KeyParam(VK_F4, true) | alt);
+  };
+}
+
 Step Post(UINT message, WPARAM wParam = 0) {
   return [message, wParam](CRecordFilterDlg& dlg) { PostMessageW(dlg.m_hWnd, message, wParam, 0); };
 }
@@ -313,6 +324,8 @@ const EndCase kEndCases[] = {
     {"escape_on_the_button", Press(nullptr, VK_ESCAPE)},
     {"close_request", Post(WM_CLOSE)},
     {"close_in_the_window_menu", Post(WM_SYSCOMMAND, SC_CLOSE)},
+    {"alt_f4_in_the_box", AltF4(&CRecordFilterDlg::m_keywordEdit)},
+    {"alt_f4_on_the_button", AltF4(nullptr)},
     {"cancel_command", Post(WM_COMMAND, IDCANCEL)},
 };
 
