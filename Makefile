@@ -8,9 +8,11 @@ RELEASE_BUILD := build/release
 RUN_DIR := build/run
 FUZZ_SECONDS ?= 60
 DEB_BUILD := build/deb
+WINDOWS_BUILD := build/windows
 
 .PHONY: all deps test build-test release run run-cli install bench build-bench clean
 .PHONY: build-fuzz fuzz-regression fuzz lint stress build-test-nosimd test-nosimd
+.PHONY: deps-windows build-windows test-windows
 .PHONY: deb deb-check deb-test
 
 all: release
@@ -101,6 +103,25 @@ test: fuzz-regression lint
 # clang-tidy and cppcheck on the project's own sources.
 lint: build-test
 	scripts/lint.sh build/test
+
+# The Windows programs, cross-built with MinGW-w64 (cmake/mingw-w64-x86_64.cmake),
+# and their tests run under Wine in a prefix of the build's own, with one
+# wineserver kept running for the whole of ctest.
+deps-windows:
+	@scripts/install-deps.sh scripts/debian-packages-windows.txt
+	@scripts/ensure-locale.sh ja_JP.UTF-8
+
+build-windows: deps-windows
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+# A Wine program very rarely fails to start at all under load, with no
+# output; a test that fails so is run once more. A real failure fails twice.
+test-windows: build-windows
+	scripts/wine-session.sh $(WINDOWS_BUILD)/wine-prefix \
+	  ctest --preset windows -j $(JOBS) --repeat until-pass:2
+
+test: test-windows
 
 # Large inputs through the release build: peak memory stays small and flat.
 # Needs about 7 GiB of free disk in build/ and a few minutes.

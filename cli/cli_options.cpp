@@ -52,8 +52,13 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         version = true;
         break;
       case ':':
-        error = Tr(kMissingValueReason);
-        return CliAction::kUsageError;
+        // A missing value; the getopt of BSD and MinGW reports a long option
+        // given a value it takes none of this way too.
+        if (optopt == 'k') {
+          error = Tr(kMissingValueReason);
+          return CliAction::kUsageError;
+        }
+        [[fallthrough]];
       default: {
         // optopt names a short option; for a long one (unknown, or given a
         // value it takes none of) the argument itself is shown.

@@ -6,6 +6,8 @@
 // error and the next FILE still runs.
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/messages.h"
@@ -17,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/full_path.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -24,15 +27,27 @@ constexpr int kExitFinished = 0;
 constexpr int kExitNotFinished = 1;
 constexpr int kExitUsage = 2;
 
-// A status line that never reached standard output is a failure like any
-// other: a script reading it must not take the exit status 0 for success.
-int FinishOutput(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "kelvane-cli: %s\n", kelvane::Tr("cannot write to standard output"));
-    return status == kExitFinished ? kExitNotFinished : status;
+// Standard output, which carries the status lines a script reads.
+class StatusOutput {
+ public:
+  void Print(std::string_view text) {
+    if (!kelvane::WriteToTerminal(stdout, text)) m_lost = true;
   }
-  return status;
-}
+
+  // A status line that never reached standard output is a failure like any
+  // other: a script reading it must not take the exit status 0 for success.
+  int Finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || m_lost) {
+      kelvane::WriteToTerminal(stderr,
+                               std::string("kelvane-cli: ") + kelvane::Tr("cannot write to standard output") + "\n");
+      return status == kExitFinished ? kExitNotFinished : status;
+    }
+    return status;
+  }
+
+ private:
+  bool m_lost = false;
+};
 
 }  // namespace
 
@@ -41,18 +56,26 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   InitMessageCatalog();
   PrepareProcessForFileErrors();
+  PrepareStandardStreams();
 
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+
+  StatusOutput output;
   CliOptions options;
   std::string error;
-  switch (ParseCommandLine(argc, argv, options, error)) {
+  switch (ParseCommandLine(static_cast<int>(arguments.size()), pointers.data(), options, error)) {
     case CliAction::kHelp:
-      std::fputs(HelpText(), stdout);
-      return FinishOutput(kExitFinished);
+      output.Print(HelpText());
+      return output.Finish(kExitFinished);
     case CliAction::kVersion:
-      std::fputs(VersionText(), stdout);
-      return FinishOutput(kExitFinished);
+      output.Print(VersionText());
+      return output.Finish(kExitFinished);
     case CliAction::kUsageError:
-      std::fprintf(stderr, "kelvane-cli: %s\n%s", error.c_str(), UsageText());
+      WriteToTerminal(stderr, "kelvane-cli: " + error + "\n" + UsageText());
       return kExitUsage;
     case CliAction::kRun:
       break;
@@ -72,12 +95,11 @@ int main(int argc, char** argv) {
         status = kExitNotFinished;
       }
     } catch (const CFileException& e) {
-      std::fprintf(stderr, "kelvane-cli: %s\n", FileFailureText(e).c_str());
+      WriteToTerminal(stderr, "kelvane-cli: " + FileFailureText(e) + "\n");
       status = kExitNotFinished;
     }
-    if (several) std::printf("%s: ", file.c_str());
-    std::printf("%s\n", view.status().c_str());
+    output.Print((several ? file + ": " : std::string()) + view.status() + "\n");
     std::fflush(stdout);
   }
-  return FinishOutput(status);
+  return output.Finish(status);
 }

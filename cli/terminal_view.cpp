@@ -1,6 +1,9 @@
 #include "cli/terminal_view.h"
 
+#include <string>
+
 #include "platform/ansi_codepage.h"
+#include "platform/terminal.h"
 
 namespace kelvane {
 namespace {
@@ -26,7 +29,7 @@ TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std:
 
 int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
   if (!IsYesNoBox(style)) {
-    std::fprintf(m_prompt, "%.*s\n", static_cast<int>(text.size()), text.data());
+    WriteToTerminal(m_prompt, std::string(text) + "\n");
     return IDOK;
   }
   switch (m_answer) {
@@ -41,7 +44,7 @@ int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
 }
 
 bool TerminalView::AskOnTerminal(std::string_view question) {
-  std::fprintf(m_prompt, "%.*s (y/n)", static_cast<int>(question.size()), question.data());
+  WriteToTerminal(m_prompt, std::string(question) + " (y/n)");
   std::fflush(m_prompt);
   // The whole line is read, whatever it holds, so that no part of it can
   // answer the next question; only its first bytes are kept, which is enough
@@ -55,7 +58,7 @@ bool TerminalView::AskOnTerminal(std::string_view question) {
     if (answer.size() < kKept) answer += static_cast<char>(c);
   }
   if (!anything) {
-    std::fputc('\n', m_prompt);
+    WriteToTerminal(m_prompt, "\n");
     return false;
   }
   while (!answer.empty() && answer.back() == '\r') answer.pop_back();

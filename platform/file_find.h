@@ -8,9 +8,11 @@ class CFileFind {
  public:
   // True when an entry of the path's directory matches the path's last
   // component: a file, a directory, a hidden entry or a dangling link alike.
-  // The exact name is looked up first; then '*' (any run of bytes) and '?'
-  // (any one byte) match over the entries, leading dots included. '/' is the
-  // directory separator; a path without one names an entry of the current
+  // The exact name is looked up first, as the file system compares names
+  // (on Windows without regard to case); then '*' (any run of bytes) and '?'
+  // (any one byte) match over the entries, leading dots included, byte for
+  // byte on every system. '/' is the directory separator, on Windows '' and
+  // a drive's "C:" too; a path without one names an entry of the current
   // directory. The second argument is accepted and unused.
   bool FindFile(const char* path, unsigned flags = 0);
 

@@ -8,6 +8,13 @@
 //
 // Error numbers are the system's own (errno on POSIX, GetLastError() on
 // Windows); code above the seam only passes them on and never tests them.
+//
+// Across processes, a file open for reading can still be opened by another
+// process for reading, never for writing, and a file open for writing cannot
+// be opened by another process at all; such an open is null, as for a file
+// this process holds. On POSIX that is kept by locks, which bind only the
+// programs that take them (an editor is not kept out); on Windows by the
+// system's sharing, which binds every program.
 #pragma once
 
 #include <cstddef>
@@ -60,8 +67,9 @@ class FileSystem {
 
   // A regular file, newly created or emptied, open for writing only; or null
   // with nothing open and nothing changed on disk. Null for a symbolic link
-  // at the name (never followed, not even a dangling one), anything that is
-  // not a regular file, an existing file without any write permission bit,
+  // at the name (never followed, not even a dangling one; on Windows any
+  // reparse point, a junction too), anything that is not a regular file, an
+  // existing file without any write permission bit (on Windows: read-only),
   // and a file that an OsFile of this process holds now. Every check comes
   // before an existing file is emptied.
   virtual std::unique_ptr<OsFile> CreateForWriting(const char* path) = 0;

@@ -1,6 +1,9 @@
-// Absolute paths made the way a dropped file's path looks: the current
-// directory and the name joined by one '/', nothing resolved, so a symbolic
-// link or ".." in the name stays as the user gave it.
+// Absolute paths made the way a dropped file's path looks on each system. On
+// POSIX the current directory and the name are joined by one '/', nothing
+// resolved, so a symbolic link or ".." in the name stays as the user gave
+// it. On Windows the system makes the path as it does for a dropped file:
+// "." and ".." are taken away and '/' becomes '', without looking at the
+// disk.
 #pragma once
 
 #include <string>

@@ -19,50 +19,28 @@
 
 #include "app/record_filter_app.h"
 #include "app/record_filter_dlg.h"
+#include "box_answerer.h"
 #include "dialog_controls.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
-#include "reference_model.h"
 #include "random_bytes.h"
+#include "reference_model.h"
 #include "test_support.h"
 #include "thread_sample.h"
 
 namespace kelvane {
 namespace {
 
+using testing::Answer;
+using testing::BoxAnswerer;
 using testing::CaseName;
 using testing::ReadFile;
+using testing::SeenBox;
 using testing::TempDir;
 using testing::WriteFile;
 
 const std::string& kThread = testing::kSampleThread;
 const std::string& kIni = testing::kSampleKeywordFile;
-
-// Presses Enter on every message box that opens while it lives (Yes for the
-// question, OK for an error box) and keeps the texts they showed.
-class EnterOnEveryBox {
- public:
-  EnterOnEveryBox() {
-    m_timer.setInterval(5);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || !box->isVisible() || box == m_last) return;
-      m_last = box;
-      texts.push_back(box->text().toStdString());
-      icons.push_back(box->icon());
-      QTest::keyClick(box, Qt::Key_Return);
-      if (box->isVisible()) box->done(QMessageBox::Cancel);
-    });
-    m_timer.start();
-  }
-
-  std::vector<std::string> texts;
-  std::vector<QMessageBox::Icon> icons;
-
- private:
-  QTimer m_timer;
-  QMessageBox* m_last = nullptr;
-};
 
 struct HostileCase {
   const char* name;
@@ -176,18 +154,19 @@ TEST_P(DialogHostileTest, ShowsTheOutcomeAndStaysUsable) {
   for (const char* name : c.unchanged) before.push_back(ReadFile(m_dir / name));
   Dropped(dropped);
 
-  EnterOnEveryBox boxes;
+  // Enter on every box: Yes for the question, OK for an error box.
+  BoxAnswerer boxes(Answer::kEnter);
   QTest::mouseClick(&RunButtonOf(*m_dlg), Qt::LeftButton);
 
   EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(c.status));
   if (*c.errorFile != '\0') {
-    ASSERT_FALSE(boxes.texts.empty());
-    const std::string& text = boxes.texts.back();
-    EXPECT_EQ(boxes.icons.back(), QMessageBox::Critical);
+    ASSERT_FALSE(boxes.seen().empty());
+    const std::string text = boxes.seen().back().text.toStdString();
+    EXPECT_EQ(boxes.seen().back().icon, QMessageBox::Critical);
     EXPECT_NE(text.find(m_dir / c.errorFile), std::string::npos) << text;
     EXPECT_NE(text.find(c.errorKind), std::string::npos) << text;
   } else {
-    for (QMessageBox::Icon icon : boxes.icons) EXPECT_NE(icon, QMessageBox::Critical);
+    for (const SeenBox& box : boxes.seen()) EXPECT_NE(box.icon, QMessageBox::Critical);
   }
   for (std::size_t i = 0; i < c.unchanged.size(); ++i) {
     EXPECT_EQ(ReadFile(m_dir / c.unchanged[i]), before[i]) << c.unchanged[i];
@@ -222,7 +201,7 @@ TEST_F(DialogBoxTest, BoxFarLongerThanTheRunTakes) {
   const QString typed = QString(10000, QLatin1Char('k')) + QStringLiteral("\nspam\n😀");
   KeywordBoxOf(*m_dlg).setPlainText(typed);
   Dropped(m_dir / "thread.txt");
-  EnterOnEveryBox boxes;
+  BoxAnswerer boxes(Answer::kEnter);
   QTest::mouseClick(&RunButtonOf(*m_dlg), Qt::LeftButton);
   EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(kStatusFinished));
   const std::string output = ReadFile(m_dir / "threadJ.txt");

@@ -4,10 +4,19 @@
 # is left on disk. Each case runs in a fresh directory that holds the input
 # and, unless the case says otherwise, a kelvane.ini.
 #
-#   end_to_end_test.sh PATH-TO-kelvane-cli VERSION
+#   end_to_end_test.sh PATH-TO-kelvane-cli VERSION [RUNNER...]
+#
+# With a RUNNER (the Windows build's: scripts/wine-run.sh PREFIX) the program
+# is kelvane-cli.exe, run through it. The cases that need POSIX file types,
+# /proc, file-size limits or /dev/full are left out then, and the cases of
+# Windows itself run instead; everything else is the same test on both.
 set -u
 cli=$(realpath "$1")
 version=$2
+shift 2
+runner=("$@")
+windows=false
+[ ${#runner[@]} -gt 0 ] && windows=true
 export LC_ALL=C.UTF-8
 
 passed=0
@@ -40,7 +49,7 @@ new_case() {  # new_case NAME: a fresh directory with the log and a keyword file
 }
 
 run() {  # run ARGS...: runs the program with no terminal on standard input
-  "$cli" "$@" < /dev/null > stdout.txt 2> stderr.txt
+  "${runner[@]}" "$cli" "$@" < /dev/null > stdout.txt 2> stderr.txt
   rc=$?
 }
 
@@ -110,6 +119,7 @@ printf 'old output that is longer than the new one will be, by quite a lot of by
 run -y thread.txt
 expect_rc 0; expect_stdout "$S_DONE"; expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
 
+if ! $windows; then
 new_case "existing output, asked on a terminal"
 printf 'old\n' > threadJ.txt
 for answer in n YES; do
@@ -122,6 +132,7 @@ for answer in n YES; do
     expect_rc 0; expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
   fi
 done
+fi
 
 new_case "a directory of the output's name"
 mkdir threadJ.txt
@@ -131,6 +142,7 @@ expect_rc 1; expect_stdout "$S_NO_OUTPUT"
 run -n thread.txt
 expect_rc 1; expect_stdout "$S_DROPPED"
 
+if ! $windows; then
 new_case "a symbolic link of the output's name"
 printf 'precious\n' > target.txt
 ln -s target.txt threadJ.txt
@@ -142,6 +154,7 @@ new_case "a dangling symbolic link of the output's name"
 ln -s "$dir/not-there.txt" threadJ.txt
 run -y thread.txt
 expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_absent not-there.txt
+fi
 
 new_case "a read-only output"
 printf 'keep me\n' > threadJ.txt
@@ -201,7 +214,55 @@ expect_rc 0; expect_file ./-dashJ.txt "$LOG_WITHOUT_SPAM"
 run - -y
 expect_rc 0; expect_stdout "$S_DONE"; expect_file ./-J "$LOG_WITHOUT_SPAM"
 
+# --- names ---------------------------------------------------------------
+
+new_case "Japanese names and spaces: the same output names on every system"
+cp thread.txt う.txt
+cp thread.txt '日記 1.txt'
+run -y う.txt '日記 1.txt'
+expect_rc 0
+expect_stdout "う.txt: $S_DONE" "日記 1.txt: $S_DONE"
+expect_file うJ.txt "$LOG_WITHOUT_SPAM"
+expect_file '日記 1J.txt' "$LOG_WITHOUT_SPAM"
+
+new_case "a Japanese keyword file entry and a Japanese folder"
+mkdir 記録 && printf '2009/10/18\r\n\x90\xe9\x93\x60\r\n2009/10/19\r\nend\r\n' > 記録/ログ.txt
+printf '\x90\xe9\x93\x60\r\n' > kelvane.ini
+run 記録/ログ.txt
+expect_rc 0; expect_file 記録/ログJ.txt $'2009/10/19\r\nend\r\n'
+
+new_case "status lines are UTF-8 and end in LF alone"
+run thread.txt missing.txt
+cmp -s stdout.txt <(printf 'thread.txt: %s\nmissing.txt: %s\n' "$S_DONE" "$S_DROP_FILE") && ok ||
+  fail "stdout bytes: $(od -c stdout.txt | head -3)"
+
+if $windows; then
+new_case "Windows: an output name differing only in case is the same file"
+printf 'old output\n' > THREADJ.TXT
+run -n thread.txt
+expect_rc 1; expect_stdout "$S_DROPPED"; expect_file THREADJ.TXT $'old output\n'
+
+new_case "Windows: existing output, asked on the console"
+printf 'old\n' > threadJ.txt
+for answer in n YES; do
+  # A console's Enter is CR. The answer comes a little later, once the
+  # question is up.
+  (sleep 1; printf '%s\r' "$answer") |
+    timeout 120 script -qec "$(printf '%q ' "${runner[@]}" "$cli") thread.txt" /dev/null > tty.txt 2>&1
+  rc=$?
+  grep -qF 'ファイルを上書きします。 (y/n)' tty.txt && ok || fail "no question: $(cat -A tty.txt)"
+  if [ "$answer" = n ]; then
+    expect_rc 1; expect_file threadJ.txt $'old\n'
+  else
+    expect_rc 0; expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
+    grep -qF "$S_DONE" tty.txt && ok || fail "no status line on the console: $(cat -A tty.txt)"
+  fi
+done
+fi
+
 # --- failures of the file layer -------------------------------------------
+
+if ! $windows; then
 
 new_case "read failure: the input cannot be read"
 ln -s /proc/self/mem mem.txt
@@ -228,6 +289,7 @@ for i in $(seq 1 60); do printf '2009/10/%02d line %d\n' $((i % 28 + 1)) "$i"; d
 expect_rc 1; expect_stdout "$S_DONE"
 expect_stderr_has "$dir/smallJ.txt"
 [ "$(stat -c %s smallJ.txt)" -le 1024 ] && ok || fail "output passed the limit"
+fi
 
 # --- the command line itself ----------------------------------------------
 
@@ -252,7 +314,7 @@ expect_rc 0; expect_absent threadJ.txt
 new_case "standard output that cannot be written"
 for args in "thread.txt" "--help" "--version"; do
   # shellcheck disable=SC2086
-  "$cli" -y $args < /dev/null > /dev/full 2> stderr.txt
+  "${runner[@]}" "$cli" -y $args < /dev/null > /dev/full 2> stderr.txt
   rc=$?
   expect_rc 1; expect_stderr_has "cannot write to standard output"
 done

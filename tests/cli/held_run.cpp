@@ -31,7 +31,8 @@ namespace {
 
 void Say(std::string_view line) {
   const std::string text = std::string(line) + "\n";
-  (void)!::write(STDOUT_FILENO, text.data(), text.size());
+  // A line is a few bytes; Windows counts them in an unsigned int.
+  (void)!::write(STDOUT_FILENO, text.data(), static_cast<unsigned>(text.size()));
 }
 
 void WaitForGo() {

@@ -23,8 +23,8 @@
 
 #include "cli/cli_process.h"
 #include "filter/status_text.h"
-#include "reference_model.h"
 #include "random_bytes.h"
+#include "reference_model.h"
 #include "test_support.h"
 #include "thread_sample.h"
 

@@ -9,8 +9,12 @@
 // close), the output holds exactly the bytes that reached it before the
 // failure, the input and the keyword file are untouched, and the next run
 // works.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,11 @@ struct CallRecord {
 };
 
 int CountOpenDescriptors() {
+#ifdef _WIN32
+  // On Windows every open file is a handle of the process.
+  DWORD handles = 0;
+  return ::GetProcessHandleCount(::GetCurrentProcess(), &handles) ? static_cast<int>(handles) : -1;
+#else
   int count = 0;
   DIR* dir = ::opendir("/proc/self/fd");
   if (dir == nullptr) return -1;
@@ -64,6 +73,7 @@ int CountOpenDescriptors() {
   }
   ::closedir(dir);
   return count;
+#endif
 }
 
 class CollectingView : public RunView {

@@ -75,9 +75,12 @@ const std::vector<ConvertCase>& ConvertCases() {
       {"euc_jp_kana", "\xA5\xA2", "EUC-JP", "\x83\x41"},
       {"euc_jp_kanji", "ab\xB4\xC1\xBB\xFA", "EUC-JP", "ab\x8A\xBF\x8E\x9A"},
       {"euc_jp_halfwidth_kana", "\x8E\xB1", "EUC-JP", "\xB1"},
+#ifndef _WIN32
       // JIS X 0212 characters take three bytes; CP932 lacks these two.
+      // Windows' EUC-JP has no three-byte characters at all.
       {"euc_jp_three_byte_char_lacking", "a\x8F\xB0\xA1z", "EUC-JP", "a?z"},
       {"euc_jp_inverted_exclamation_lacking", "\x8F\xA2\xC2", "EUC-JP", "?"},
+#endif
       {"euc_jp_invalid_byte", "a\xFF" "b", "EUC-JP", "a?b"},
       {"euc_jp_truncated_at_end", "a\xA5", "EUC-JP", "a?"},
       {"shift_jis_input", "\x83\x41\x95\x5C", "SHIFT_JIS", "\x83\x41\x95\x5C"},

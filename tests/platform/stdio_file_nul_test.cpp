@@ -41,8 +41,8 @@ std::string GeneratedBytes(uint64_t seed, std::size_t size) {
 TEST(ReadStringBeforeNul, IsStrlenOfEveryPieceThroughEveryChunk) {
   TempDir dir;
   // Two copies: a file is open to one reader at a time.
-  const std::string path = dir / "nul.txt";
-  const std::string copy = dir / "nul-copy.txt";
+  const std::string path = dir / "nuls.txt";
+  const std::string copy = dir / "nuls-copy.txt";
   for (uint64_t seed = 1; seed <= 12; ++seed) {
     WriteFile(path, GeneratedBytes(seed, 3000));
     WriteFile(copy, GeneratedBytes(seed, 3000));

@@ -1,0 +1,29 @@
+// Text crosses the Windows API as UTF-16; inside the program it is UTF-8,
+// the same on both systems, so that a name like "う.txt" is the same bytes
+// wherever the filter splits and joins it.
+#pragma once
+
+#ifndef KELVANE_PLATFORM_INTERNALS
+#error "platform/win32/ is the platform layer's own; include the headers of platform/ instead"
+#endif
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvane::win32 {
+
+// UTF-8 to UTF-16. Each byte that is no part of a well-formed sequence
+// becomes one U+FFFD, so such a name names no file rather than another one.
+std::wstring Utf8ToWide(std::string_view text);
+
+// UTF-16 to UTF-8. A lone surrogate (NTFS allows them in names) becomes
+// U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+
+// Length of the well-formed UTF-8 sequence at the start of text (1 to 4), or
+// 0 when its first byte begins none: overlong forms, surrogates and values
+// past U+10FFFF are no characters. text must not be empty.
+std::size_t Utf8SequenceLength(std::string_view text);
+
+}  // namespace kelvane::win32

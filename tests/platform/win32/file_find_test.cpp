@@ -1,0 +1,99 @@
+// Tests of the Win32 file search: the exact name as the file system knows
+// it (case ignored, hidden entries and directories included), then '*' and
+// '?' byte for byte over the UTF-8 names, as on the other systems.
+#include "platform/file_find.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+
+#include "platform/win32/wide_string.h"
+#include "scratch_folder.h"
+
+namespace kelvane::win32 {
+namespace {
+
+struct FindCase {
+  const char* name;
+  const char* pattern;  // inside the folder
+  bool found;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
+// The folder holds thread.txt, うJ.txt, a hidden .kelvane, and a folder sub
+// holding inner.log.
+const FindCase kFindCases[] = {
+    {"exact_file", "thread.txt", true},
+    {"exact_other_case", "THREAD.TXT", true},
+    {"exact_japanese", "\xE3\x81\x86J.txt", true},
+    {"exact_hidden", ".kelvane", true},
+    {"exact_directory", "sub", true},
+    {"in_subfolder", "sub\\inner.log", true},
+    {"in_subfolder_forward_slash", "sub/inner.log", true},
+    {"missing", "threadJ.txt", false},
+    {"missing_in_missing_folder", "none\\thread.txt", false},
+    {"star_suffix", "thr*", true},
+    {"star_middle", "t*d.txt", true},
+    {"star_alone", "*", true},
+    {"star_matches_leading_dot", "*kelvane", true},
+    {"star_in_subfolder", "sub\\*.log", true},
+    {"star_none", "*.log", false},
+    {"star_is_byte_for_byte_in_case", "THR*", false},
+    {"question_one_byte", "?hread.txt", true},
+    {"question_too_many", "??hread.txt", false},
+    {"question_is_one_byte_not_one_character", "?J.txt", false},
+    {"three_questions_hold_one_kana", "???J.txt", true},
+    {"star_before_japanese", "*J.txt", true},
+    {"dos_star_dot_star_needs_a_dot", "sub*.*", false},
+    {"wildcard_in_folder_part_is_no_wildcard", "s*\\inner.log", false},
+};
+
+class FindFileTest : public ::testing::TestWithParam<FindCase> {
+ protected:
+  static void SetUpTestSuite() {
+    s_folder = new ScratchFolder;
+    const ScratchFolder& f = *s_folder;
+    ASSERT_TRUE(WriteWholeFile(f / "thread.txt", "x"));
+    ASSERT_TRUE(WriteWholeFile(f / "\xE3\x81\x86J.txt", "x"));
+    ASSERT_TRUE(WriteWholeFile(f / ".kelvane", "x"));
+    ASSERT_TRUE(::SetFileAttributesW(Utf8ToWide(f / ".kelvane").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(f / "sub").c_str(), nullptr));
+    ASSERT_TRUE(WriteWholeFile(f / "sub\\inner.log", "x"));
+  }
+  static void TearDownTestSuite() {
+    delete s_folder;
+    s_folder = nullptr;
+  }
+  static ScratchFolder* s_folder;
+};
+
+ScratchFolder* FindFileTest::s_folder = nullptr;
+
+TEST_P(FindFileTest, FindsWhatTheFolderHolds) {
+  const FindCase& c = GetParam();
+  CFileFind find;
+  EXPECT_EQ(find.FindFile((*s_folder / c.pattern).c_str()), c.found) << c.pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileFind, FindFileTest, ::testing::ValuesIn(kFindCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FindFileNameTest, NameWithoutFolderIsLookedUpInTheCurrentDirectory) {
+  ScratchFolder folder;
+  ASSERT_TRUE(WriteWholeFile(folder / "kelvane.ini", "x"));
+  wchar_t saved[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, saved);
+  ASSERT_TRUE(::SetCurrentDirectoryW(Utf8ToWide(folder.path()).c_str()));
+  CFileFind find;
+  EXPECT_TRUE(find.FindFile("kelvane.ini"));
+  EXPECT_TRUE(find.FindFile("kelvane.*"));
+  EXPECT_FALSE(find.FindFile("other.ini"));
+  EXPECT_FALSE(find.FindFile(""));
+  ::SetCurrentDirectoryW(saved);
+}
+
+}  // namespace
+}  // namespace kelvane::win32

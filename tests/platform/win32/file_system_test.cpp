@@ -1,0 +1,267 @@
+// Tests of the Win32 side of the file seam: exclusive use inside the
+// process (by any name of a file) and across processes (through the
+// system's sharing), the outputs that are refused before anything is
+// emptied, and Japanese names on the disk.
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "holder_process.h"
+#include "platform/win32/wide_string.h"
+#include "scratch_folder.h"
+
+namespace kelvane::win32 {
+namespace {
+
+enum class Use { kRead, kWrite };
+
+const char* Name(Use use) { return use == Use::kRead ? "read" : "write"; }
+
+std::unique_ptr<OsFile> OpenFor(Use use, const std::string& path) {
+  return use == Use::kRead ? DefaultFileSystem().OpenForReading(path.c_str())
+                           : DefaultFileSystem().CreateForWriting(path.c_str());
+}
+
+constexpr char kContent[] = "2009/10/18 ID:abc\r\nbody\r\n";
+
+// --- Inside one process -----------------------------------------------------
+
+struct InProcessCase {
+  const char* name;
+  Use first;
+  Use second;
+  bool otherName;  // the second open goes through a hard link
+};
+
+void PrintTo(const InProcessCase& c, std::ostream* os) { *os << c.name; }
+
+const InProcessCase kInProcessCases[] = {
+    {"read_then_read", Use::kRead, Use::kRead, false},
+    {"read_then_read_by_hard_link", Use::kRead, Use::kRead, true},
+    {"read_then_write", Use::kRead, Use::kWrite, false},
+    {"read_then_write_by_hard_link", Use::kRead, Use::kWrite, true},
+    {"write_then_read", Use::kWrite, Use::kRead, false},
+    {"write_then_write_by_hard_link", Use::kWrite, Use::kWrite, true},
+};
+
+class InProcessExclusiveUse : public ::testing::TestWithParam<InProcessCase> {};
+
+TEST_P(InProcessExclusiveUse, SecondOpenIsRefusedUntilTheFirstCloses) {
+  const InProcessCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string path = folder / "thread.txt";
+  const std::string link = folder / "link.txt";
+  ASSERT_TRUE(WriteWholeFile(path, kContent));
+  ASSERT_TRUE(::CreateHardLinkW(Utf8ToWide(link).c_str(), Utf8ToWide(path).c_str(), nullptr));
+  const std::string& secondPath = c.otherName ? link : path;
+
+  std::unique_ptr<OsFile> first = OpenFor(c.first, path);
+  ASSERT_NE(first, nullptr);
+  std::string expected = c.first == Use::kWrite ? "" : kContent;
+  if (c.first == Use::kWrite) {
+    ASSERT_EQ(first->Write("kept", 4).bytes, 4u);
+    expected = "kept";
+  }
+  EXPECT_EQ(OpenFor(c.second, secondPath), nullptr) << Name(c.first) << " then " << Name(c.second);
+
+  EXPECT_EQ(first->Close(), 0);
+  EXPECT_EQ(ReadWholeFile(path), expected) << "the refused open changed the file";
+  EXPECT_NE(OpenFor(c.second, secondPath), nullptr) << "the file stayed taken after its close";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystem, InProcessExclusiveUse, ::testing::ValuesIn(kInProcessCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FileSystemTest, DestroyingAFileReleasesIt) {
+  ScratchFolder folder;
+  const std::string path = folder / "thread.txt";
+  ASSERT_TRUE(WriteWholeFile(path, kContent));
+  { auto file = DefaultFileSystem().OpenForReading(path.c_str()); }
+  EXPECT_NE(DefaultFileSystem().OpenForReading(path.c_str()), nullptr);
+}
+
+// --- Across processes -------------------------------------------------------
+
+struct CrossProcessCase {
+  const char* name;
+  Use held;  // by the other process
+  Use ours;
+  bool allowed;
+};
+
+void PrintTo(const CrossProcessCase& c, std::ostream* os) { *os << c.name; }
+
+const CrossProcessCase kCrossProcessCases[] = {
+    // Parallel runs in one folder share their kelvane.ini.
+    {"both_read", Use::kRead, Use::kRead, true},
+    {"no_writing_what_another_reads", Use::kRead, Use::kWrite, false},
+    {"no_reading_what_another_writes", Use::kWrite, Use::kRead, false},
+    {"no_two_writers", Use::kWrite, Use::kWrite, false},
+};
+
+class CrossProcessSharing : public ::testing::TestWithParam<CrossProcessCase> {};
+
+TEST_P(CrossProcessSharing, FollowsTheSharingRules) {
+  const CrossProcessCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string path = folder / "thread.txt";
+  ASSERT_TRUE(WriteWholeFile(path, kContent));
+  const std::string before = c.held == Use::kWrite ? "" : kContent;
+
+  HolderProcess holder;
+  ASSERT_EQ(holder.Start(Name(c.held), path), "held");
+  std::unique_ptr<OsFile> ours = OpenFor(c.ours, path);
+  EXPECT_EQ(ours != nullptr, c.allowed) << "another process holds it for " << Name(c.held) << "ing";
+  const bool refused = ours == nullptr;
+  ours.reset();
+
+  EXPECT_EQ(holder.Release(), 0);
+  if (refused) {
+    EXPECT_EQ(ReadWholeFile(path), before) << "the refused open changed the file";
+  }
+  EXPECT_NE(OpenFor(c.ours, path), nullptr) << "still refused after the other process ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystem, CrossProcessSharing, ::testing::ValuesIn(kCrossProcessCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FileSystemTest, AnotherProcessCannotTakeWhatThisOneWrites) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  std::unique_ptr<OsFile> ours = DefaultFileSystem().CreateForWriting(path.c_str());
+  ASSERT_NE(ours, nullptr);
+  ASSERT_EQ(ours->Write("ours", 4).bytes, 4u);
+  for (Use use : {Use::kRead, Use::kWrite}) {
+    HolderProcess holder;
+    EXPECT_EQ(holder.Start(Name(use), path), "refused") << Name(use);
+    EXPECT_EQ(holder.Release(), 1) << Name(use);
+  }
+  EXPECT_EQ(ours->Close(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "ours");
+}
+
+// --- Outputs refused before anything is emptied ------------------------------
+
+TEST(FileSystemTest, ReadOnlyOutputIsRefusedAndKept) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  ASSERT_TRUE(WriteWholeFile(path, kContent));
+  ASSERT_TRUE(::SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str()), nullptr);
+  EXPECT_EQ(ReadWholeFile(path), kContent);
+}
+
+TEST(FileSystemTest, DirectoryOutputIsRefused) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr));
+  EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str()), nullptr);
+  EXPECT_EQ(DefaultFileSystem().OpenForReading(path.c_str()), nullptr);
+  EXPECT_NE(::GetFileAttributesW(Utf8ToWide(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+TEST(FileSystemTest, ExistingOutputIsEmptied) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  ASSERT_TRUE(WriteWholeFile(path, "an older and longer output\r\n"));
+  std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str());
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->Write("new", 3).bytes, 3u);
+  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "new");
+}
+
+TEST(FileSystemTest, MissingFileAndEmptyNameAreNotOpened) {
+  ScratchFolder folder;
+  EXPECT_EQ(DefaultFileSystem().OpenForReading((folder / "missing.txt").c_str()), nullptr);
+  EXPECT_EQ(DefaultFileSystem().OpenForReading(""), nullptr);
+  EXPECT_EQ(DefaultFileSystem().CreateForWriting(""), nullptr);
+  EXPECT_EQ(DefaultFileSystem().CreateForWriting((folder / "no-such-folder\\threadJ.txt").c_str()), nullptr);
+}
+
+TEST(FileSystemTest, ConsoleDeviceIsNotOpenedForReading) {
+  EXPECT_EQ(DefaultFileSystem().OpenForReading("CONIN$"), nullptr);
+  EXPECT_EQ(DefaultFileSystem().OpenForReading("NUL"), nullptr);
+}
+
+// --- Reading and writing ----------------------------------------------------
+
+TEST(FileSystemTest, ReadsWhatWasWrittenThenTheEnd) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  const std::string bytes("a\r\n\x1A\0\xFF", 6);
+  {
+    auto out = DefaultFileSystem().CreateForWriting(path.c_str());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->Write(bytes.data(), bytes.size()).bytes, bytes.size());
+    EXPECT_EQ(out->Close(), 0);
+  }
+  auto in = DefaultFileSystem().OpenForReading(path.c_str());
+  ASSERT_NE(in, nullptr);
+  char buffer[16];
+  const OsResult got = in->Read(buffer, sizeof buffer);
+  EXPECT_EQ(got.osError, 0);
+  EXPECT_EQ(std::string(buffer, got.bytes), bytes) << "bytes pass unchanged below the text mode";
+  const OsResult end = in->Read(buffer, sizeof buffer);
+  EXPECT_EQ(end.bytes, 0u);
+  EXPECT_EQ(end.osError, 0) << "the end of the file is no error";
+}
+
+// --- Japanese names ---------------------------------------------------------
+
+struct NameCase {
+  const char* name;
+  const char* utf8;
+  const wchar_t* wide;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+const NameCase kNameCases[] = {
+    {"hiragana", "\xE3\x81\x86.txt", L"\u3046.txt"},                                // う.txt
+    {"output_of_hiragana", "\xE3\x81\x86J.txt", L"\u3046J.txt"},                    // うJ.txt
+    {"kanji_with_space", "\xE6\x97\xA5\xE8\xA8\x98 1.txt", L"\u65E5\u8A18 1.txt"},  // 日記 1.txt
+    {"trail_byte_backslash_in_cp932", "\xE8\xA1\xA8.txt", L"\u8868.txt"},           // 表.txt
+    {"halfwidth_kana", "\xEF\xBD\xB1.txt", L"\uFF71.txt"},                          // ｱ.txt
+};
+
+class JapaneseNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(JapaneseNames, AreTheSameNameOnTheDisk) {
+  const NameCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string path = folder / c.utf8;
+  {
+    auto out = DefaultFileSystem().CreateForWriting(path.c_str());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->Write("x", 1).bytes, 1u);
+    EXPECT_EQ(out->Close(), 0);
+  }
+  const std::wstring onDisk = Utf8ToWide(folder.path()) + c.wide;
+  EXPECT_NE(::GetFileAttributesW(onDisk.c_str()), INVALID_FILE_ATTRIBUTES) << "the file has another name";
+  EXPECT_NE(DefaultFileSystem().OpenForReading(path.c_str()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystem, JapaneseNames, ::testing::ValuesIn(kNameCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- Error descriptions -------------------------------------------------------
+
+TEST(DescribeOsErrorTest, GivesTheSystemsSentenceWithoutItsLineBreak) {
+  for (const int error : {ERROR_DISK_FULL, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
+    SCOPED_TRACE(error);
+    const std::string text = DescribeOsError(error);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text, "error " + std::to_string(error)) << "the system had no sentence for it";
+  }
+  EXPECT_EQ(OsErrorOfFullDisk(), ERROR_DISK_FULL);
+}
+
+}  // namespace
+}  // namespace kelvane::win32
