@@ -19,6 +19,7 @@
 #pragma push_macro("MB_TYPEMASK")
 #pragma push_macro("MB_ICONSTOP")
 #pragma push_macro("MB_ICONQUESTION")
+#pragma push_macro("MB_ICONINFORMATION")
 #pragma push_macro("IDOK")
 #pragma push_macro("IDCANCEL")
 #pragma push_macro("IDYES")
@@ -28,6 +29,7 @@
 #undef MB_TYPEMASK
 #undef MB_ICONSTOP
 #undef MB_ICONQUESTION
+#undef MB_ICONINFORMATION
 #undef IDOK
 #undef IDCANCEL
 #undef IDYES
@@ -60,6 +62,7 @@ enum MessageBoxResult : int {
 #pragma pop_macro("MB_TYPEMASK")
 #pragma pop_macro("MB_ICONSTOP")
 #pragma pop_macro("MB_ICONQUESTION")
+#pragma pop_macro("MB_ICONINFORMATION")
 #pragma pop_macro("IDOK")
 #pragma pop_macro("IDCANCEL")
 #pragma pop_macro("IDYES")
