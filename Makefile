@@ -12,7 +12,7 @@ WINDOWS_BUILD := build/windows
 
 .PHONY: all deps test build-test release run run-cli install bench build-bench clean
 .PHONY: build-fuzz fuzz-regression fuzz lint stress build-test-nosimd test-nosimd
-.PHONY: deps-windows build-windows test-windows
+.PHONY: deps-windows build-windows test-windows windows
 .PHONY: deb deb-check deb-test
 
 all: release
@@ -117,9 +117,21 @@ build-windows: deps-windows
 
 # A Wine program very rarely fails to start at all under load, with no
 # output; a test that fails so is run once more. A real failure fails twice.
-test-windows: build-windows
+# The Windows dialog's end-to-end test compares its output with the Linux
+# kelvane-cli's and drags from the Qt dialog test's drag source: both come
+# from the Linux test build.
+test-windows: build-windows build-test
 	scripts/wine-session.sh $(WINDOWS_BUILD)/wine-prefix \
 	  ctest --preset windows -j $(JOBS) --repeat until-pass:2
+
+# Both Windows programs in a release build, then the two downloads:
+# dist/kelvane-<version>-win64.zip and dist/kelvane-<version>-setup.exe.
+windows: deps-windows
+	cmake --preset windows-release
+	cmake --build --preset windows-release -j $(JOBS)
+	mkdir -p dist
+	cp build/windows-release/dist/* dist/
+	@ls -l dist
 
 test: test-windows
 

@@ -329,6 +329,9 @@ const EndCase kEndCases[] = {
     {"cancel_command", Post(WM_COMMAND, IDCANCEL)},
 };
 
+// ctest lists a case by its name, not by its bytes.
+void PrintTo(const EndCase& endCase, std::ostream* out) { *out << endCase.name; }
+
 class DialogEndTest : public DialogTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(DialogEndTest, EndsWithCancel) {

@@ -38,6 +38,9 @@ const DropCase kDropCases[] = {
     {"no_file", {}, ""},
 };
 
+// ctest lists a case by its name, not by its bytes.
+void PrintTo(const DropCase& dropCase, std::ostream* out) { *out << dropCase.name; }
+
 class FirstDroppedFileTest : public ::testing::TestWithParam<DropCase> {};
 
 TEST_P(FirstDroppedFileTest, GivesTheFirstPathAsUtf8) {
@@ -65,6 +68,8 @@ const BoxCase kBoxCases[] = {
     {"outside_the_bmp_is_one_question_mark", L"a\U0001F600b", "a?b"},
     {"empty", L"", ""},
 };
+
+void PrintTo(const BoxCase& boxCase, std::ostream* out) { *out << boxCase.name; }
 
 class KeywordBoxBytesTest : public ::testing::TestWithParam<BoxCase> {};
 
