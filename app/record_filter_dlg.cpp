@@ -16,13 +16,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-#include <QStyle>
 #include <QWindow>
 
 #include "app/drop_path.h"
 #include "app/focus_frame_style.h"
 #include "app/icon_position.h"
 #include "app/program_file.h"
+#include "app/window_placement.h"
 #include "app/record_filter_app.h"
 #include "filter/status_text.h"
 #include "platform/ansi_codepage.h"
@@ -190,17 +190,11 @@ int CRecordFilterDlg::DoModal() { return exec(); }
 void CRecordFilterDlg::OnInitDialog() {
   setWindowIcon(m_hIcon);
   m_keywordEdit.setFocus(Qt::OtherFocusReason);
-  // No position in the template and no owner: centred on the work area of
-  // the screen the window opens on.
-  // The whole window, frame included, is centred, as far as the frame is
-  // known before the window is first shown.
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  if (screen) {
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize outer = size().grownBy(frame);
-    const QRect area = screen->availableGeometry();
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft());
-  }
+  // No position in the template and no owner: the whole window, frame
+  // included, centred on the work area of the screen it opens on; once more
+  // when a window manager has framed it.
+  CentreFrame(*this);
+  StartFrameCentring(*this);
 }
 
 void CRecordFilterDlg::showEvent(QShowEvent* event) {

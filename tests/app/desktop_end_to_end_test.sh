@@ -8,7 +8,8 @@
 #   - `kelvane FILE` from a terminal keeps the terminal's folder and its
 #     kelvane.ini, and a second FILE is ignored;
 #   - the focus is seen on the 実行 button after Tab: its pixels differ from
-#     those with the focus in the box.
+#     those with the focus in the box;
+#   - under a window manager the whole frame is centred on the work area.
 #
 #   desktop_end_to_end_test.sh KELVANE ARTIFACT_DIR
 set -euo pipefail
@@ -20,8 +21,10 @@ mkdir -p "$artifacts"
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+wm_pid=
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -44,7 +47,7 @@ wait_for() {
   return 1
 }
 
-for tool in Xvfb xdotool xdpyinfo /usr/bin/import /usr/bin/convert; do
+for tool in Xvfb xdotool xdpyinfo xprop xwininfo openbox /usr/bin/import /usr/bin/convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -147,4 +150,32 @@ printf 'intro\r\n2009/10/18 first\r\nspam here\r\n2009/10/20 last\r\nspam but la
   cmp - "$work/terminal/threadJ.txt" || fail "the terminal's kelvane.ini was not used"
 [[ -e $work/terminal/otherJ.txt ]] && fail "the second FILE was taken"
 finish
-echo "ok: started from the desktop and from a terminal with a FILE; the focus on 実行 is seen"
+# Under a window manager the whole frame, title bar included, is centred on
+# the work area, once the frame is known.
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  fail "the window manager did not start: $(cat "$work/openbox.log")"
+start "$work/terminal"
+frame_centred() {
+  local extents l r t b x y w h area ax ay aw ah
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ') || return 1
+  IFS=, read -r l r t b <<<"$extents"
+  [[ -n $b ]] || return 1
+  x=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
+  w=$(xwininfo -id "$window" | sed -n 's/.*Width: *//p')
+  h=$(xwininfo -id "$window" | sed -n 's/.*Height: *//p')
+  area=$(xprop -root _NET_WORKAREA | grep -o '= .*' | tr -d '= ')
+  IFS=, read -r ax ay aw ah _ <<<"$area"
+  placed="frame at $((x - l)),$((y - t)) of $((w + l + r))x$((h + t + b)) in ${aw}x$ah+$ax+$ay"
+  local want_x=$((ax + (aw - (w + l + r)) / 2)) want_y=$((ay + (ah - (h + t + b)) / 2))
+  ((x - l - want_x <= 1 && want_x - (x - l) <= 1 && y - t - want_y <= 1 && want_y - (y - t) <= 1))
+}
+placed=
+wait_for 50 frame_centred || fail "not centred under a window manager: $placed"
+finish
+kill "$wm_pid" 2>/dev/null
+wait "$wm_pid" 2>/dev/null || true
+wm_pid=
+echo "ok: started from the desktop and from a terminal with a FILE; the focus on 実行 is seen; the frame is centred"
