@@ -27,15 +27,14 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem)
-    : m_parent(parent), m_fileSystem(fileSystem) {
+CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem) : m_parent(parent), m_fileSystem(fileSystem) {
   const HINSTANCE instance = ProgramInstance();
   m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
   // The group's own small image, drawn for that size, rather than the large
   // one shrunk.
-  m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  m_hSmallIcon =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   if (m_hSmallIcon == nullptr) m_hSmallIcon = m_hIcon;
 }
 
@@ -49,8 +48,8 @@ int CRecordFilterDlg::DoModal() {
   // Built modeless and run by a loop of the dialog's own, so that the keys
   // the dialog takes itself are seen before the dialog manager hands them to
   // a control. The window shows itself once it is initialised.
-  const HWND window = CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_RECORDFILTER_DIALOG),
-                                         m_parent, DialogProc, reinterpret_cast<LPARAM>(this));
+  const HWND window = CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_RECORDFILTER_DIALOG), m_parent,
+                                         DialogProc, reinterpret_cast<LPARAM>(this));
   if (window == nullptr) return -1;
   if (m_parent != nullptr) EnableWindow(m_parent, FALSE);
   MSG msg;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>, which it builds on.
 #include <shellapi.h>
 
 #include "filter/run_command.h"
