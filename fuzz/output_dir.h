@@ -5,10 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "fuzz_input.h"
+#include "test_files.h"
 
 namespace kelvane::fuzz {
 
@@ -17,29 +16,18 @@ class OutputDir {
   // The path of name in the directory; the file is removed first, so that
   // each run creates it anew.
   static std::string FreshPath(const char* name) {
-    static OutputDir dir;
-    std::string path = dir.m_path + "/" + name;
+    static const testing::TempDir dir(false, InMemoryBase());
+    std::string path = dir / name;
     ::unlink(path.c_str());
     return path;
   }
 
  private:
-  OutputDir() {
+  // /dev/shm, or the default for a temporary directory where there is none.
+  static const char* InMemoryBase() {
     struct stat st {};
-    std::string pattern = (::stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp");
-    pattern += "/kelvane-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-    m_path = pattern;
+    return ::stat("/dev/shm", &st) == 0 ? "/dev/shm" : nullptr;
   }
-  ~OutputDir() {
-    // Only the targets' own file names are ever made here.
-    for (const char* name : {"out.txt", "in.txt", "inJ.txt", "kelvane.ini"}) {
-      ::unlink((m_path + "/" + name).c_str());
-    }
-    ::rmdir(m_path.c_str());
-  }
-
-  std::string m_path;
 };
 
 }  // namespace kelvane::fuzz

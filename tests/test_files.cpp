@@ -33,8 +33,8 @@ std::string StringOf(const fs::path& path) {
 
 }  // namespace
 
-TempDir::TempDir(bool enter) {
-  const char* base = std::getenv("TMPDIR");
+TempDir::TempDir(bool enter, const char* base) {
+  if (base == nullptr) base = std::getenv("TMPDIR");
   const fs::path parent = base != nullptr && *base != '\0' ? fs::path(base) : fs::temp_directory_path();
   std::random_device seed;
   std::mt19937_64 random(seed());

@@ -8,12 +8,12 @@
 
 namespace kelvane::testing {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it
-// when the object goes. While `enter` is set the process works in it, and the
-// previous current directory comes back at the end.
+// A fresh directory under base (by default $TMPDIR, or /tmp), removed with
+// everything in it when the object goes. While `enter` is set the process
+// works in it, and the previous current directory comes back at the end.
 class TempDir {
  public:
-  explicit TempDir(bool enter = false);
+  explicit TempDir(bool enter = false, const char* base = nullptr);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
