@@ -10,6 +10,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/file_system.h"
 #include "platform/win32/wide_string.h"
@@ -17,9 +18,13 @@
 namespace kelvane {
 namespace {
 
+// A file as the file system knows it: the volume and the file's 128-bit ID,
+// the same for every name of the file. (ReFS needs all 128 bits; the older
+// 64-bit file index, taken only where the 128-bit ID cannot be had, may
+// repeat there.)
 struct FileIdentity {
-  DWORD volume;
-  std::uint64_t index;
+  std::uint64_t volume;
+  std::array<unsigned char, 16> id;
 };
 
 // A run holds three files; the rest is room for tests and front ends that
@@ -36,7 +41,7 @@ std::array<Slot, kMaxOpenFiles>& Slots() {
   return slots;
 }
 
-bool Same(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.index == b.index; }
+bool Same(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.id == b.id; }
 
 bool IsFileOpen(const FileIdentity& id) {
   for (const Slot& slot : Slots()) {
@@ -75,8 +80,16 @@ bool RegularFileIdentity(HANDLE handle, FileIdentity& id, DWORD& attributes) {
   if (!::GetFileInformationByHandle(handle, &info)) return false;
   if ((info.dwFileAttributes & kNotRegular) != 0) return false;
   attributes = info.dwFileAttributes;
-  id = FileIdentity{info.dwVolumeSerialNumber,
-                    static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  id = FileIdentity{};
+  FILE_ID_INFO fileId{};
+  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &fileId, sizeof fileId)) {
+    id.volume = fileId.VolumeSerialNumber;
+    std::memcpy(id.id.data(), fileId.FileId.Identifier, id.id.size());
+    return true;
+  }
+  id.volume = info.dwVolumeSerialNumber;
+  const std::uint64_t index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  std::memcpy(id.id.data(), &index, sizeof index);
   return true;
 }
 
