@@ -7,6 +7,7 @@
 #include "app/win32/wide_text.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
+#include "platform/full_path.h"
 #include "res/dialog_template.h"
 
 namespace kelvane {
@@ -136,6 +137,10 @@ BOOL CRecordFilterDlg::OnInitDialog() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
   DragAcceptFiles(m_hWnd, TRUE);
+  if (!m_fileToOpen.empty()) {
+    g_droppedPath = MakeFullPath(m_fileToOpen);
+    SetStatusText(kStatusDropped);
+  }
   // No position in the template and no owner: centred on the work area of
   // the screen the window opens on, before it is first shown.
   CenterWindow();
@@ -237,6 +242,8 @@ void CRecordFilterDlg::OnDropFiles(HDROP drop) {
   }
   DragFinish(drop);
 }
+
+void CRecordFilterDlg::OpenDocumentFile(const std::string& file) { m_fileToOpen = file; }
 
 void CRecordFilterDlg::OnHelp() {
   ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())), MB_OK | MB_ICONSTOP);

@@ -41,6 +41,9 @@ class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
   // the program's name.
   int ShowMessageBox(std::string_view text, unsigned style) override;
 
+  // Takes file as if it had been dropped once the window is there.
+  void OpenDocumentFile(const std::string& file);
+
   // The handlers.
   void OnDropFiles(HDROP drop);
   void OnRun();
@@ -76,6 +79,7 @@ class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
   int m_result = IDCANCEL;
   bool m_inRun = false;
   bool m_inCommand = false;
+  std::string m_fileToOpen;
 };
 
 }  // namespace kelvane

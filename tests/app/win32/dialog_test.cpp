@@ -486,6 +486,19 @@ TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
   }
 }
 
+// A file handed over before the dialog opens is taken as a drop once it is.
+TEST_F(DialogTest, FileToOpenIsTakenAsADrop) {
+  CRecordFilterDlg dlg;
+  dlg.OpenDocumentFile("C:\\logs\\thread.txt");
+  EXPECT_EQ(g_droppedPath, "");
+  Script script(dlg, {Check([](CRecordFilterDlg& d) {
+                        EXPECT_EQ(g_droppedPath, "C:\\logs\\thread.txt");
+                        EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+}
+
 struct FailureCase {
   const char* name;
   testing::FileCall call;
