@@ -7,11 +7,13 @@ JOBS ?= $(shell nproc)
 RELEASE_BUILD := build/release
 RUN_DIR := build/run
 FUZZ_SECONDS ?= 60
+DEB_BUILD := build/deb
 WINDOWS_BUILD := build/windows
 
 .PHONY: all deps test build-test release run run-cli install bench build-bench clean
 .PHONY: build-fuzz fuzz-regression fuzz lint stress build-test-nosimd test-nosimd
 .PHONY: deps-windows build-windows test-windows windows
+.PHONY: deb deb-check deb-test
 
 all: release
 
@@ -137,3 +139,20 @@ test: test-windows
 # Needs about 7 GiB of free disk in build/ and a few minutes.
 stress: release build-bench
 	scripts/stress.sh $(RELEASE_BUILD) build/bench/bench/make_thread_log
+
+# The Debian packages kelvane-cli and kelvane, built from a copy of the
+# tree (a release build without tests) into $(DEB_BUILD).
+deb: deps
+	scripts/build-deb.sh $(DEB_BUILD) $(JOBS)
+
+# The packages checked without touching the machine: lintian, file lists,
+# dependencies, both programs run from an unpacked tree.
+deb-check: deb
+	tests/debian/check_packages.sh $(DEB_BUILD) .
+
+test: deb-check
+
+# Installs both packages with apt, runs them from the installed paths and
+# removes them again: this changes the machine it runs on.
+deb-test: deb-check
+	tests/debian/install_test.sh $(DEB_BUILD) .

@@ -59,6 +59,16 @@ void CKeywordEdit::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & Qt::ControlModifier)) {
+    // Ctrl+Enter breaks the line as Enter does; the toolkit's box would
+    // ignore it.
+    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text(),
+                    event->isAutoRepeat(), static_cast<ushort>(event->count()));
+    QPlainTextEdit::keyPressEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+    return;
+  }
   QPlainTextEdit::keyPressEvent(event);
 }
 

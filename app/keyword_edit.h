@@ -1,6 +1,6 @@
 // The keyword box: a bordered box of several lines that wraps at its right
 // edge, has no scroll bar but follows the caret, and takes Enter as a line
-// break. Tab moves the focus on instead of typing a tab.
+// break, with Ctrl held as without. Tab moves the focus on instead of typing a tab.
 //
 // Escape and Ctrl+Break never reach the box's own editing: they cancel the
 // dialog, as the dialog's key handling does for a multi-line edit box. Drops

@@ -1,5 +1,6 @@
 #include "app/program_file.h"
 
+#include <string>
 #include <string_view>
 
 #include "platform/path_split.h"
@@ -20,6 +21,12 @@ std::string HelpFilePath(const std::string& programPath) {
   std::string_view path = programPath;
   path.remove_suffix(std::string_view(ext).size());
   return std::string(path) + ".HLP";
+}
+
+std::string HelpPagePath(const std::string& programPath) {
+  const std::size_t slash = programPath.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : programPath.substr(0, slash);
+  return dir + "/../share/kelvane/help/kelvane.html";
 }
 
 std::string HelpUnavailableText(const std::string& helpFile) {

@@ -15,6 +15,7 @@ std::string g_droppedPath;
 bool CRecordFilterApp::InitInstance() {
   CRecordFilterDlg dlg;
   m_pMainWnd = &dlg;
+  if (!m_strFileToOpen.empty()) dlg.OpenDocumentFile(m_strFileToOpen);
   dlg.DoModal();  // the end code tells nothing more: the dialog only ends by IDCANCEL
   m_pMainWnd = nullptr;
   return false;

@@ -15,6 +15,10 @@ class CRecordFilterApp {
   // process ends without entering an event loop of its own.
   bool InitInstance();
 
+  // A file named on the command line: the dialog opens as if it had been
+  // dropped on it. Empty for none.
+  std::string m_strFileToOpen;
+
   // The application's main window, set only while the dialog is open. It is
   // the framework's piece and kept for a reader who looks for it; nothing
   // reads it, since the dialog hands itself to each run as its boxes' owner.

@@ -2,6 +2,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -11,16 +16,18 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-#include <QStyle>
 #include <QWindow>
 
 #include "app/drop_path.h"
+#include "app/focus_frame_style.h"
 #include "app/icon_position.h"
 #include "app/program_file.h"
+#include "app/window_placement.h"
 #include "app/record_filter_app.h"
 #include "filter/status_text.h"
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
+#include "platform/full_path.h"
 #include "res/dialog_template.h"
 
 // The icon lives in the library's resources, which a static library must
@@ -31,6 +38,12 @@ namespace kelvane {
 namespace {
 
 constexpr char kUriListMime[] = "text/uri-list";
+
+// Shown for F1 where the help page is missing or the desktop has no viewer
+// that opens it.
+QString HelpPageUnavailableText(const QString& helpPage) {
+  return QStringLiteral("ヘルプ ページ \"%1\" を開けません。").arg(helpPage);
+}
 
 bool HasFamily(const QStringList& families, const QString& face) {
   return families.contains(face, Qt::CaseInsensitive);
@@ -156,6 +169,10 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent, FileSystem& fileSystem)
   m_runButton.setDefault(true);
   m_runButton.setAutoDefault(true);
   m_runButton.setFocusPolicy(Qt::StrongFocus);
+  // Owned by the dialog, so that it outlives the button that uses it.
+  auto* focusFrame = new CFocusFrameStyle;
+  focusFrame->setParent(this);
+  m_runButton.setStyle(focusFrame);
   Place(m_runButton, kRunRect, units);
   connect(&m_runButton, &QPushButton::clicked, this, [this] { OnCommand(&CRecordFilterDlg::OnRun); });
 
@@ -173,17 +190,11 @@ int CRecordFilterDlg::DoModal() { return exec(); }
 void CRecordFilterDlg::OnInitDialog() {
   setWindowIcon(m_hIcon);
   m_keywordEdit.setFocus(Qt::OtherFocusReason);
-  // No position in the template and no owner: centred on the work area of
-  // the screen the window opens on.
-  // The whole window, frame included, is centred, as far as the frame is
-  // known before the window is first shown.
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  if (screen) {
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize outer = size().grownBy(frame);
-    const QRect area = screen->availableGeometry();
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft());
-  }
+  // No position in the template and no owner: the whole window, frame
+  // included, centred on the work area of the screen it opens on; once more
+  // when a window manager has framed it.
+  CentreFrame(*this);
+  StartFrameCentring(*this);
 }
 
 void CRecordFilterDlg::showEvent(QShowEvent* event) {
@@ -225,6 +236,8 @@ int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
     box.setIcon(QMessageBox::Question);
   } else if (style & MB_ICONSTOP) {
     box.setIcon(QMessageBox::Critical);
+  } else if (style & MB_ICONINFORMATION) {
+    box.setIcon(QMessageBox::Information);
   }
   if (IsYesNoBox(style)) {
     QPushButton* yes = box.addButton(QMessageBox::Yes);
@@ -270,8 +283,19 @@ void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
   SetStatusText(kStatusDropped);
 }
 
+void CRecordFilterDlg::OpenDocumentFile(const std::string& file) {
+  QMimeData drop;
+  drop.setData(QString::fromLatin1(kUriListMime),
+               QByteArray::fromStdString(FileUriList(MakeFullPath(file))));
+  OnDropFiles(drop);
+}
+
 void CRecordFilterDlg::OnHelp() {
-  ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())), MB_OK | MB_ICONSTOP);
+  // The page in the desktop's own viewer; the box only where it cannot be.
+  const QString page = QDir::cleanPath(
+      QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
+  if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
+  ShowMessageBox(HelpPageUnavailableText(page).toStdString(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }

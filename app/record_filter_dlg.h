@@ -45,6 +45,11 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   // The close box, and every other road to a cancel, end with IDCANCEL.
   void reject() override;
 
+  // A file named on the command line: taken as a file manager's drop of it
+  // would be, the path made absolute, g_droppedPath set and the drop
+  // sentence shown.
+  void OpenDocumentFile(const std::string& file);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cli/messages.h"
+#include "filter/status_text.h"
 #include "kelvane/version.h"
 
 namespace kelvane {
@@ -13,7 +15,7 @@ namespace {
 enum LongOnly : int { kOptionHelp = 0x100, kOptionVersion };
 
 // The synopsis, the first line of the help and of every usage error.
-constexpr char kUsageHeading[] = "使い方: kelvane-cli [-k キーワード]... [-y | -n] ファイル...";
+std::string UsageHeading() { return Tr("Usage: kelvane-cli [-k KEYWORD]... [-y | -n] FILE..."); }
 
 }  // namespace
 
@@ -53,7 +55,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         // A missing value; the getopt of BSD and MinGW reports a long option
         // given a value it takes none of this way too.
         if (optopt == 'k') {
-          error = kMissingValueReason;
+          error = Tr(kMissingValueReason);
           return CliAction::kUsageError;
         }
         [[fallthrough]];
@@ -62,7 +64,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         // value it takes none of) the argument itself is shown.
         const std::string name = optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt)
                                                                     : std::string(argv[optind - 1]);
-        error = kUnknownOptionReason + name;
+        error = Tr(kUnknownOptionReason) + name;
         return CliAction::kUsageError;
       }
     }
@@ -70,12 +72,12 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   if (help) return CliAction::kHelp;
   if (version) return CliAction::kVersion;
   if (yes && no) {
-    error = kYesAndNoReason;
+    error = Tr(kYesAndNoReason);
     return CliAction::kUsageError;
   }
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.files.empty()) {
-    error = kNoFileReason;
+    error = Tr(kNoFileReason);
     return CliAction::kUsageError;
   }
   options.answer = yes ? OverwriteAnswer::kYes : no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;
@@ -83,31 +85,33 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
 }
 
 const char* UsageText() {
-  static const std::string text = std::string(kUsageHeading) + "\n詳しくは kelvane-cli --help を見てください。\n";
+  static const std::string text = UsageHeading() + "\n" + Tr("Try 'kelvane-cli --help' for more information.\n");
   return text.c_str();
 }
 
 const char* HelpText() {
-  static const std::string text = std::string(kUsageHeading) +
-                                  "\n"
-                                  "\n"
-                                  "テキストファイルをレコード(日付などの見出し行とそれに続く行)に分け、\n"
-                                  "キーワードを含むレコードを除いて、入力と同じフォルダーの\n"
-                                  "「名前J.拡張子」に書き出します。キーワードは -k と、現在のフォルダーの\n"
-                                  "kelvane.ini (1行に1つ、「//」で始まる行は注釈) から取ります。\n"
-                                  "\n"
-                                  "  -k キーワード  キーワード欄に1行ずつ入力したものとして加える(繰り返し可)\n"
-                                  "  -y             出力ファイルがあれば確認せずに上書きする\n"
-                                  "  -n             出力ファイルがあれば上書きしない\n"
-                                  "      --help     この説明を表示して終了する\n"
-                                  "      --version  版を表示して終了する\n"
-                                  "\n"
-                                  "-y も -n もないとき、標準入力が端末なら上書きの前に確認し、\n"
-                                  "そうでなければ上書きしません。\n"
-                                  "ファイルごとに、その実行が残したステータス行を標準出力に表示します。\n"
-                                  "\n"
-                                  "終了コード: 0 すべての実行が「編集が終了しました。」で終わった、\n"
-                                  "            1 そうでない実行があった、2 使い方の誤り。\n";
+  static const std::string text = UsageHeading() + "\n\n" +
+                                  TrFormat(
+                                      "Splits each text FILE into records (a header line, such as one holding a\n"
+                                      "date, and the lines after it), leaves out every record that holds a\n"
+                                      "keyword, and writes the rest beside the input as NAMEJ.EXT. Keywords come\n"
+                                      "from -k and from kelvane.ini in the current directory (one a line; lines\n"
+                                      "starting with \"//\" are comments).\n"
+                                      "\n"
+                                      "  -k KEYWORD     add KEYWORD as one line of the keyword box (repeatable)\n"
+                                      "  -y             replace an existing output file without asking\n"
+                                      "  -n             keep an existing output file\n"
+                                      "      --help     show this help and exit\n"
+                                      "      --version  show the version and exit\n"
+                                      "\n"
+                                      "With neither -y nor -n, the question is asked on the terminal when\n"
+                                      "standard input is one; otherwise the output file is kept.\n"
+                                      "For each FILE, the status line that its run left is printed on standard\n"
+                                      "output.\n"
+                                      "\n"
+                                      "Exit status: 0 every run ended with \"%s\",\n"
+                                      "             1 a run did not, 2 the command line was wrong.\n",
+                                      kStatusFinished);
   return text.c_str();
 }
 

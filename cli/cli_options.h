@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
+
 namespace kelvane {
 
 enum class OverwriteAnswer {
@@ -34,10 +36,12 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
 // The reasons of a usage error. An unknown option's reason names the option
 // after kUnknownOptionReason: "-x" for a short one, the argument as given
 // for a long one.
-inline constexpr char kMissingValueReason[] = "オプション -k には値が必要です。";
-inline constexpr char kUnknownOptionReason[] = "不明なオプションです: ";
-inline constexpr char kYesAndNoReason[] = "-y と -n は同時に指定できません。";
-inline constexpr char kNoFileReason[] = "ファイルが指定されていません。";
+// They are the messages' English originals; ParseCommandLine gives them in
+// the locale's language (cli/messages.h).
+inline constexpr const char* kMissingValueReason = TrNoop("option -k needs a value");
+inline constexpr const char* kUnknownOptionReason = TrNoop("unknown option: ");
+inline constexpr const char* kYesAndNoReason = TrNoop("-y and -n cannot be given together");
+inline constexpr const char* kNoFileReason = TrNoop("no FILE given");
 
 // Texts printed by --help, --version and after a usage error.
 const char* HelpText();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/messages.h"
 #include "cli/terminal_view.h"
 #include "filter/run_command.h"
 #include "filter/status_text.h"
@@ -37,7 +38,8 @@ class StatusOutput {
   // other: a script reading it must not take the exit status 0 for success.
   int Finish(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || m_lost) {
-      kelvane::WriteToTerminal(stderr, "kelvane-cli: 標準出力に書き込めません。\n");
+      kelvane::WriteToTerminal(stderr,
+                               std::string("kelvane-cli: ") + kelvane::Tr("cannot write to standard output") + "\n");
       return status == kExitFinished ? kExitNotFinished : status;
     }
     return status;
@@ -52,6 +54,7 @@ class StatusOutput {
 int main(int argc, char** argv) {
   using namespace kelvane;
   std::setlocale(LC_ALL, "");
+  InitMessageCatalog();
   PrepareProcessForFileErrors();
   PrepareStandardStreams();
 
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
         status = kExitNotFinished;
       }
     } catch (const CFileException& e) {
-      WriteToTerminal(stderr, "kelvane-cli: " + e.GetErrorMessage() + "\n");
+      WriteToTerminal(stderr, "kelvane-cli: " + FileFailureText(e) + "\n");
       status = kExitNotFinished;
     }
     output.Print((several ? file + ": " : std::string()) + view.status() + "\n");

@@ -19,6 +19,7 @@
 #pragma push_macro("MB_TYPEMASK")
 #pragma push_macro("MB_ICONSTOP")
 #pragma push_macro("MB_ICONQUESTION")
+#pragma push_macro("MB_ICONINFORMATION")
 #pragma push_macro("IDOK")
 #pragma push_macro("IDCANCEL")
 #pragma push_macro("IDYES")
@@ -28,6 +29,7 @@
 #undef MB_TYPEMASK
 #undef MB_ICONSTOP
 #undef MB_ICONQUESTION
+#undef MB_ICONINFORMATION
 #undef IDOK
 #undef IDCANCEL
 #undef IDYES
@@ -43,6 +45,7 @@ enum MessageBoxStyle : unsigned {
   MB_TYPEMASK = 0x0F,
   MB_ICONSTOP = 0x10,
   MB_ICONQUESTION = 0x20,
+  MB_ICONINFORMATION = 0x40,
 };
 
 enum MessageBoxResult : int {
@@ -59,6 +62,7 @@ enum MessageBoxResult : int {
 #pragma pop_macro("MB_TYPEMASK")
 #pragma pop_macro("MB_ICONSTOP")
 #pragma pop_macro("MB_ICONQUESTION")
+#pragma pop_macro("MB_ICONINFORMATION")
 #pragma pop_macro("IDOK")
 #pragma pop_macro("IDCANCEL")
 #pragma pop_macro("IDYES")

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -437,8 +438,10 @@ TEST_P(DialogKeyTest, DoesWhatTheTableSays) {
     const SeenBox& help = answerer.seen()[0];
     const std::string program = ProgramFilePath();
     EXPECT_EQ(help.title, QString::fromStdString(ProgramName(program)));
-    EXPECT_TRUE(help.text.contains(QString::fromStdString(HelpFilePath(program))))
+    // Offscreen, no viewer opens the page: the box names it instead.
+    EXPECT_TRUE(help.text.contains(QDir::cleanPath(QString::fromStdString(HelpPagePath(program)))))
         << help.text.toStdString();
+    EXPECT_EQ(help.icon, QMessageBox::Information);
     EXPECT_EQ(help.buttons, QMessageBox::Ok);
     EXPECT_TRUE(dlg().isVisible());
   }

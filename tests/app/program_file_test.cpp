@@ -24,6 +24,23 @@ TEST(ProgramFileTest, NameAndHelpFile) {
   }
 }
 
+TEST(ProgramFileTest, HelpPage) {
+  static const struct {
+    const char* path;
+    const char* name;
+    const char* help;
+  } cases[] = {
+      {"/usr/bin/kelvane", "kelvane", "/usr/bin/../share/kelvane/help/kelvane.html"},
+      {"/opt/k.v/bin/kelvane", "kelvane", "/opt/k.v/bin/../share/kelvane/help/kelvane.html"},
+      {"/opt/kelvane.app.bin", "kelvane.app", "/opt/../share/kelvane/help/kelvane.html"},
+      {"/kelvane", "kelvane", "/../share/kelvane/help/kelvane.html"},
+      {"kelvane", "kelvane", "./../share/kelvane/help/kelvane.html"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HelpPagePath(c.path), c.help) << c.path;
+  }
+}
+
 TEST(ProgramFileTest, OwnPathIsThisProgram) {
   const std::string path = ProgramFilePath();
   EXPECT_EQ(path.front(), '/');

@@ -33,7 +33,7 @@ S_DONE='編集が終了しました。'
 
 # The synopsis as the README shows it: the help and every usage error begin
 # with it.
-synopsis=$(grep -m1 '^使い方: kelvane-cli ' "$(dirname "$(realpath "$0")")/../../README.md")
+synopsis=$(grep -m1 '^Usage: kelvane-cli ' "$(dirname "$(realpath "$0")")/../../README.md")
 [ -n "$synopsis" ] || { echo "FAIL: README.md shows no synopsis of kelvane-cli" >&2; exit 1; }
 
 # A thread log with CR LF line ends: a leading line, then three posts.
@@ -316,7 +316,7 @@ for args in "thread.txt" "--help" "--version"; do
   # shellcheck disable=SC2086
   "${runner[@]}" "$cli" -y $args < /dev/null > /dev/full 2> stderr.txt
   rc=$?
-  expect_rc 1; expect_stderr_has "標準出力"
+  expect_rc 1; expect_stderr_has "cannot write to standard output"
 done
 expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
 

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "cli/cli_process.h"
+#include "cli/messages.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 #include "reference_model.h"
@@ -39,8 +40,10 @@ using kelvane::testing::WriteFile;
 
 const std::string kDropped = kStatusDropped;
 const std::string kFinished = kStatusFinished;
-const char* const kGenericKind = kFileErrorGeneric;
-const char* const kDiskFullKind = kFileErrorDiskFull;
+// kelvane-cli's failure lines name the kind after the file's path (the
+// message's "%s"), as it writes them under C.UTF-8.
+const char* const kGenericKind = kFileFailureGeneric + 2;
+const char* const kDiskFullKind = kFileFailureDiskFull + 2;
 
 // The sample as a real log has it, in CR LF.
 const std::string kThread = testing::WithCrLf(testing::kSampleThread);

@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-static_assert(MB_YESNO == 0x04 && MB_ICONQUESTION == 0x20 && IDYES == 6 && IDNO == 7,
+static_assert(MB_YESNO == 0x04 && MB_ICONQUESTION == 0x20 && MB_ICONINFORMATION == 0x40 && IDYES == 6 && IDNO == 7,
               "a header of platform/ changed a macro of <windows.h>");
 
 namespace kelvane {

@@ -1,0 +1,86 @@
+// The dialog program's command line, and the drop a file named on it
+// becomes.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/drop_path.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using Action = CCommandLineInfo::Action;
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<const char*> args;
+  Action action;
+  bool desktop;
+  std::string file;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+const CommandLineCase kCases[] = {
+    {"none", {}, Action::kShowDialog, false, ""},
+    {"file", {"thread.txt"}, Action::kShowDialog, false, "thread.txt"},
+    {"second_file_ignored", {"a.txt", "b.txt"}, Action::kShowDialog, false, "a.txt"},
+    {"desktop", {"--desktop"}, Action::kShowDialog, true, ""},
+    {"desktop_and_file", {"--desktop", "/home/u/t.txt"}, Action::kShowDialog, true, "/home/u/t.txt"},
+    {"file_then_desktop", {"/t.txt", "--desktop"}, Action::kShowDialog, true, "/t.txt"},
+    {"dash_is_a_file", {"-"}, Action::kShowDialog, false, "-"},
+    {"after_double_dash", {"--", "--desktop"}, Action::kShowDialog, false, "--desktop"},
+    {"not_utf8", {"\x82\xa0.txt"}, Action::kShowDialog, false, "\x82\xa0.txt"},
+    {"help", {"--help"}, Action::kHelp, false, ""},
+    {"short_help", {"-h"}, Action::kHelp, false, ""},
+    {"version", {"--version"}, Action::kVersion, false, ""},
+    {"help_wins_over_version", {"--help", "--version"}, Action::kHelp, false, ""},
+    {"unknown_long", {"--dektop"}, Action::kUsageError, false, ""},
+    {"unknown_short", {"-x", "t.txt"}, Action::kUsageError, false, ""},
+    {"unknown_after_help", {"--help", "--bogus"}, Action::kUsageError, false, ""},
+};
+
+class DialogCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(DialogCommandLineTest, Parses) {
+  const CommandLineCase& c = GetParam();
+  std::vector<const char*> argv = {"kelvane"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  const CCommandLineInfo info = ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(info.m_action, c.action);
+  if (c.action == Action::kUsageError) {
+    EXPECT_FALSE(info.m_strError.empty());
+    return;
+  }
+  EXPECT_EQ(info.m_bDesktopFolder, c.desktop);
+  EXPECT_EQ(info.m_strFileName, c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DialogCommandLineTest, ::testing::ValuesIn(kCases), testing::CaseName());
+
+// A file named on the command line goes the road of a dropped one: the uri
+// list made for it gives back the very bytes of its path.
+TEST(FileUriListTest, GivesThePathBackThroughTheDropDecoder) {
+  static const std::string kPaths[] = {
+      "/home/u/thread.txt",
+      "/tmp/a b#c?d%e&f+g.txt",
+      "/tmp/\x82\xa0 logs/thread.txt",      // Shift-JIS, not UTF-8
+      "/tmp/\xE5\xAE\xA3\xE4\xBC\x9D.txt",  // UTF-8
+      "/tmp/line\nbreak\r.txt",
+      "/tmp/100%25.txt",
+      std::string("/tmp/\x01\x7f\xff", 8),
+  };
+  for (const std::string& path : kPaths) {
+    const std::string list = FileUriList(path);
+    EXPECT_EQ(list.find_first_of(" \r\n#?"), list.size() - 2) << list;  // only the final CR LF
+    std::string back;
+    ASSERT_TRUE(FirstDroppedPath(list, back)) << list;
+    EXPECT_EQ(back, path) << list;
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# kelvane-cli's bash completion as bash runs it: each row is the words typed
+# so far (the last one being completed) and the completions expected.
+#
+#   bash_completion_test.sh COMPLETION_FILE
+set -uo pipefail
+completion=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir logs 'old logs'
+touch thread.txt 'two words.txt' logs/a.txt -- '-dash.txt'
+
+# shellcheck source=/dev/null
+source "$completion"
+[[ $(complete -p kelvane-cli) == 'complete -F _kelvane_cli kelvane-cli' ]] || {
+  echo "FAIL: no completion registered for kelvane-cli" >&2
+  exit 1
+}
+
+failures=0
+check() {
+  local expected=$1
+  shift
+  COMP_WORDS=(kelvane-cli "$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE="${COMP_WORDS[*]}"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _kelvane_cli kelvane-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local actual
+  actual=$(printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd'|')
+  if [[ $actual != "$expected" ]]; then
+    echo "FAIL: kelvane-cli $* -> '$actual', expected '$expected'" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+check '--|--help|--version|-k|-n|-y' -
+check '--|--help|--version' --
+check '--help' --h
+# -y and -n exclude each other: once one is given, neither is offered.
+check '--|--help|--version|-k' -y thread.txt -
+check '--|--help|--version|-k' -k spam -n -
+check '' -k ''
+check '' -k th
+check 'thread.txt' -k spam th
+check 'two words.txt' two
+check 'logs' -y l
+check 'old logs' -y -k x old
+check 'logs/a.txt' logs/
+check '-dash.txt|logs|old logs|thread.txt|two words.txt' -n ''
+# After "--" a word starting with '-' is a file name.
+check '-dash.txt' -- -d
+check '' -- -zz
+
+if ((failures > 0)); then
+  echo "$failures completion(s) wrong" >&2
+  exit 1
+fi
+echo "ok: options and file names complete"
