@@ -20,9 +20,7 @@ std::array<Slot, kMaxOpenFiles>& Slots() {
   return slots;
 }
 
-bool Same(const FileIdentity& a, const FileIdentity& b) {
-  return a.device == b.device && a.inode == b.inode;
-}
+bool Same(const FileIdentity& a, const FileIdentity& b) { return a.device == b.device && a.inode == b.inode; }
 
 }  // namespace
 

@@ -158,7 +158,7 @@ class RunFaultInjectionTest : public ::testing::Test {
     std::vector<std::size_t> ordinals;
     std::map<std::pair<FileCall, std::string>, std::size_t> callsSoFar;
     bool failed = false;
-    long failAt = -1;  // the index of the failed call
+    long failAt = -1;             // the index of the failed call
     std::string failNextWriteTo;  // after a short write
     m_files.SetRule([&](const FileCallInfo& c) {
       {
@@ -242,13 +242,11 @@ class RunFaultInjectionTest : public ::testing::Test {
     SCOPED_TRACE(::testing::Message() << "call " << index << ": " << FileCallName(failed.call) << " of "
                                       << failed.path);
     ASSERT_TRUE(m_raised) << "the failure must leave the run";
-    EXPECT_EQ(m_exception.m_cause,
-              failed.call == FileCall::kRead ? CFileException::generic : CFileException::diskFull);
+    EXPECT_EQ(m_exception.m_cause, failed.call == FileCall::kRead ? CFileException::generic : CFileException::diskFull);
     EXPECT_EQ(m_exception.m_strFileName, failed.path) << "the full path of the failing file";
     const std::string message = m_exception.GetErrorMessage();
     EXPECT_NE(message.find(failed.path), std::string::npos) << message;
-    EXPECT_NE(message.find(failed.call == FileCall::kRead ? kFileErrorGeneric : kFileErrorDiskFull),
-              std::string::npos)
+    EXPECT_NE(message.find(failed.call == FileCall::kRead ? kFileErrorGeneric : kFileErrorDiskFull), std::string::npos)
         << message;
 
     EXPECT_EQ(CountOpenDescriptors(), descriptorsBefore) << "a descriptor was left open";
@@ -344,8 +342,7 @@ TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   ExpectNextRunWorks(descriptorsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, EveryCallFailsTest, ::testing::ValuesIn(kFailureCases),
-                         kelvane::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Modes, EveryCallFailsTest, ::testing::ValuesIn(kFailureCases), kelvane::testing::CaseName());
 
 }  // namespace
 }  // namespace kelvane
