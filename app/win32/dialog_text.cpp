@@ -1,6 +1,7 @@
 #include "app/win32/dialog_text.h"
 
 #include <windows.h>
+// After <windows.h>, which it builds on.
 #include <shellapi.h>
 
 #include "app/win32/wide_text.h"
@@ -18,8 +19,6 @@ std::string FirstDroppedFile(HDROP drop) {
   return Utf8FromWide(path);
 }
 
-std::string KeywordBoxBytes(std::wstring_view boxText) {
-  return ToAnsiCodePage(Utf8FromWide(boxText));
-}
+std::string KeywordBoxBytes(std::wstring_view boxText) { return ToAnsiCodePage(Utf8FromWide(boxText)); }
 
 }  // namespace kelvane

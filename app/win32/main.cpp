@@ -1,6 +1,7 @@
 // kelvane.exe: the dialog. Drop a text file on it, type keywords one per
 // line, press "実行".
 #include <windows.h>
+// After <windows.h>, which it builds on.
 #include <commctrl.h>
 
 #include "app/record_filter_app.h"

@@ -7,6 +7,7 @@
 #include "app/win32/wide_text.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
+#include "platform/full_path.h"
 #include "res/dialog_template.h"
 
 namespace kelvane {
@@ -27,15 +28,14 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem)
-    : m_parent(parent), m_fileSystem(fileSystem) {
+CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem) : m_parent(parent), m_fileSystem(fileSystem) {
   const HINSTANCE instance = ProgramInstance();
   m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
   // The group's own small image, drawn for that size, rather than the large
   // one shrunk.
-  m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  m_hSmallIcon =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   if (m_hSmallIcon == nullptr) m_hSmallIcon = m_hIcon;
 }
 
@@ -49,8 +49,8 @@ int CRecordFilterDlg::DoModal() {
   // Built modeless and run by a loop of the dialog's own, so that the keys
   // the dialog takes itself are seen before the dialog manager hands them to
   // a control. The window shows itself once it is initialised.
-  const HWND window = CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_RECORDFILTER_DIALOG),
-                                         m_parent, DialogProc, reinterpret_cast<LPARAM>(this));
+  const HWND window = CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_RECORDFILTER_DIALOG), m_parent,
+                                         DialogProc, reinterpret_cast<LPARAM>(this));
   if (window == nullptr) return -1;
   if (m_parent != nullptr) EnableWindow(m_parent, FALSE);
   MSG msg;
@@ -137,6 +137,10 @@ BOOL CRecordFilterDlg::OnInitDialog() {
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
   DragAcceptFiles(m_hWnd, TRUE);
+  if (!m_fileToOpen.empty()) {
+    g_droppedPath = MakeFullPath(m_fileToOpen);
+    SetStatusText(kStatusDropped);
+  }
   // No position in the template and no owner: centred on the work area of
   // the screen the window opens on, before it is first shown.
   CenterWindow();
@@ -238,6 +242,8 @@ void CRecordFilterDlg::OnDropFiles(HDROP drop) {
   }
   DragFinish(drop);
 }
+
+void CRecordFilterDlg::OpenDocumentFile(const std::string& file) { m_fileToOpen = file; }
 
 void CRecordFilterDlg::OnHelp() {
   ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())), MB_OK | MB_ICONSTOP);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>, which it builds on.
 #include <shellapi.h>
 
 #include "filter/run_command.h"
@@ -39,6 +40,9 @@ class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
   // CMessageBoxOwner: a box owned by the dialog and modal to it, titled with
   // the program's name.
   int ShowMessageBox(std::string_view text, unsigned style) override;
+
+  // Takes file as if it had been dropped once the window is there.
+  void OpenDocumentFile(const std::string& file);
 
   // The handlers.
   void OnDropFiles(HDROP drop);
@@ -75,6 +79,7 @@ class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
   int m_result = IDCANCEL;
   bool m_inRun = false;
   bool m_inCommand = false;
+  std::string m_fileToOpen;
 };
 
 }  // namespace kelvane

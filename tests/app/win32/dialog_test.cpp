@@ -18,10 +18,12 @@
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
 #include "app/win32/wide_text.h"
-#include "filter/status_text.h"
 #include "drop_handle.h"
-#include "test_support.h"
+#include "fault_file_system.h"
+#include "filter/status_text.h"
+#include "platform/file_exception.h"
 #include "res/dialog_template.h"
+#include "test_support.h"
 
 namespace kelvane {
 namespace {
@@ -139,7 +141,6 @@ class Script {
   }
 
  private:
-
   static inline Script* s_current = nullptr;
   CRecordFilterDlg& m_dlg;
   std::vector<Step> m_steps;
@@ -265,49 +266,47 @@ class DialogTest : public ::testing::Test {
 
 TEST_F(DialogTest, OpensAsTheTemplateSays) {
   CRecordFilterDlg dlg;
-  Script script(dlg, {Check([](CRecordFilterDlg& d) {
-                        EXPECT_EQ(TextOf(d.m_hWnd), kDialogCaption);
-                        EXPECT_EQ(TextOf(d.m_status), kStatusDropFile);
-                        EXPECT_EQ(TextOf(d.m_keywordEdit), "");
-                        EXPECT_EQ(TextOf(GetDlgItem(d.m_hWnd, IDC_RUN)), kRunButtonText);
-                        EXPECT_EQ(GetFocus(), d.m_keywordEdit);
-                        // The client area is the template's size in the
-                        // dialog font's units.
-                        RECT units{0, 0, kDialogWidthUnits, kDialogHeightUnits};
-                        MapDialogRect(d.m_hWnd, &units);
-                        RECT client;
-                        GetClientRect(d.m_hWnd, &client);
-                        EXPECT_EQ(client.right, units.right);
-                        EXPECT_EQ(client.bottom, units.bottom);
-                        // Centred on the work area.
-                        RECT window;
-                        GetWindowRect(d.m_hWnd, &window);
-                        MONITORINFO monitor{};
-                        monitor.cbSize = sizeof monitor;
-                        GetMonitorInfoW(MonitorFromWindow(d.m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
-                        EXPECT_LE(std::abs((window.left - monitor.rcWork.left) -
-                                           (monitor.rcWork.right - window.right)), 1);
-                        EXPECT_LE(std::abs((window.top - monitor.rcWork.top) -
-                                           (monitor.rcWork.bottom - window.bottom)), 1);
-                        // The icon's two images, each at its own size.
-                        const auto big = reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_GETICON, ICON_BIG, 0));
-                        const auto small = reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_GETICON, ICON_SMALL, 0));
-                        EXPECT_EQ(big, d.m_hIcon);
-                        EXPECT_EQ(small, d.m_hSmallIcon);
-                        for (const auto& [icon, size] : {std::pair{big, GetSystemMetrics(SM_CXICON)},
-                                                         std::pair{small, GetSystemMetrics(SM_CXSMICON)}}) {
-                          ICONINFO info{};
-                          ASSERT_TRUE(GetIconInfo(icon, &info));
-                          BITMAP mask{};
-                          GetObjectW(info.hbmMask, sizeof mask, &mask);
-                          EXPECT_EQ(mask.bmWidth, size);
-                          DeleteObject(info.hbmMask);
-                          if (info.hbmColor) DeleteObject(info.hbmColor);
-                        }
-                        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_QUERYDRAGICON, 0, 0)),
-                                  d.m_hIcon);
-                      }),
-                      Post(WM_CLOSE)});
+  Script script(
+      dlg, {Check([](CRecordFilterDlg& d) {
+              EXPECT_EQ(TextOf(d.m_hWnd), kDialogCaption);
+              EXPECT_EQ(TextOf(d.m_status), kStatusDropFile);
+              EXPECT_EQ(TextOf(d.m_keywordEdit), "");
+              EXPECT_EQ(TextOf(GetDlgItem(d.m_hWnd, IDC_RUN)), kRunButtonText);
+              EXPECT_EQ(GetFocus(), d.m_keywordEdit);
+              // The client area is the template's size in the
+              // dialog font's units.
+              RECT units{0, 0, kDialogWidthUnits, kDialogHeightUnits};
+              MapDialogRect(d.m_hWnd, &units);
+              RECT client;
+              GetClientRect(d.m_hWnd, &client);
+              EXPECT_EQ(client.right, units.right);
+              EXPECT_EQ(client.bottom, units.bottom);
+              // Centred on the work area.
+              RECT window;
+              GetWindowRect(d.m_hWnd, &window);
+              MONITORINFO monitor{};
+              monitor.cbSize = sizeof monitor;
+              GetMonitorInfoW(MonitorFromWindow(d.m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+              EXPECT_LE(std::abs((window.left - monitor.rcWork.left) - (monitor.rcWork.right - window.right)), 1);
+              EXPECT_LE(std::abs((window.top - monitor.rcWork.top) - (monitor.rcWork.bottom - window.bottom)), 1);
+              // The icon's two images, each at its own size.
+              const auto big = reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_GETICON, ICON_BIG, 0));
+              const auto small = reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_GETICON, ICON_SMALL, 0));
+              EXPECT_EQ(big, d.m_hIcon);
+              EXPECT_EQ(small, d.m_hSmallIcon);
+              for (const auto& [icon, size] :
+                   {std::pair{big, GetSystemMetrics(SM_CXICON)}, std::pair{small, GetSystemMetrics(SM_CXSMICON)}}) {
+                ICONINFO info{};
+                ASSERT_TRUE(GetIconInfo(icon, &info));
+                BITMAP mask{};
+                GetObjectW(info.hbmMask, sizeof mask, &mask);
+                EXPECT_EQ(mask.bmWidth, size);
+                DeleteObject(info.hbmMask);
+                if (info.hbmColor) DeleteObject(info.hbmColor);
+              }
+              EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_QUERYDRAGICON, 0, 0)), d.m_hIcon);
+            }),
+            Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
   EXPECT_EQ(script.StepsRun(), 2u);
 }
@@ -336,8 +335,7 @@ class DialogEndTest : public DialogTest, public ::testing::WithParamInterface<En
 
 TEST_P(DialogEndTest, EndsWithCancel) {
   CRecordFilterDlg dlg;
-  Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"typed"); },
-                      GetParam().step});
+  Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"typed"); }, GetParam().step});
   EXPECT_EQ(script.Run(), IDCANCEL);
   EXPECT_EQ(script.StepsRun(), 2u);
   EXPECT_EQ(dlg.m_hWnd, nullptr);
@@ -352,8 +350,7 @@ TEST_F(DialogTest, EnterInTheBoxStartsALineAndRunsNothing) {
                         SetFocus(d.m_keywordEdit);
                         SendMessageW(d.m_keywordEdit, EM_SETSEL, 0, 0);
                       },
-                      Press(&CRecordFilterDlg::m_keywordEdit, VK_RETURN),
-                      Check([](CRecordFilterDlg& d) {
+                      Press(&CRecordFilterDlg::m_keywordEdit, VK_RETURN), Check([](CRecordFilterDlg& d) {
                         EXPECT_EQ(TextOf(d.m_keywordEdit), "\r\n");
                         EXPECT_EQ(TextOf(d.m_status), "before");
                       }),
@@ -389,7 +386,8 @@ TEST_F(DialogTest, EnterSpaceAndClickOnTheButtonRun) {
   } rows[] = {
       {"enter", Press(nullptr, VK_RETURN)},
       {"space", Press(nullptr, VK_SPACE)},
-      {"click", [](CRecordFilterDlg& d) {
+      {"click",
+       [](CRecordFilterDlg& d) {
          PostMessageW(d.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RUN, BN_CLICKED),
                       reinterpret_cast<LPARAM>(GetDlgItem(d.m_hWnd, IDC_RUN)));
        }},
@@ -397,9 +395,9 @@ TEST_F(DialogTest, EnterSpaceAndClickOnTheButtonRun) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     CRecordFilterDlg dlg;
-    Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_status, L"before"); }, row.step,
-                        Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_status), kStatusDropFile); }),
-                        Post(WM_CLOSE)});
+    Script script(dlg,
+                  {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_status, L"before"); }, row.step,
+                   Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_status), kStatusDropFile); }), Post(WM_CLOSE)});
     EXPECT_EQ(script.Run(), IDCANCEL);
     EXPECT_EQ(script.StepsRun(), 4u);
   }
@@ -407,23 +405,20 @@ TEST_F(DialogTest, EnterSpaceAndClickOnTheButtonRun) {
 
 TEST_F(DialogTest, DropsAnywhereTakeTheFirstFileAndASecondReplacesIt) {
   CRecordFilterDlg dlg;
-  Script script(
-      dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"kept"); },
-            Drop(&CRecordFilterDlg::m_keywordEdit, {L"Z:\\tmp\\あ logs\\first.txt", L"Z:\\tmp\\other.txt"}),
-            Check([](CRecordFilterDlg& d) {
-              EXPECT_EQ(g_droppedPath, "Z:\\tmp\\あ logs\\first.txt");
-              EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
-              EXPECT_EQ(TextOf(d.m_keywordEdit), "kept");
-              SetWindowTextW(d.m_status, L"before");
-            }),
-            Drop(&CRecordFilterDlg::m_status, {L"C:\\second.txt"}),
-            Check([](CRecordFilterDlg& d) {
-              EXPECT_EQ(g_droppedPath, "C:\\second.txt");
-              EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
-            }),
-            Drop(nullptr, {L"C:\\third"}),
-            Check([](CRecordFilterDlg&) { EXPECT_EQ(g_droppedPath, "C:\\third"); }),
-            Post(WM_CLOSE)});
+  Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"kept"); },
+                      Drop(&CRecordFilterDlg::m_keywordEdit, {L"Z:\\tmp\\あ logs\\first.txt", L"Z:\\tmp\\other.txt"}),
+                      Check([](CRecordFilterDlg& d) {
+                        EXPECT_EQ(g_droppedPath, "Z:\\tmp\\あ logs\\first.txt");
+                        EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
+                        EXPECT_EQ(TextOf(d.m_keywordEdit), "kept");
+                        SetWindowTextW(d.m_status, L"before");
+                      }),
+                      Drop(&CRecordFilterDlg::m_status, {L"C:\\second.txt"}), Check([](CRecordFilterDlg& d) {
+                        EXPECT_EQ(g_droppedPath, "C:\\second.txt");
+                        EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
+                      }),
+                      Drop(nullptr, {L"C:\\third"}),
+                      Check([](CRecordFilterDlg&) { EXPECT_EQ(g_droppedPath, "C:\\third"); }), Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
   EXPECT_EQ(script.StepsRun(), 8u);
 }
@@ -475,10 +470,8 @@ TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
                         EXPECT_EQ(ReadFile(dir / "threadJ.txt"), "old");
                         EXPECT_EQ(TextOf(d.m_status), "before");
                       }),
-                      run, answer(IDYES),
-                      Check([&dir](CRecordFilterDlg& d) {
-                        EXPECT_EQ(ReadFile(dir / "threadJ.txt"),
-                                  "intro\r\n2009/10/19 b\r\nkept\r\n");
+                      run, answer(IDYES), Check([&dir](CRecordFilterDlg& d) {
+                        EXPECT_EQ(ReadFile(dir / "threadJ.txt"), "intro\r\n2009/10/19 b\r\nkept\r\n");
                         EXPECT_EQ(TextOf(d.m_status), kStatusFinished);
                       }),
                       Post(WM_CLOSE)});
@@ -492,6 +485,77 @@ TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
     EXPECT_TRUE(box.questionIcon);
   }
 }
+
+// A file handed over before the dialog opens is taken as a drop once it is.
+TEST_F(DialogTest, FileToOpenIsTakenAsADrop) {
+  CRecordFilterDlg dlg;
+  dlg.OpenDocumentFile("C:\\logs\\thread.txt");
+  EXPECT_EQ(g_droppedPath, "");
+  Script script(dlg, {Check([](CRecordFilterDlg& d) {
+                        EXPECT_EQ(g_droppedPath, "C:\\logs\\thread.txt");
+                        EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+}
+
+struct FailureCase {
+  const char* name;
+  testing::FileCall call;
+  int osError;
+  const char* file;  // the file the box names
+  const char* kind;  // the sentence of the failure that follows its path
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
+
+const FailureCase kFailureCases[] = {
+    {"write", testing::FileCall::kWrite, ERROR_DISK_FULL, "threadJ.txt", kFileErrorDiskFull},
+    {"read", testing::FileCall::kRead, ERROR_READ_FAULT, "kelvane.ini", kFileErrorGeneric},
+    {"close", testing::FileCall::kClose, ERROR_DISK_FULL, "thread.txt", kFileErrorDiskFull},
+};
+
+class DialogFailureTest : public DialogTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// A read, write or close failure leaves the run: an error box of the
+// program's name names the file's full path and the kind of failure, and the
+// dialog stays open for the next run.
+TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
+  const FailureCase& failure = GetParam();
+  const WorkFolder dir;
+  WriteFile(dir / "thread.txt", "intro\n2009/10/18 a\nspam here\n2009/10/19 b\nkept\n");
+  WriteFile(dir / "kelvane.ini", "spam\n");
+  g_droppedPath = dir / "thread.txt";
+  testing::FaultFileSystem files;
+  files.FailCalls(failure.call, 0, failure.osError, testing::FaultFileSystem::kAll);
+  CRecordFilterDlg dlg(nullptr, files);
+  Box seen;
+  Script script(dlg,
+                {Press(nullptr, VK_RETURN),
+                 [&seen](CRecordFilterDlg& d) {
+                   seen = OpenBox(d.m_hWnd);
+                   if (seen.window != nullptr) PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
+                 },
+                 Check([&files](CRecordFilterDlg& d) {
+                   EXPECT_NE(d.m_hWnd, nullptr);
+                   EXPECT_EQ(OpenBox(d.m_hWnd).window, nullptr);
+                   files.Reset();
+                 }),
+                 // The next run goes as usual.
+                 Press(nullptr, VK_RETURN),
+                 Until([](CRecordFilterDlg& d) { return OpenBox(d.m_hWnd).window != nullptr; }, "no question"),
+                 [](CRecordFilterDlg& d) { PostMessageW(OpenBox(d.m_hWnd).window, WM_COMMAND, IDYES, 0); },
+                 Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_status), kStatusFinished); }), Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  ASSERT_NE(seen.window, nullptr) << "no error box";
+  EXPECT_EQ(seen.title, ProgramName(ProgramFilePath()));
+  EXPECT_TRUE(seen.stopIcon);
+  EXPECT_EQ(seen.defaultButton, IDOK);
+  EXPECT_NE(seen.text.find(dir / failure.file), std::string::npos) << seen.text;
+  EXPECT_NE(seen.text.find(failure.kind), std::string::npos) << seen.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DialogFailureTest, ::testing::ValuesIn(kFailureCases), testing::CaseName());
 
 }  // namespace
 }  // namespace kelvane

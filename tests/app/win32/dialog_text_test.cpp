@@ -2,6 +2,7 @@
 // and the keyword box's text, each as a run needs it.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After <windows.h>, which it builds on.
 #include <shellapi.h>
 
 #include <string>
@@ -73,9 +74,7 @@ void PrintTo(const BoxCase& boxCase, std::ostream* out) { *out << boxCase.name; 
 
 class KeywordBoxBytesTest : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(KeywordBoxBytesTest, GivesCp932) {
-  EXPECT_EQ(KeywordBoxBytes(GetParam().box), GetParam().expected);
-}
+TEST_P(KeywordBoxBytesTest, GivesCp932) { EXPECT_EQ(KeywordBoxBytes(GetParam().box), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, KeywordBoxBytesTest, ::testing::ValuesIn(kBoxCases), testing::CaseName());
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>, which it builds on.
 #include <shlobj.h>
 
 #include <algorithm>

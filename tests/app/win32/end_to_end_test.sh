@@ -25,8 +25,14 @@ artifacts=$(realpath "$artifacts")
 
 work=$(mktemp -d)
 xvfb_pid= wm_pid= app_pid= source_pid= reader_pid=
+server_started=
 cleanup() {
-  for pid in "$source_pid" "$app_pid" "$reader_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$source_pid" "$app_pid" "$reader_pid"; do
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+  done
+  # The prefix's server and its desktop were started for this display.
+  [[ -n $server_started ]] && "$WINESERVER" -k 2>/dev/null || true
+  for pid in "$wm_pid" "$xvfb_pid"; do
     [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
@@ -88,8 +94,15 @@ cp "$folder/thread.txt" "$work/kelvane.ini" "$work/linux/"
 expected="$work/linux/threadJ.txt"
 output="$folder/threadJ.txt"
 
-# Wine in the build's prefix, the dialog's face mapped to the Japanese serif
-# face Debian has.
+# Wine in the prefix, its server and desktop started anew on this display
+# (a desktop started without one would have none); the dialog's face mapped
+# to the Japanese serif face Debian has.
+# shellcheck source=../../../scripts/wine-env.sh
+source "$(dirname "$wine_run")/wine-env.sh"
+kelvane_wine_prefix "$prefix"
+"$WINESERVER" -k 2>/dev/null || true
+"$WINESERVER" -w 2>/dev/null || true
+server_started=1
 run_wine() { "$wine_run" "$prefix" "$@"; }
 run_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
   /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1 || fail "cannot map the dialog's font"

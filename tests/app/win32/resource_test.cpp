@@ -12,8 +12,8 @@
 
 #include "app/win32/wide_text.h"
 #include "filter/status_text.h"
-#include "res/dialog_template.h"
 #include "kelvane/version.h"
+#include "res/dialog_template.h"
 
 namespace kelvane {
 namespace {
@@ -32,8 +32,8 @@ std::wstring ProgramPath() {
 class ResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_module = LoadLibraryExW(ProgramPath().c_str(), nullptr,
-                              LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    m_module =
+        LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(m_module, nullptr) << Utf8FromWide(ProgramPath());
   }
   void TearDown() override {
@@ -42,8 +42,7 @@ class ResourceTest : public ::testing::Test {
 
   // The bytes of a resource in the program's language, or none.
   std::string_view Resource(LPCWSTR type, int id) const {
-    const HRSRC found = FindResourceExW(m_module, type, MAKEINTRESOURCEW(id),
-                                        static_cast<WORD>(kResourceLanguage));
+    const HRSRC found = FindResourceExW(m_module, type, MAKEINTRESOURCEW(id), static_cast<WORD>(kResourceLanguage));
     if (found == nullptr) return {};
     const HGLOBAL loaded = LoadResource(m_module, found);
     return {static_cast<const char*>(LockResource(loaded)), SizeofResource(m_module, found)};
@@ -208,8 +207,8 @@ TEST_F(ResourceTest, VersionBlockIsTheHeaders) {
   EXPECT_EQ(fixed->dwFileSubtype, 0u);
 
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_TRUE(
+      VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
   ASSERT_EQ(length, 4u);
   EXPECT_EQ(translation[0], kResourceLanguage);
   EXPECT_EQ(translation[1], 1200);
@@ -218,14 +217,10 @@ TEST_F(ResourceTest, VersionBlockIsTheHeaders) {
     const wchar_t* key;
     const char* value;
   } strings[] = {
-      {L"FileVersion", KELVANE_FILE_VERSION},
-      {L"ProductVersion", KELVANE_PRODUCT_VERSION},
-      {L"InternalName", KELVANE_INTERNAL_NAME},
-      {L"OriginalFilename", KELVANE_ORIGINAL_FILENAME},
-      {L"ProductName", KELVANE_PRODUCT_NAME},
-      {L"FileDescription", KELVANE_FILE_DESCRIPTION},
-      {L"CompanyName", KELVANE_COMPANY_NAME},
-      {L"LegalTrademarks", KELVANE_LEGAL_TRADEMARKS},
+      {L"FileVersion", KELVANE_FILE_VERSION},   {L"ProductVersion", KELVANE_PRODUCT_VERSION},
+      {L"InternalName", KELVANE_INTERNAL_NAME}, {L"OriginalFilename", KELVANE_ORIGINAL_FILENAME},
+      {L"ProductName", KELVANE_PRODUCT_NAME},   {L"FileDescription", KELVANE_FILE_DESCRIPTION},
+      {L"CompanyName", KELVANE_COMPANY_NAME},   {L"LegalTrademarks", KELVANE_LEGAL_TRADEMARKS},
   };
   for (const auto& row : strings) {
     SCOPED_TRACE(Utf8FromWide(row.key));

@@ -36,8 +36,8 @@ int wmain(int argc, wchar_t** argv) {
     if (status == nullptr) continue;
     wchar_t text[512] = {};
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(status, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
-                             SMTO_ABORTIFHUNG, 1000, &copied)) {
+    if (!SendMessageTimeoutW(status, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                             1000, &copied)) {
       continue;
     }
     if (seen && last == text) continue;
