@@ -4,10 +4,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
-#include <QDragEnterEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -16,14 +15,15 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 #include "app/drop_path.h"
 #include "app/focus_frame_style.h"
 #include "app/icon_position.h"
 #include "app/program_file.h"
-#include "app/window_placement.h"
 #include "app/record_filter_app.h"
+#include "app/window_placement.h"
 #include "filter/status_text.h"
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
@@ -60,8 +60,7 @@ QStringList DialogFontFamilies() {
   }
   for (const QString& family : japanese) {
     if (QFontDatabase::isFixedPitch(family)) continue;
-    if (family.contains(QStringLiteral("Mincho"), Qt::CaseInsensitive) ||
-        family.contains(QStringLiteral("明朝")) ||
+    if (family.contains(QStringLiteral("Mincho"), Qt::CaseInsensitive) || family.contains(QStringLiteral("明朝")) ||
         family.contains(QStringLiteral("Serif"), Qt::CaseInsensitive)) {
       return {family};
     }
@@ -121,8 +120,7 @@ QFont MakeDialogFont(int dpi) {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
   const QFontMetrics metrics(font);
-  const int width = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return BaseUnitsFromFont(width, metrics.height());
 }
 
@@ -136,8 +134,8 @@ bool IsFileDrag(const QMimeData& data) {
 // it an entry of its own; title, window menu and close box, no minimise or
 // maximise button.
 CRecordFilterDlg::CRecordFilterDlg(QWidget* parent, FileSystem& fileSystem)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_status(this),
       m_keywordEdit(this, [this] { OnCancel(); }),
       m_runButton(this),
@@ -181,9 +179,7 @@ CRecordFilterDlg::CRecordFilterDlg(QWidget* parent, FileSystem& fileSystem)
   qApp->installEventFilter(this);
 }
 
-CRecordFilterDlg::~CRecordFilterDlg() {
-  qApp->removeEventFilter(this);
-}
+CRecordFilterDlg::~CRecordFilterDlg() { qApp->removeEventFilter(this); }
 
 int CRecordFilterDlg::DoModal() { return exec(); }
 
@@ -285,15 +281,13 @@ void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
 
 void CRecordFilterDlg::OpenDocumentFile(const std::string& file) {
   QMimeData drop;
-  drop.setData(QString::fromLatin1(kUriListMime),
-               QByteArray::fromStdString(FileUriList(MakeFullPath(file))));
+  drop.setData(QString::fromLatin1(kUriListMime), QByteArray::fromStdString(FileUriList(MakeFullPath(file))));
   OnDropFiles(drop);
 }
 
 void CRecordFilterDlg::OnHelp() {
   // The page in the desktop's own viewer; the box only where it cannot be.
-  const QString page = QDir::cleanPath(
-      QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
+  const QString page = QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
   if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
   ShowMessageBox(HelpPageUnavailableText(page).toStdString(), MB_OK | MB_ICONINFORMATION);
 }
@@ -303,8 +297,7 @@ void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }
 void CRecordFilterDlg::reject() { OnCancel(); }
 
 void CRecordFilterDlg::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers held =
-      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (event->key() == Qt::Key_F1 && held == Qt::NoModifier) {
     event->accept();
     OnHelp();

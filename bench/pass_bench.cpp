@@ -39,8 +39,8 @@ namespace {
 
 using namespace kelvane;
 
-std::string g_logPath;      // the copy of LOG in /dev/shm
-std::string g_outputPath;   // the pass's output, in /dev/shm
+std::string g_logPath;     // the copy of LOG in /dev/shm
+std::string g_outputPath;  // the pass's output, in /dev/shm
 std::string g_keywordPrefix;
 std::size_t g_logBytes = 0;
 

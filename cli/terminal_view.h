@@ -18,8 +18,7 @@ class TerminalView : public RunView, public CMessageBoxOwner {
   // keywordText is the box text already in the ANSI code page. input and
   // prompt are where a question is read and asked; interactive tells whether
   // input is a terminal that a person answers.
-  TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input, std::FILE* prompt,
-               bool interactive);
+  TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input, std::FILE* prompt, bool interactive);
 
   void SetStatusText(std::string_view sentence) override { m_status.assign(sentence); }
   std::string GetKeywordText() override { return m_keywordText; }

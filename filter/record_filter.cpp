@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-
 #include "filter/keyword_matcher.h"
 #include "platform/stdio_file.h"
 

@@ -17,8 +17,7 @@ namespace kelvane::fuzz {
 // Consumes the fuzzer's bytes from the front; past the end every value is 0.
 class FuzzInput {
  public:
-  FuzzInput(const uint8_t* data, std::size_t size)
-      : m_rest(reinterpret_cast<const char*>(data), size) {}
+  FuzzInput(const uint8_t* data, std::size_t size) : m_rest(reinterpret_cast<const char*>(data), size) {}
 
   uint8_t Byte() {
     if (m_rest.empty()) return 0;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "filter/keyword_table.h"
 #include "fault_file_system.h"
+#include "filter/keyword_table.h"
 #include "fuzz_input.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
@@ -88,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The search over the file's leading bytes with every row as the pattern.
   const std::string text(kelvane::model::UpToNul(std::string_view(file).substr(0, 2000)));
   for (int32_t i = 0; i < table->count; ++i) {
-    Check(kelvane::FindKeyword(text.c_str(), table->rows[i]) == ModelFind(text, table->rows[i]),
-          "FindKeyword");
+    Check(kelvane::FindKeyword(text.c_str(), table->rows[i]) == ModelFind(text, table->rows[i]), "FindKeyword");
   }
   Check(kelvane::FindKeyword(box.c_str(), text.c_str()) == ModelFind(box, text), "FindKeyword, box text");
   return 0;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "filter/keyword_table.h"
 #include "filter/record_filter.h"
-#include "fault_file_system.h"
 #include "fuzz_input.h"
 #include "output_dir.h"
 #include "platform/stdio_file.h"
@@ -43,8 +43,8 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
     switch (in.Byte() % 13) {
       case 0: {
         const uint8_t n = in.Byte();
-        unit = std::to_string(n) + " 2009/10/" + std::to_string(10 + n % 20) + " ID:" +
-               std::to_string(in.Byte()) + "\n";
+        unit =
+            std::to_string(n) + " 2009/10/" + std::to_string(10 + n % 20) + " ID:" + std::to_string(in.Byte()) + "\n";
         break;
       }
       case 1:
@@ -56,11 +56,21 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
         if (in.Byte() % 2 == 0) unit += '\n';
         break;
       }
-      case 3: unit = "\r"; break;
-      case 4: unit = "\n"; break;
-      case 5: unit = "\r\n"; break;
-      case 6: unit = "\x1A"; break;
-      case 7: unit.assign(1, '\0'); break;
+      case 3:
+        unit = "\r";
+        break;
+      case 4:
+        unit = "\n";
+        break;
+      case 5:
+        unit = "\r\n";
+        break;
+      case 6:
+        unit = "\x1A";
+        break;
+      case 7:
+        unit.assign(1, '\0');
+        break;
       case 8: {
         // A Shift-JIS lead byte and whatever follows, valid or not.
         const uint8_t lead = in.Byte();
@@ -71,8 +81,12 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
       case 9:
         if (!keywords.empty()) unit = keywords[in.Byte() % keywords.size()];
         break;
-      case 10: unit = "a/bc/d"; break;
-      case 11: unit.assign(in.Byte(), '\n'); break;
+      case 10:
+        unit = "a/bc/d";
+        break;
+      case 11:
+        unit.assign(in.Byte(), '\n');
+        break;
       case 12: {
         const uint8_t times = in.Byte() % 128;
         for (uint8_t i = 0; i < times && log.size() + unit.size() < kMaxLog; ++i) unit += last;
@@ -128,8 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     output.Close();
   }
   Check(stopped == expected.stopped, "stop flag");
-  Check(kelvane::testing::ReadFile(outPath) ==
-            kelvane::model::TextModeWritten(kelvane::model::Join(expected.written)),
+  Check(kelvane::testing::ReadFile(outPath) == kelvane::model::TextModeWritten(kelvane::model::Join(expected.written)),
         "output file");
   return 0;
 }

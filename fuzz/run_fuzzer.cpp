@@ -99,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(view.statuses.size() == 1 &&
               view.statuses[0] == (expected.stopped ? kelvane::kStatusRecordLimit : kelvane::kStatusFinished),
           "status sentence");
-    Check(kelvane::testing::ReadFile(output) ==
-              kelvane::model::TextModeWritten(kelvane::model::Join(expected.written)),
+    Check(kelvane::testing::ReadFile(output) == kelvane::model::TextModeWritten(kelvane::model::Join(expected.written)),
           "output file");
   }
   Check(kelvane::testing::ReadFile(input) == log, "the input is never changed");

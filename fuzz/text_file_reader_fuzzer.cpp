@@ -168,7 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     out.Close();
   }
-  Check(kelvane::testing::ReadFile(outPath) == kelvane::model::TextModeWritten(handed),
-        "written file");
+  Check(kelvane::testing::ReadFile(outPath) == kelvane::model::TextModeWritten(handed), "written file");
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Static checks of the project's own sources: clang-tidy with the checks of
-# .clang-tidy (it needs the compile_commands.json of a configured build) and
-# cppcheck. Exits non-zero on any finding.
+# Static checks of the project's own sources: their layout against
+# .clang-format, clang-tidy with the checks of .clang-tidy (it needs the
+# compile_commands.json of a configured build) and cppcheck. Exits non-zero
+# on any finding.
 #
 #   lint.sh BUILD-DIR
 set -euo pipefail
@@ -15,6 +16,11 @@ sources=()
 for d in "${dirs[@]}"; do sources+=("$d"/*.cpp); done
 sources+=(platform/posix/*.cpp)
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+
+# Every C++ file of the project, whichever system it is for.
+mapfile -t formatted < <(find platform filter cli app res tests fuzz bench -name '*.cpp' -o -name '*.h' | sort)
+echo "clang-format: ${#formatted[@]} files (clang-format -i FILE puts one right)"
+printf '%s\n' "${formatted[@]}" | xargs -P "$jobs" -n 8 clang-format --dry-run -Werror
 
 echo "clang-tidy: ${#sources[@]} files"
 printf '%s\n' "${sources[@]}" |

@@ -118,8 +118,8 @@ struct FilterResult {
 // The record pass over a list of pieces. With endReached false the pieces
 // are only what arrived before reading failed: the records decided so far
 // are written, and neither the pending record nor a stop is.
-inline FilterResult FilterPieces(const std::vector<std::string>& pieces,
-                                 const std::vector<std::string>& keywords, bool endReached = true) {
+inline FilterResult FilterPieces(const std::vector<std::string>& pieces, const std::vector<std::string>& keywords,
+                                 bool endReached = true) {
   FilterResult result;
   std::vector<std::string> pending;
   for (const std::string& piece : pieces) {

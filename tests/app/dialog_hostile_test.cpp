@@ -46,10 +46,10 @@ struct HostileCase {
   const char* name;
   // Makes the case's files in dir; gives the path to drop.
   std::function<std::string(const std::string& dir)> prepare;
-  const char* status;                     // the status line afterwards
-  const char* errorFile;                  // the file an error box names, "" for none
-  const char* errorKind;                  // words of its kind
-  std::vector<const char*> unchanged;     // files whose bytes must stay
+  const char* status;                                                 // the status line afterwards
+  const char* errorFile;                                              // the file an error box names, "" for none
+  const char* errorKind;                                              // words of its kind
+  std::vector<const char*> unchanged;                                 // files whose bytes must stay
   std::function<std::string(const std::string& dir)> expectedOutput;  // threadJ.txt, or null
 };
 
@@ -67,42 +67,66 @@ const HostileCase kCases[] = {
        ::mkfifo((d + "/thread.txt").c_str(), 0644);
        return d + "/thread.txt";
      },
-     kStatusDropFile, "", "", {"kelvane.ini"}, nullptr},
+     kStatusDropFile,
+     "",
+     "",
+     {"kelvane.ini"},
+     nullptr},
     {"InputIsADevice",
      [](const std::string& d) {
        Standard(d);
        ::symlink("/dev/zero", (d + "/zero.txt").c_str());
        return d + "/zero.txt";
      },
-     kStatusDropFile, "", "", {"thread.txt", "kelvane.ini"}, nullptr},
+     kStatusDropFile,
+     "",
+     "",
+     {"thread.txt", "kelvane.ini"},
+     nullptr},
     {"InputCannotBeRead",
      [](const std::string& d) {
        Standard(d);
        ::symlink("/proc/self/mem", (d + "/mem.txt").c_str());
        return d + "/mem.txt";
      },
-     kStatusDropped, "mem.txt", kFileErrorGeneric, {"thread.txt", "kelvane.ini"}, nullptr},
+     kStatusDropped,
+     "mem.txt",
+     kFileErrorGeneric,
+     {"thread.txt", "kelvane.ini"},
+     nullptr},
     {"KeywordFileCannotBeRead",
      [](const std::string& d) {
        WriteFile(d + "/thread.txt", kThread);
        ::symlink("/proc/self/mem", (d + "/kelvane.ini").c_str());
        return d + "/thread.txt";
      },
-     kStatusDropped, "kelvane.ini", kFileErrorGeneric, {"thread.txt"}, [](const std::string&) { return std::string(); }},
+     kStatusDropped,
+     "kelvane.ini",
+     kFileErrorGeneric,
+     {"thread.txt"},
+     [](const std::string&) { return std::string(); }},
     {"SymlinkPlantedUnderTheOutputsName",
      [](const std::string& d) {
        WriteFile(d + "/victim.txt", "not to be overwritten");
        ::symlink("victim.txt", (d + "/threadJ.txt").c_str());
        return Standard(d);
      },
-     kStatusOutputNotCreated, "", "", {"thread.txt", "kelvane.ini", "victim.txt"}, nullptr},
+     kStatusOutputNotCreated,
+     "",
+     "",
+     {"thread.txt", "kelvane.ini", "victim.txt"},
+     nullptr},
     {"HardLinkToTheInputUnderTheOutputsName",
      [](const std::string& d) {
        const std::string input = Standard(d);
        ::link(input.c_str(), (d + "/threadJ.txt").c_str());
        return input;
      },
-     kStatusOutputNotCreated, "", "", {"thread.txt", "kelvane.ini", "threadJ.txt"}, nullptr},
+     kStatusOutputNotCreated,
+     "",
+     "",
+     {"thread.txt", "kelvane.ini", "threadJ.txt"},
+     nullptr},
     {"RandomBinaryInput",
      [](const std::string& d) {
        // Random bytes with a header line every 4 KiB, so that no record
@@ -119,7 +143,10 @@ const HostileCase kCases[] = {
        WriteFile(d + "/kelvane.ini", "\x01\x02\n");
        return d + "/thread.txt";
      },
-     kStatusFinished, "", "", {"thread.txt", "kelvane.ini"},
+     kStatusFinished,
+     "",
+     "",
+     {"thread.txt", "kelvane.ini"},
      [](const std::string& d) { return model::RunOutput(ReadFile(d + "/thread.txt"), "", "\x01\x02\n"); }},
 };
 

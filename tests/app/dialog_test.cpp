@@ -19,8 +19,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
@@ -62,8 +62,8 @@ QByteArray FileUri(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
   QByteArray uri = "file://";
   for (unsigned char c : path) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-        c == '-' || c == '_' || c == '.' || c == '~') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
       uri += static_cast<char>(c);
     } else {
       uri += '%';
@@ -164,9 +164,7 @@ class DialogTest : public ::testing::Test {
     QCoreApplication::sendEvent(window, &drop);
     return drop.isAccepted();
   }
-  bool DropFile(const std::string& path) {
-    return Drop(dlg(), QPoint(2, 2), *FileDrag({path}));
-  }
+  bool DropFile(const std::string& path) { return Drop(dlg(), QPoint(2, 2), *FileDrag({path})); }
 
   void Focus(QWidget& widget) {
     widget.setFocus(Qt::TabFocusReason);
@@ -224,8 +222,7 @@ TEST_F(DialogTest, StartState) {
 TEST_F(DialogTest, ControlsSitAtTheirTemplatePlaces) {
   // The base units straight from the font, as the dialog manager takes them.
   const QFontMetrics metrics(dlg().font());
-  const int letters = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   const int cx = (letters / 26 + 1) / 2;
   const int cy = metrics.height();
   ASSERT_GT(cx, 0);
@@ -243,9 +240,7 @@ TEST_F(DialogTest, ControlsSitAtTheirTemplatePlaces) {
   for (const auto& c : controls) {
     auto* widget = dlg().findChild<QWidget*>(QString::fromLatin1(c.name));
     ASSERT_NE(widget, nullptr) << c.name;
-    EXPECT_EQ(widget->geometry(), QRect(px(c.x, cx, 4), px(c.y, cy, 8), px(c.cx, cx, 4),
-                                        px(c.cy, cy, 8)))
-        << c.name;
+    EXPECT_EQ(widget->geometry(), QRect(px(c.x, cx, 4), px(c.y, cy, 8), px(c.cx, cx, 4), px(c.cy, cy, 8))) << c.name;
     EXPECT_EQ(widget->font(), dlg().font()) << c.name;
   }
 }
@@ -542,8 +537,7 @@ struct DropCase {
 
 void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 
-const DropCase kDropCases[] = {{"free_area", 0}, {"status_line", 1}, {"keyword_box", 2},
-                               {"run_button", 3}};
+const DropCase kDropCases[] = {{"free_area", 0}, {"status_line", 1}, {"keyword_box", 2}, {"run_button", 3}};
 
 class DialogDropTest : public DialogTest, public ::testing::WithParamInterface<DropCase> {};
 
@@ -564,8 +558,7 @@ TEST_P(DialogDropTest, ReachesTheDialogAndLeavesTheBoxAlone) {
   EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("kept"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, DialogDropTest, ::testing::ValuesIn(kDropCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Targets, DialogDropTest, ::testing::ValuesIn(kDropCases), testing::CaseName());
 
 TEST_F(DialogTest, TextAndWebLinkDragsAreNotTaken) {
   KeywordBoxOf(dlg()).setPlainText(QStringLiteral("kept"));
@@ -615,11 +608,8 @@ TEST_F(DialogTest, BoxTextIsTheCommandLinesConversionWithCrLf) {
     const char* name;
     std::vector<std::string> lines;  // typed, Enter between them
   } cases[] = {
-      {"ascii", {"abc", "def"}},
-      {"japanese", {"宣伝", "ID:Xy9"}},
-      {"not_in_cp932", {"😀x", "€"}},
-      {"wave_dash", {"～"}},
-      {"empty_lines", {"", "a", ""}},
+      {"ascii", {"abc", "def"}}, {"japanese", {"宣伝", "ID:Xy9"}}, {"not_in_cp932", {"😀x", "€"}},
+      {"wave_dash", {"～"}},     {"empty_lines", {"", "a", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -663,24 +653,18 @@ const std::string kLongRecord = "2009/10/18 long spam\n" + Lines(150);
 const std::string kLongRecordWritten = testing::WithCrLf("2009/10/18 long spam\n" + Lines(100));
 
 const RunCase kRunCases[] = {
-    {"nothing_dropped", false, true, false, Output::kNone, Answer::kEnter, kStatusDropFile, 0,
-     nullptr},
+    {"nothing_dropped", false, true, false, Output::kNone, Answer::kEnter, kStatusDropFile, 0, nullptr},
     {"input_missing", true, true, false, Output::kNone, Answer::kEnter, kStatusDropFile, 0, nullptr},
-    {"keyword_file_missing", true, false, false, Output::kNone, Answer::kEnter,
-     kStatusKeywordFileNotOpened, 0, nullptr},
+    {"keyword_file_missing", true, false, false, Output::kNone, Answer::kEnter, kStatusKeywordFileNotOpened, 0,
+     nullptr},
     {"finished", true, true, false, Output::kNone, Answer::kEnter, kStatusFinished, 0, kFiltered},
-    {"replace_yes_by_enter", true, true, false, Output::kFile, Answer::kEnter, kStatusFinished, 1,
-     kFiltered},
-    {"replace_yes_by_click", true, true, false, Output::kFile, Answer::kClickYes, kStatusFinished, 1,
-     kFiltered},
-    {"replace_no_by_click", true, true, false, Output::kFile, Answer::kClickNo, kStatusDropped, 1,
-     kOldOutput},
-    {"replace_no_by_escape", true, true, false, Output::kFile, Answer::kEscape, kStatusDropped, 1,
-     kOldOutput},
-    {"replace_no_by_close_box", true, true, false, Output::kFile, Answer::kCloseBox, kStatusDropped,
-     1, kOldOutput},
-    {"output_is_a_directory", true, true, false, Output::kDirectory, Answer::kEnter,
-     kStatusOutputNotCreated, 1, nullptr},
+    {"replace_yes_by_enter", true, true, false, Output::kFile, Answer::kEnter, kStatusFinished, 1, kFiltered},
+    {"replace_yes_by_click", true, true, false, Output::kFile, Answer::kClickYes, kStatusFinished, 1, kFiltered},
+    {"replace_no_by_click", true, true, false, Output::kFile, Answer::kClickNo, kStatusDropped, 1, kOldOutput},
+    {"replace_no_by_escape", true, true, false, Output::kFile, Answer::kEscape, kStatusDropped, 1, kOldOutput},
+    {"replace_no_by_close_box", true, true, false, Output::kFile, Answer::kCloseBox, kStatusDropped, 1, kOldOutput},
+    {"output_is_a_directory", true, true, false, Output::kDirectory, Answer::kEnter, kStatusOutputNotCreated, 1,
+     nullptr},
     {"record_limit", true, true, true, Output::kNone, Answer::kEnter, kStatusRecordLimit, 0,
      kLongRecordWritten.c_str()},
 };
@@ -724,8 +708,7 @@ TEST_P(DialogRunTest, ShowsTheOutcome) {
   EXPECT_TRUE(DropFile(m_dir / "next.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, DialogRunTest, ::testing::ValuesIn(kRunCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Outcomes, DialogRunTest, ::testing::ValuesIn(kRunCases), testing::CaseName());
 
 TEST_F(DialogTest, NoInputWhileTheQuestionIsOpen) {
   WriteRunFiles();
@@ -774,8 +757,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailureCases[] = {
     {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", kFileErrorDiskFull, kStatusDropped},
-    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", kFileErrorDiskFull,
-     kStatusFinished},
+    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", kFileErrorDiskFull, kStatusFinished},
     {"read", FailureCase::kRead, false, "kelvane.ini", kFileErrorGeneric, kStatusDropped},
     {"close", FailureCase::kClose, false, "thread.txt", kFileErrorDiskFull, kStatusFinished},
 };
@@ -817,8 +799,7 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   EXPECT_EQ(Status(), U(kStatusFinished));
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, DialogFailureTest, ::testing::ValuesIn(kFailureCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Failures, DialogFailureTest, ::testing::ValuesIn(kFailureCases), testing::CaseName());
 
 }  // namespace
 }  // namespace kelvane

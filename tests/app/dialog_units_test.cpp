@@ -24,7 +24,7 @@ const MulDivCase kMulDivCases[] = {
     {"below_half_rounds_down", 7, 7, 8, 6},  // 6.125
     {"exact_half", 1, 2, 4, 1},              // 0.5 goes away from zero
     {"negative_half", -1, 2, 4, -1},
-    {"negative_divisor", 10, 3, -4, -8},     // -7.5
+    {"negative_divisor", 10, 3, -4, -8},  // -7.5
     {"zero_divisor", 5, 5, 0, -1},
     {"no_overflow", 2000000000, 3, 4, 1500000000},
 };
@@ -36,8 +36,7 @@ TEST_P(MulDivTest, RoundsHalfAwayFromZero) {
   EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MulDivTest, ::testing::ValuesIn(kMulDivCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, MulDivTest, ::testing::ValuesIn(kMulDivCases), testing::CaseName());
 
 TEST(BaseUnitsTest, AverageOfTheFiftyTwoLettersToTheNearestPixel) {
   static const struct {
@@ -75,8 +74,7 @@ TEST(MapDialogRectTest, TemplateRectanglesInPixels) {
   };
   for (const auto& c : cases) {
     const PixelRect r = MapDialogRect(c.rect, c.units);
-    EXPECT_EQ(r, c.expected) << c.name << ": got " << r.x << "," << r.y << " " << r.width << "x"
-                             << r.height;
+    EXPECT_EQ(r, c.expected) << c.name << ": got " << r.x << "," << r.y << " " << r.width << "x" << r.height;
   }
 }
 
@@ -91,12 +89,10 @@ TEST(MinimizedIconOriginTest, CentredWithTruncationTowardZero) {
     int client;
     int expected;
   } cases[] = {
-      {36, 2},
-      {31, 0},   // 0 / 2
-      {30, 0},   // -1 / 2 truncates to 0
-      {29, -1},  // -2 / 2
-      {32, 0},
-      {33, 1},
+      {36, 2},  {31, 0},  // 0 / 2
+      {30, 0},            // -1 / 2 truncates to 0
+      {29, -1},           // -2 / 2
+      {32, 0},  {33, 1},
   };
   for (const auto& c : cases) {
     const IconOrigin origin = MinimizedIconOrigin(c.client, c.client, kLargeIconSize, kLargeIconSize);

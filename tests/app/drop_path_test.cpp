@@ -54,8 +54,7 @@ TEST_P(FirstDroppedPathTest, TakesTheFirstLocalFile) {
   EXPECT_EQ(path, c.taken ? c.path : "unchanged");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FirstDroppedPathTest, ::testing::ValuesIn(kCases),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, FirstDroppedPathTest, ::testing::ValuesIn(kCases), testing::CaseName());
 
 }  // namespace
 }  // namespace kelvane

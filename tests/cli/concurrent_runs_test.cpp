@@ -44,7 +44,9 @@ const std::string kOutputNotOpened = std::string(kStatusOutputNotCreated) + "\n"
 const std::string kIni = "// keywords\r\nfoo\r\n";
 
 // What a run with the keyword typed makes of log.
-std::string Filtered(const std::string& log, const std::string& keyword) { return model::RunOutput(log, keyword, kIni); }
+std::string Filtered(const std::string& log, const std::string& keyword) {
+  return model::RunOutput(log, keyword, kIni);
+}
 
 // tests/cli/held_run.cpp in a child process, started in a directory with
 // its arguments; see there for what each holds.

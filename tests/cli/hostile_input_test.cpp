@@ -101,11 +101,12 @@ std::vector<ContentCase> ContentCases() {
        "\x02\n/\n"},
       {"NulBytes",
        [] {
-         return std::string("1 2009/10/18 ID:a\n\0spam after a NUL\nplain\n"
-                            "2 2009/10/18\0 ID:b\nkept\n"
-                            "3 \0 2009/10/18\nspam\n"
-                            "4 2009/10/19 ID:c\n\0\0\0\n",
-                            98);
+         return std::string(
+             "1 2009/10/18 ID:a\n\0spam after a NUL\nplain\n"
+             "2 2009/10/18\0 ID:b\nkept\n"
+             "3 \0 2009/10/18\nspam\n"
+             "4 2009/10/19 ID:c\n\0\0\0\n",
+             98);
        },
        {},
        "",
@@ -174,8 +175,8 @@ class KeywordArgsTest : public CliTest, public ::testing::WithParamInterface<Key
 TEST_P(KeywordArgsTest, BoxIsTheModels) {
   const KeywordArgsCase& c = GetParam();
   // Lines that the rows above would match, whole or cut.
-  const std::string log = kThread + "4 2009/10/20 ID:ddd\r\n" + std::string(120, 'k') + "\r\n" +
-                          std::string(200, 'a') + "\x95\x5c\r\nx\r\n5 2009/10/20 ID:eee\r\n\xb1\xb2 ? end\r\n" +
+  const std::string log = kThread + "4 2009/10/20 ID:ddd\r\n" + std::string(120, 'k') + "\r\n" + std::string(200, 'a') +
+                          "\x95\x5c\r\nx\r\n5 2009/10/20 ID:eee\r\n\xb1\xb2 ? end\r\n" +
                           "6 2009/10/21 ID:fff\r\nlast\r\n";
   WriteFile(Path("in.txt"), log);
   WriteFile(Path("kelvane.ini"), "");
@@ -350,8 +351,7 @@ TEST_P(NoRightsTest, FailsWithItsSentenceAndChangesNothing) {
 }
 
 const NoRightsCase kNoRightsCases[] = {
-    {"UnreadableInput", [](CliTest&, const std::string& d) { ::chmod((d + "/thread.txt").c_str(), 0600); },
-     kDropFile},
+    {"UnreadableInput", [](CliTest&, const std::string& d) { ::chmod((d + "/thread.txt").c_str(), 0600); }, kDropFile},
     {"UnreadableKeywordFile", [](CliTest&, const std::string& d) { ::chmod((d + "/kelvane.ini").c_str(), 0600); },
      kNoIni},
     {"DirectoryNotWritable", [](CliTest&, const std::string&) {}, kNoOutput},

@@ -200,7 +200,8 @@ std::string RandomInput(Random& random) {
   std::string out;
   const uint32_t records = random.Below(30);
   for (uint32_t r = 0; r < records; ++r) {
-    if (r > 0 || random.Chance(70)) out += random.Chance(80) ? "1 2009/10/18 ID:a\r\n" : "xa/bc/" + RandomBytes(random, 3, false) + "\n";
+    if (r > 0 || random.Chance(70))
+      out += random.Chance(80) ? "1 2009/10/18 ID:a\r\n" : "xa/bc/" + RandomBytes(random, 3, false) + "\n";
     const uint32_t lines = random.Chance(3) ? 100 + random.Below(3) : random.Below(8);
     for (uint32_t l = 0; l < lines; ++l) {
       std::size_t length = random.Below(40);

@@ -167,7 +167,10 @@ std::vector<FileCase> FileCases() {
       {"LoneCrStays", "fo\ro\n", {"fo\ro"}},
       {"NulEndsTheRow", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
       {"NulFirst", std::string("\0cd\n", 4), {""}},
-      {"CtrlZEndsTheFile", "foo\n\x1a" "bar\n", {"foo"}},
+      {"CtrlZEndsTheFile",
+       "foo\n\x1a"
+       "bar\n",
+       {"foo"}},
       {"Mixed", "// keywords\nfoo\n\n  bar\n//x\nbaz", {"foo", "", "  bar", "baz"}},
       {"EmptyFile", "", {}},
   };

@@ -4,8 +4,8 @@
 
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,10 +18,9 @@ namespace kelvane {
 namespace {
 
 using kelvane::testing::ReadFile;
-using kelvane::testing::WithCrLf;
 using kelvane::testing::TempDir;
+using kelvane::testing::WithCrLf;
 using kelvane::testing::WriteFile;
-
 
 // n lines "<prefix><i>\n", none of them a header line.
 std::string Lines(int n, const std::string& prefix = "line") {
@@ -202,55 +201,76 @@ std::vector<PassCase> PassCases() {
   const std::string h3 = "3 2009/10/20 ID:c\n";
 
   cases.push_back({"EmptyInput", "", {"KEY"}, "", false, std::nullopt});
-  cases.push_back({"NoKeywordsEverythingKept", h1 + "a\n" + h2 + "b\n", {"zzz"}, h1 + "a\n" + h2 + "b\n", false,
-                   std::nullopt});
+  cases.push_back(
+      {"NoKeywordsEverythingKept", h1 + "a\n" + h2 + "b\n", {"zzz"}, h1 + "a\n" + h2 + "b\n", false, std::nullopt});
 
   // Without a header line the whole input is the last record.
   const std::string plain100 = "KEY\n" + Lines(99);
   cases.push_back({"NoHeader100PiecesCopiedWhole", plain100, {"KEY"}, plain100, false, std::nullopt});
   const std::string plain150 = "KEY\n" + Lines(149);
-  cases.push_back({"NoHeaderOver100PiecesStopsAt101", plain150, {"KEY"}, "KEY\n" + Lines(100), true,
-                   std::string("line100\n")});
+  cases.push_back(
+      {"NoHeaderOver100PiecesStopsAt101", plain150, {"KEY"}, "KEY\n" + Lines(100), true, std::string("line100\n")});
 
   cases.push_back({"FirstPieceIsHeader", h1 + "KEY\n" + h2 + "b\n", {"KEY"}, h2 + "b\n", false, std::nullopt});
-  cases.push_back({"KeywordInLeadingRecord", "lead\nKEY\n" + h1 + "a\n", {"KEY"}, h1 + "a\n", false,
+  cases.push_back({"KeywordInLeadingRecord", "lead\nKEY\n" + h1 + "a\n", {"KEY"}, h1 + "a\n", false, std::nullopt});
+  cases.push_back(
+      {"LeadingRecordWithoutKeywordKept", "lead\n" + h1 + "a\n", {"KEY"}, "lead\n" + h1 + "a\n", false, std::nullopt});
+  cases.push_back(
+      {"KeywordInLastRecordKept", h1 + "a\n" + h2 + "KEY\n", {"KEY"}, h1 + "a\n" + h2 + "KEY\n", false, std::nullopt});
+  cases.push_back({"KeywordInClosedRecordDropped",
+                   h1 + "KEY\n" + h2 + "b\n" + h3 + "c\n",
+                   {"KEY"},
+                   h2 + "b\n" + h3 + "c\n",
+                   false,
                    std::nullopt});
-  cases.push_back({"LeadingRecordWithoutKeywordKept", "lead\n" + h1 + "a\n", {"KEY"}, "lead\n" + h1 + "a\n",
-                   false, std::nullopt});
-  cases.push_back({"KeywordInLastRecordKept", h1 + "a\n" + h2 + "KEY\n", {"KEY"}, h1 + "a\n" + h2 + "KEY\n",
-                   false, std::nullopt});
-  cases.push_back({"KeywordInClosedRecordDropped", h1 + "KEY\n" + h2 + "b\n" + h3 + "c\n", {"KEY"},
-                   h2 + "b\n" + h3 + "c\n", false, std::nullopt});
   // The header line belongs to the record it begins, not the one it closes.
   const std::string h2Key = "2 2009/10/19 KEY\n";
-  cases.push_back({"KeywordInHeaderLineDropsTheRecordItBegins", h1 + "a\n" + h2Key + "b\n" + h3 + "c\n",
-                   {"KEY"}, h1 + "a\n" + h3 + "c\n", false, std::nullopt});
-  cases.push_back({"KeywordInLastHeaderLineKept", h1 + "a\n" + h2Key + "b\n", {"KEY"}, h1 + "a\n" + h2Key + "b\n",
-                   false, std::nullopt});
-  cases.push_back({"AnyKeywordRowMatches", h1 + "xx\n" + h2 + "yy\n" + h3 + "c\n", {"nope", "yy", "xx"},
-                   h3 + "c\n", false, std::nullopt});
-  cases.push_back({"HeaderOnlyRecordDecidedToo", h1 + h2Key + h3, {"KEY"}, h1 + h3, false, std::nullopt});
-  cases.push_back({"SlashPairWithoutDateIsHeader", "KEY\na/bc/d\nx\n", {"KEY"}, "a/bc/d\nx\n", false,
+  cases.push_back({"KeywordInHeaderLineDropsTheRecordItBegins",
+                   h1 + "a\n" + h2Key + "b\n" + h3 + "c\n",
+                   {"KEY"},
+                   h1 + "a\n" + h3 + "c\n",
+                   false,
                    std::nullopt});
+  cases.push_back({"KeywordInLastHeaderLineKept",
+                   h1 + "a\n" + h2Key + "b\n",
+                   {"KEY"},
+                   h1 + "a\n" + h2Key + "b\n",
+                   false,
+                   std::nullopt});
+  cases.push_back({"AnyKeywordRowMatches",
+                   h1 + "xx\n" + h2 + "yy\n" + h3 + "c\n",
+                   {"nope", "yy", "xx"},
+                   h3 + "c\n",
+                   false,
+                   std::nullopt});
+  cases.push_back({"HeaderOnlyRecordDecidedToo", h1 + h2Key + h3, {"KEY"}, h1 + h3, false, std::nullopt});
+  cases.push_back({"SlashPairWithoutDateIsHeader", "KEY\na/bc/d\nx\n", {"KEY"}, "a/bc/d\nx\n", false, std::nullopt});
 
   // Record sizes around the limit: a header and 98 pieces is a record of 99
   // that the next header closes; a header and 99 pieces make 100 pending,
   // and the next piece, a header or not, stops the pass.
-  cases.push_back({"Record99PiecesDecided", h1 + "KEY\n" + Lines(97) + h2 + "b\n", {"KEY"}, h2 + "b\n", false,
-                   std::nullopt});
+  cases.push_back(
+      {"Record99PiecesDecided", h1 + "KEY\n" + Lines(97) + h2 + "b\n", {"KEY"}, h2 + "b\n", false, std::nullopt});
   const std::string record100 = h1 + "KEY\n" + Lines(98);
-  cases.push_back({"Record100PiecesThenHeaderStops", record100 + h2 + "b\n" + h3, {"KEY"}, record100 + h2, true,
+  cases.push_back({"Record100PiecesThenHeaderStops",
+                   record100 + h2 + "b\n" + h3,
+                   {"KEY"},
+                   record100 + h2,
+                   true,
                    std::string("b\n")});
-  cases.push_back({"Record100PiecesThenLineStops", record100 + "more\n" + h2, {"KEY"}, record100 + "more\n",
-                   true, h2});
+  cases.push_back({"Record100PiecesThenLineStops", record100 + "more\n" + h2, {"KEY"}, record100 + "more\n", true, h2});
   cases.push_back({"Record100PiecesAtEndWrittenUntested", record100, {"KEY"}, record100, false, std::nullopt});
-  cases.push_back({"RecordsBeforeStopStayDecided", h3 + "KEY\n" + record100 + h2, {"KEY"}, record100 + h2, true,
-                   std::nullopt});
+  cases.push_back(
+      {"RecordsBeforeStopStayDecided", h3 + "KEY\n" + record100 + h2, {"KEY"}, record100 + h2, true, std::nullopt});
 
-  cases.push_back({"EmptyTableKeepsAll", "KEY\n" + h1 + "KEY\n" + h2, {}, "KEY\n" + h1 + "KEY\n" + h2, false,
+  cases.push_back(
+      {"EmptyTableKeepsAll", "KEY\n" + h1 + "KEY\n" + h2, {}, "KEY\n" + h1 + "KEY\n" + h2, false, std::nullopt});
+  cases.push_back({"EmptyRowsOnlyKeepAll",
+                   "KEY\n" + h1 + "KEY\n" + h2,
+                   {"", "", ""},
+                   "KEY\n" + h1 + "KEY\n" + h2,
+                   false,
                    std::nullopt});
-  cases.push_back({"EmptyRowsOnlyKeepAll", "KEY\n" + h1 + "KEY\n" + h2, {"", "", ""},
-                   "KEY\n" + h1 + "KEY\n" + h2, false, std::nullopt});
 
   // A 1500-byte line is two pieces: bytes 0 to 998, then 999 on with its LF.
   for (const int at : {997, 998, 999}) {
@@ -258,8 +278,12 @@ std::vector<PassCase> PassCases() {
     line.replace(at, 2, "KW");
     const std::string input = h1 + line + "\n" + h2 + "b\n";
     const bool found = at != 998;
-    cases.push_back({"KeywordAtByte" + std::to_string(at) + "Of1500ByteLine", input, {"KW"},
-                     found ? h2 + "b\n" : input, false, std::nullopt});
+    cases.push_back({"KeywordAtByte" + std::to_string(at) + "Of1500ByteLine",
+                     input,
+                     {"KW"},
+                     found ? h2 + "b\n" : input,
+                     false,
+                     std::nullopt});
   }
   {
     // Slashes at 997 and 1000: the pair is split across the two pieces.
@@ -271,8 +295,12 @@ std::vector<PassCase> PassCases() {
     std::string inFirst(1500, 'x');
     inFirst[995] = '/';
     inFirst[998] = '/';
-    cases.push_back({"SlashPairEndingAtLastByteOfFirstPiece", "KEY\n" + inFirst + "\n" + h1, {"KEY"},
-                     inFirst + "\n" + h1, false, std::nullopt});
+    cases.push_back({"SlashPairEndingAtLastByteOfFirstPiece",
+                     "KEY\n" + inFirst + "\n" + h1,
+                     {"KEY"},
+                     inFirst + "\n" + h1,
+                     false,
+                     std::nullopt});
   }
   {
     // A line of exactly 999 bytes gives two pieces, the second its LF alone.
@@ -280,30 +308,43 @@ std::vector<PassCase> PassCases() {
     const std::string fits = Lines(98) + line999 + "\n";
     cases.push_back({"Line999BytesTwoPiecesWithin100", fits, {"zzz"}, fits, false, std::nullopt});
     const std::string over = Lines(99) + line999 + "\n";
-    cases.push_back({"Line999BytesLineFeedPieceCountsTowardLimit", over + "after\n", {"zzz"}, over, true,
-                     std::string("after\n")});
+    cases.push_back(
+        {"Line999BytesLineFeedPieceCountsTowardLimit", over + "after\n", {"zzz"}, over, true, std::string("after\n")});
   }
 
-  cases.push_back({"LastLineWithoutLineFeed", h1 + "a\n" + h2 + "last", {"KEY"}, h1 + "a\n" + h2 + "last",
-                   false, std::nullopt});
-  cases.push_back({"CtrlZEndsInput", h1 + "a\n" + h2 + "KEY\nb\x1a" "c\n" + h3 + "d\n", {"KEY"},
-                   h1 + "a\n" + h2 + "KEY\nb", false, std::nullopt});
-  cases.push_back({"CrLfInputReadAsLf", "1 2009/10/18\r\nKEY\r\n2 2009/10/19\r\nb\r\n", {"KEY"},
-                   "2 2009/10/19\nb\n", false, std::nullopt});
-  cases.push_back({"LoneCrPassesThrough", h1 + "a\rb\n" + h2, {"KEY"}, h1 + "a\rb\n" + h2, false,
+  cases.push_back(
+      {"LastLineWithoutLineFeed", h1 + "a\n" + h2 + "last", {"KEY"}, h1 + "a\n" + h2 + "last", false, std::nullopt});
+  cases.push_back({"CtrlZEndsInput",
+                   h1 + "a\n" + h2 +
+                       "KEY\nb\x1a"
+                       "c\n" +
+                       h3 + "d\n",
+                   {"KEY"},
+                   h1 + "a\n" + h2 + "KEY\nb",
+                   false,
                    std::nullopt});
-  cases.push_back({"ShiftJisKatakanaMatchesLetter", h1 + "\x83\x41\n" + h2 + "b\n", {"A"}, h2 + "b\n", false,
+  cases.push_back({"CrLfInputReadAsLf",
+                   "1 2009/10/18\r\nKEY\r\n2 2009/10/19\r\nb\r\n",
+                   {"KEY"},
+                   "2 2009/10/19\nb\n",
+                   false,
                    std::nullopt});
+  cases.push_back({"LoneCrPassesThrough", h1 + "a\rb\n" + h2, {"KEY"}, h1 + "a\rb\n" + h2, false, std::nullopt});
+  cases.push_back(
+      {"ShiftJisKatakanaMatchesLetter", h1 + "\x83\x41\n" + h2 + "b\n", {"A"}, h2 + "b\n", false, std::nullopt});
 
   // Bytes after a NUL take part in neither test but are written whole.
   const std::string nulKeyword("b\0KEY\n", 6);
-  cases.push_back({"KeywordAfterNulNotFound", h1 + nulKeyword + h2 + "c\n", {"KEY"}, h1 + nulKeyword + h2 + "c\n",
-                   false, std::nullopt});
+  cases.push_back({"KeywordAfterNulNotFound",
+                   h1 + nulKeyword + h2 + "c\n",
+                   {"KEY"},
+                   h1 + nulKeyword + h2 + "c\n",
+                   false,
+                   std::nullopt});
   const std::string nulHeader("z\0 2009/10/18\n", 14);
-  cases.push_back({"DateAfterNulNoHeader", "1 KEY\n" + nulHeader + h2 + "c\n", {"KEY"}, h2 + "c\n", false,
-                   std::nullopt});
-  cases.push_back({"NulPieceWrittenWhole", h1 + nulHeader + h2, {"KEY"}, h1 + nulHeader + h2, false,
-                   std::nullopt});
+  cases.push_back(
+      {"DateAfterNulNoHeader", "1 KEY\n" + nulHeader + h2 + "c\n", {"KEY"}, h2 + "c\n", false, std::nullopt});
+  cases.push_back({"NulPieceWrittenWhole", h1 + nulHeader + h2, {"KEY"}, h1 + nulHeader + h2, false, std::nullopt});
   return cases;
 }
 

@@ -27,8 +27,8 @@ using kelvane::testing::FileCall;
 using kelvane::testing::FileCallInfo;
 using kelvane::testing::IsHeldOpen;
 using kelvane::testing::ReadFile;
-using kelvane::testing::WithCrLf;
 using kelvane::testing::TempDir;
+using kelvane::testing::WithCrLf;
 using kelvane::testing::WriteFile;
 
 // Stands in for the status line and the keyword box.
@@ -64,7 +64,6 @@ class FakeOwner : public CMessageBoxOwner {
 };
 
 bool IsOpenNow(const std::string& path) { return IsHeldOpen(path); }
-
 
 const std::string kThread =
     "thread title\n"
@@ -373,10 +372,12 @@ std::vector<KeywordSourceCase> KeywordSourceCases() {
   std::string ini99 = "// filler\n";
   for (int i = 0; i < 99; ++i) ini99 += "#" + std::to_string(i) + "#\n";
   const std::string keptAll = kThread;
-  const std::string dropBox = "thread title\n1 2009/10/18 ID:aaa\nfirst post\n3 2009/10/19 ID:ccc\nthird FILEKEY\n"
-                              "4 2009/10/19 ID:ddd\nlast post\n";
-  const std::string dropFile = "thread title\n1 2009/10/18 ID:aaa\nfirst post\n2 2009/10/18 ID:bbb\nspam BOXKEY\n"
-                               "4 2009/10/19 ID:ddd\nlast post\n";
+  const std::string dropBox =
+      "thread title\n1 2009/10/18 ID:aaa\nfirst post\n3 2009/10/19 ID:ccc\nthird FILEKEY\n"
+      "4 2009/10/19 ID:ddd\nlast post\n";
+  const std::string dropFile =
+      "thread title\n1 2009/10/18 ID:aaa\nfirst post\n2 2009/10/18 ID:bbb\nspam BOXKEY\n"
+      "4 2009/10/19 ID:ddd\nlast post\n";
   // 192 bytes of rows that occur nowhere (8 of 21 bytes and one of 6, each
   // with its CR LF), so that the next row begins 6 bytes before the cut at
   // byte 198.
@@ -438,9 +439,12 @@ class FileFailureTest : public RunCommandTest {
  protected:
   std::string PathOf(Which which) const {
     switch (which) {
-      case Which::kInput: return Input();
-      case Which::kIni: return Ini();
-      case Which::kOutput: return Output();
+      case Which::kInput:
+        return Input();
+      case Which::kIni:
+        return Ini();
+      case Which::kOutput:
+        return Output();
     }
     return {};
   }
@@ -580,13 +584,15 @@ TEST_P(CloseFailureTest, ComesAfterTheOutcomeSentence) {
   ExpectCleanAndRunnable();
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFile, CloseFailureTest,
-                         ::testing::Values(Which::kInput, Which::kIni, Which::kOutput),
+INSTANTIATE_TEST_SUITE_P(EachFile, CloseFailureTest, ::testing::Values(Which::kInput, Which::kIni, Which::kOutput),
                          [](const auto& testInfo) {
                            switch (testInfo.param) {
-                             case Which::kInput: return std::string("Input");
-                             case Which::kIni: return std::string("KeywordFile");
-                             case Which::kOutput: return std::string("Output");
+                             case Which::kInput:
+                               return std::string("Input");
+                             case Which::kIni:
+                               return std::string("KeywordFile");
+                             case Which::kOutput:
+                               return std::string("Output");
                            }
                            return std::string("Unknown");
                          });

@@ -213,13 +213,11 @@ class RunFaultInjectionTest : public ::testing::Test {
     SCOPED_TRACE(::testing::Message() << "call " << index << ": " << FileCallName(failed.call) << " of "
                                       << failed.path);
     ASSERT_TRUE(m_raised) << "the failure must leave the run";
-    EXPECT_EQ(m_exception.m_cause,
-              failed.call == FileCall::kRead ? CFileException::generic : CFileException::diskFull);
+    EXPECT_EQ(m_exception.m_cause, failed.call == FileCall::kRead ? CFileException::generic : CFileException::diskFull);
     EXPECT_EQ(m_exception.m_strFileName, failed.path) << "the full path of the failing file";
     const std::string message = m_exception.GetErrorMessage();
     EXPECT_NE(message.find(failed.path), std::string::npos) << message;
-    EXPECT_NE(message.find(failed.call == FileCall::kRead ? kFileErrorGeneric : kFileErrorDiskFull),
-              std::string::npos)
+    EXPECT_NE(message.find(failed.call == FileCall::kRead ? kFileErrorGeneric : kFileErrorDiskFull), std::string::npos)
         << message;
 
     EXPECT_EQ(CountOpenDescriptors(), descriptorsBefore) << "a descriptor was left open";
@@ -315,8 +313,7 @@ TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   ExpectNextRunWorks(descriptorsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, EveryCallFailsTest, ::testing::ValuesIn(kFailureCases),
-                         kelvane::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Modes, EveryCallFailsTest, ::testing::ValuesIn(kFailureCases), kelvane::testing::CaseName());
 
 }  // namespace
 }  // namespace kelvane

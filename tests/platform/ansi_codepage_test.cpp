@@ -41,26 +41,40 @@ const std::vector<ConvertCase>& ConvertCases() {
       {"empty", "", "UTF-8", ""},
       {"ascii", "ID:abc 2009/10/18 \\~", "UTF-8", "ID:abc 2009/10/18 \\~"},
       {"ascii_controls", std::string("a\0b\r\n\t", 6), "UTF-8", std::string("a\0b\r\n\t", 6)},
-      {"katakana", "\xE3\x82\xA2", "UTF-8", "\x83\x41"},                         // ア
+      {"katakana", "\xE3\x82\xA2", "UTF-8", "\x83\x41"},                           // ア
       {"katakana_word", "\xE3\x82\xB9\xE3\x83\xAC", "UTF-8", "\x83\x58\x83\x8C"},  // スレ
-      {"hiragana", "\xE3\x81\x82", "UTF-8", "\x82\xA0"},                         // あ
-      {"kanji", "\xE6\xBC\xA2\xE5\xAD\x97", "UTF-8", "\x8A\xBF\x8E\x9A"},        // 漢字
-      {"kanji_trail_byte_backslash", "\xE8\xA1\xA8", "UTF-8", "\x95\x5C"},       // 表
-      {"kanji_keyword", "\xE5\xAE\xA3\xE4\xBC\x9D", "UTF-8", "\x90\xE9\x93\x60"}, // 宣伝
-      {"halfwidth_kana", "\xEF\xBD\xB1", "UTF-8", "\xB1"},                       // ｱ
-      {"halfwidth_kana_voiced", "\xEF\xBD\xB6\xEF\xBE\x9E", "UTF-8", "\xB6\xDE"}, // ｶﾞ
-      {"fullwidth_tilde", "\xEF\xBD\x9E", "UTF-8", "\x81\x60"},                  // ～
-      {"circled_digit_of_cp932", "\xE2\x91\xA0", "UTF-8", "\x87\x40"},           // ①
-      {"mixed", "ID:\xE3\x82\xA2" "b", "UTF-8", "ID:\x83\x41" "b"},
-      {"emoji_lacking", "a\xF0\x9F\x98\x80" "b", "UTF-8", "a?b"},
+      {"hiragana", "\xE3\x81\x82", "UTF-8", "\x82\xA0"},                           // あ
+      {"kanji", "\xE6\xBC\xA2\xE5\xAD\x97", "UTF-8", "\x8A\xBF\x8E\x9A"},          // 漢字
+      {"kanji_trail_byte_backslash", "\xE8\xA1\xA8", "UTF-8", "\x95\x5C"},         // 表
+      {"kanji_keyword", "\xE5\xAE\xA3\xE4\xBC\x9D", "UTF-8", "\x90\xE9\x93\x60"},  // 宣伝
+      {"halfwidth_kana", "\xEF\xBD\xB1", "UTF-8", "\xB1"},                         // ｱ
+      {"halfwidth_kana_voiced", "\xEF\xBD\xB6\xEF\xBE\x9E", "UTF-8", "\xB6\xDE"},  // ｶﾞ
+      {"fullwidth_tilde", "\xEF\xBD\x9E", "UTF-8", "\x81\x60"},                    // ～
+      {"circled_digit_of_cp932", "\xE2\x91\xA0", "UTF-8", "\x87\x40"},             // ①
+      {"mixed",
+       "ID:\xE3\x82\xA2"
+       "b",
+       "UTF-8",
+       "ID:\x83\x41"
+       "b"},
+      {"emoji_lacking",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       "UTF-8", "a?b"},
       {"e_acute_lacking", "caf\xC3\xA9", "UTF-8", "caf?"},
       {"hangul_lacking", "\xED\x95\x9C", "UTF-8", "?"},
       {"two_lacking_in_a_row", "\xC3\xA9\xF0\x9F\x98\x80", "UTF-8", "??"},
-      {"stray_continuation", "a\x80" "b", "UTF-8", "a?b"},
+      {"stray_continuation",
+       "a\x80"
+       "b",
+       "UTF-8", "a?b"},
       {"two_stray_continuations", "\xBF\xBF", "UTF-8", "??"},
       {"truncated_at_end", "a\xE3\x81", "UTF-8", "a??"},
       {"truncated_lead_alone_at_end", "\xE3", "UTF-8", "?"},
-      {"truncated_before_ascii", "\xE3\x81" "a", "UTF-8", "??a"},
+      {"truncated_before_ascii",
+       "\xE3\x81"
+       "a",
+       "UTF-8", "??a"},
       {"truncated_before_kana", "\xE3\xE3\x82\xA2", "UTF-8", "?\x83\x41"},
       {"overlong_two_bytes", "\xC0\xAF", "UTF-8", "??"},
       {"overlong_three_bytes", "\xE0\x80\xAF", "UTF-8", "???"},
@@ -81,7 +95,10 @@ const std::vector<ConvertCase>& ConvertCases() {
       {"euc_jp_three_byte_char_lacking", "a\x8F\xB0\xA1z", "EUC-JP", "a?z"},
       {"euc_jp_inverted_exclamation_lacking", "\x8F\xA2\xC2", "EUC-JP", "?"},
 #endif
-      {"euc_jp_invalid_byte", "a\xFF" "b", "EUC-JP", "a?b"},
+      {"euc_jp_invalid_byte",
+       "a\xFF"
+       "b",
+       "EUC-JP", "a?b"},
       {"euc_jp_truncated_at_end", "a\xA5", "EUC-JP", "a?"},
       {"shift_jis_input", "\x83\x41\x95\x5C", "SHIFT_JIS", "\x83\x41\x95\x5C"},
       {"unknown_charset_keeps_ascii_only", "ab\xE3\x82\xA2", "NO-SUCH-CHARSET", "ab???"},
@@ -100,9 +117,7 @@ TEST_P(ToAnsiCodePageTest, ConvertsToCp932) {
 INSTANTIATE_TEST_SUITE_P(AnsiCodePage, ToAnsiCodePageTest, ::testing::ValuesIn(ConvertCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(ToAnsiCodePageTest, UsesUtf8WhenNoCharsetIsGiven) {
-  EXPECT_EQ(ToAnsiCodePage("\xE3\x82\xA2\x80"), "\x83\x41?");
-}
+TEST(ToAnsiCodePageTest, UsesUtf8WhenNoCharsetIsGiven) { EXPECT_EQ(ToAnsiCodePage("\xE3\x82\xA2\x80"), "\x83\x41?"); }
 
 TEST(ToAnsiCodePageTest, LongTextConvertsWhole) {
   // More than the converter's working chunk, so it goes out in several.

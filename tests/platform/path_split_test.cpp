@@ -20,8 +20,8 @@ using kelvane::kMaxExt;
 using kelvane::kMaxFname;
 using kelvane::kMaxPath;
 
-constexpr char kU[] = "\xE3\x81\x86";            // "う", three bytes
-constexpr char kEmoji[] = "\xF0\x9F\x98\x80";    // four bytes
+constexpr char kU[] = "\xE3\x81\x86";          // "う", three bytes
+constexpr char kEmoji[] = "\xF0\x9F\x98\x80";  // four bytes
 constexpr std::size_t kPartMax = 255;
 
 std::string Bytes(std::size_t count, char c) { return std::string(count, c); }
@@ -89,8 +89,7 @@ const std::vector<SplitCase>& SplitCases() {
       {"shift_jis_name", "/tmp/\x83\x41.txt", {"", "/tmp/", "\x83\x41", ".txt"}},
       // "表" is 95 5C; its second byte counts as a separator, so the name
       // splits there, and the join puts the same bytes back together.
-      {"shift_jis_trail_byte_backslash", "/tmp/\x95\x5C\x8E\xA6.txt",
-       {"", "/tmp/\x95\x5C", "\x8E\xA6", ".txt"}},
+      {"shift_jis_trail_byte_backslash", "/tmp/\x95\x5C\x8E\xA6.txt", {"", "/tmp/\x95\x5C", "\x8E\xA6", ".txt"}},
   };
   return cases;
 }
@@ -122,8 +121,8 @@ TEST(SplitPathTest, AnyOutputMayBeNull) {
   for (int mask = 0; mask < 16; ++mask) {
     SCOPED_TRACE("mask " + std::to_string(mask));
     char drive[kMaxDrive] = "?", dir[kMaxDir] = "?", fname[kMaxFname] = "?", ext[kMaxExt] = "?";
-    _splitpath(path.c_str(), (mask & 1) ? drive : nullptr, (mask & 2) ? dir : nullptr,
-               (mask & 4) ? fname : nullptr, (mask & 8) ? ext : nullptr);
+    _splitpath(path.c_str(), (mask & 1) ? drive : nullptr, (mask & 2) ? dir : nullptr, (mask & 4) ? fname : nullptr,
+               (mask & 8) ? ext : nullptr);
     EXPECT_STREQ(drive, (mask & 1) ? whole.drive.c_str() : "?");
     EXPECT_STREQ(dir, (mask & 2) ? whole.dir.c_str() : "?");
     EXPECT_STREQ(fname, (mask & 4) ? whole.fname.c_str() : "?");
@@ -153,8 +152,17 @@ const std::vector<CutCase>& CutCases() {
       {"cut_inside_four_bytes", Bytes(252, 'a') + kEmoji, Bytes(252, 'a')},
       {"cut_after_three_of_four", Bytes(253, 'a') + kEmoji, Bytes(253, 'a')},
       {"four_bytes_end_at_255", Bytes(251, 'a') + kEmoji + "b", Bytes(251, 'a') + kEmoji},
-      {"all_utf8", [] { std::string s; for (int i = 0; i < 100; ++i) s += kU; return s; }(),
-       [] { std::string s; for (int i = 0; i < 85; ++i) s += kU; return s; }()},
+      {"all_utf8",
+       [] {
+         std::string s;
+         for (int i = 0; i < 100; ++i) s += kU;
+         return s;
+       }(),
+       [] {
+         std::string s;
+         for (int i = 0; i < 85; ++i) s += kU;
+         return s;
+       }()},
   };
   return cases;
 }

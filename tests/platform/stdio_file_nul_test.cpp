@@ -47,8 +47,8 @@ TEST(ReadStringBeforeNul, IsStrlenOfEveryPieceThroughEveryChunk) {
     WriteFile(path, GeneratedBytes(seed, 3000));
     WriteFile(copy, GeneratedBytes(seed, 3000));
     for (const unsigned limit : {100u, 1000u}) {
-      for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{33},
-                                      kelvane::kReadBufferSize}) {
+      for (const std::size_t chunk :
+           {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{33}, kelvane::kReadBufferSize}) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", limit " + std::to_string(limit) + ", chunk " +
                      std::to_string(chunk));
         FaultFileSystem rig;

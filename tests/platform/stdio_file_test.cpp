@@ -33,9 +33,9 @@ using kelvane::DefaultFileSystem;
 using kelvane::FileSystem;
 using kelvane::kReadBufferSize;
 using kelvane::kWriteBufferSize;
+using kelvane::testing::Exists;
 using kelvane::testing::FaultFileSystem;
 using kelvane::testing::FileCall;
-using kelvane::testing::Exists;
 using kelvane::testing::ReadFile;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
@@ -111,7 +111,9 @@ std::vector<ReadCase> TextModeCases() {
       {"ctrl_z_first", std::string("\x1A") + "abc\n", kInputLimit, {}},
       {"ctrl_z_after_lf", std::string("a\r\n\x1A") + "\n", kInputLimit, {"a\n"}},
       {"ctrl_z_between_cr_and_lf", std::string("a\r\x1A\n"), kInputLimit, {"a\r"}},
-      {"nul_inside_line", std::string("a\0b\r\n\0\n", 7), kInputLimit,
+      {"nul_inside_line",
+       std::string("a\0b\r\n\0\n", 7),
+       kInputLimit,
        {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
       {"every_other_byte_passes", everyOtherByte + "\r\n", kInputLimit, {everyOtherByte + "\n"}},
       {"shift_jis_bytes", "\x83\x41\x95\x5C\x81\x60\r\n", kInputLimit, {"\x83\x41\x95\x5C\x81\x60\n"}},
@@ -127,17 +129,15 @@ std::vector<ReadCase> PieceCases(unsigned n) {
       {"line_of_n_minus_1_" + limit, Bytes(max, 'x') + "\n", n, {Bytes(max, 'x'), "\n"}},
       {"line_of_n_minus_1_crlf_" + limit, Bytes(max, 'x') + "\r\n", n, {Bytes(max, 'x'), "\n"}},
       {"line_of_n_" + limit, Bytes(n, 'x') + "\n", n, {Bytes(max, 'x'), "x\n"}},
-      {"line_of_one_and_a_half_n_" + limit, Bytes(n + n / 2, 'x') + "\r\n", n,
+      {"line_of_one_and_a_half_n_" + limit,
+       Bytes(n + n / 2, 'x') + "\r\n",
+       n,
        {Bytes(max, 'x'), Bytes(n / 2 + 1, 'x') + "\n"}},
-      {"crlf_ending_at_piece_end_" + limit, Bytes(n - 2, 'x') + "\r\nz", n,
-       {Bytes(n - 2, 'x') + "\n", "z"}},
-      {"lone_cr_ending_a_piece_" + limit, Bytes(n - 2, 'x') + "\ry\n", n,
-       {Bytes(n - 2, 'x') + "\r", "y\n"}},
+      {"crlf_ending_at_piece_end_" + limit, Bytes(n - 2, 'x') + "\r\nz", n, {Bytes(n - 2, 'x') + "\n", "z"}},
+      {"lone_cr_ending_a_piece_" + limit, Bytes(n - 2, 'x') + "\ry\n", n, {Bytes(n - 2, 'x') + "\r", "y\n"}},
       {"last_line_of_n_minus_1_without_lf_" + limit, Bytes(max, 'x'), n, {Bytes(max, 'x')}},
-      {"two_full_pieces_without_lf_" + limit, Bytes(2 * max, 'x'), n,
-       {Bytes(max, 'x'), Bytes(max, 'x')}},
-      {"ctrl_z_right_after_full_piece_" + limit, Bytes(max, 'x') + "\x1A" + "tail", n,
-       {Bytes(max, 'x')}},
+      {"two_full_pieces_without_lf_" + limit, Bytes(2 * max, 'x'), n, {Bytes(max, 'x'), Bytes(max, 'x')}},
+      {"ctrl_z_right_after_full_piece_" + limit, Bytes(max, 'x') + "\x1A" + "tail", n, {Bytes(max, 'x')}},
   };
 }
 
@@ -253,14 +253,17 @@ std::vector<WriteCase> WriteCases() {
       {"no_lf", "abc", "abc"},
       {"lone_cr_unchanged", "a\rb\r", "a\rb\r"},
       {"cr_lf_gets_a_second_cr", "a\r\n", "a\r\r\n"},
-      {"ctrl_z_unchanged", "a\x1A" "b", "a\x1A" "b"},
+      {"ctrl_z_unchanged",
+       "a\x1A"
+       "b",
+       "a\x1A"
+       "b"},
       {"nul_bytes_written", std::string("a\0\nb\0", 5), std::string("a\0\r\nb\0", 6)},
       {"high_bytes_unchanged", "\x83\x41\x95\x5C\xFF\x80\n", "\x83\x41\x95\x5C\xFF\x80\r\n"},
       // A CR LF pair of output falls on the buffer boundary somewhere in here.
       {"larger_than_buffer", manyLines, manyLinesCrLf},
       {"long_run_without_lf", Bytes(3 * kWriteBufferSize + 5, 'y'), Bytes(3 * kWriteBufferSize + 5, 'y')},
-      {"lf_at_buffer_end", Bytes(kWriteBufferSize - 1, 'z') + "\n\n",
-       Bytes(kWriteBufferSize - 1, 'z') + "\r\n\r\n"},
+      {"lf_at_buffer_end", Bytes(kWriteBufferSize - 1, 'z') + "\n\n", Bytes(kWriteBufferSize - 1, 'z') + "\r\n\r\n"},
   };
 }
 
@@ -275,8 +278,7 @@ TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
   const WriteCase& c = GetParam();
   TempDir dir;
   const std::string path = dir / "out.txt";
-  for (std::size_t callSize :
-       {std::size_t{0}, std::size_t{1}, std::size_t{3}, kWriteBufferSize - 1, kLineByLine}) {
+  for (std::size_t callSize : {std::size_t{0}, std::size_t{1}, std::size_t{3}, kWriteBufferSize - 1, kLineByLine}) {
     SCOPED_TRACE(callSize == kLineByLine ? std::string("a call per line") : "calls of " + std::to_string(callSize));
     CStdioFile file;
     ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
@@ -589,8 +591,8 @@ std::vector<ExclusiveCase> ExclusiveCases() {
   for (const Named& first : modes) {
     for (const NamedAlias& a : aliases) {
       for (const Named& second : modes) {
-        cases.push_back({std::string(first.name) + "_then_" + second.name + "_by_" + a.name, first.mode,
-                         a.alias, second.mode});
+        cases.push_back(
+            {std::string(first.name) + "_then_" + second.name + "_by_" + a.name, first.mode, a.alias, second.mode});
       }
     }
   }
@@ -606,7 +608,9 @@ TEST_P(ExclusiveUseTest, SecondOpenFailsUntilTheFirstCloses) {
   WriteFile(path, "original\r\n");
   std::string second;
   switch (c.alias) {
-    case Alias::sameName: second = path; break;
+    case Alias::sameName:
+      second = path;
+      break;
     case Alias::hardLink:
       ASSERT_EQ(::link(path.c_str(), (dir / "hard.txt").c_str()), 0);
       second = dir / "hard.txt";
@@ -615,7 +619,9 @@ TEST_P(ExclusiveUseTest, SecondOpenFailsUntilTheFirstCloses) {
       ASSERT_EQ(::symlink("file.txt", (dir / "soft.txt").c_str()), 0);
       second = dir / "soft.txt";
       break;
-    case Alias::dotSlash: second = "./file.txt"; break;
+    case Alias::dotSlash:
+      second = "./file.txt";
+      break;
   }
 
   CStdioFile first;
@@ -888,8 +894,8 @@ enum ChildResult { kCaughtDiskFull = 0, kNoException = 1, kWrongException = 2, k
 
 struct SizeLimitCase {
   const char* name;
-  std::size_t bytes;   // written in one WriteString
-  bool failsInWrite;   // otherwise the failure comes at Close
+  std::size_t bytes;  // written in one WriteString
+  bool failsInWrite;  // otherwise the failure comes at Close
 };
 
 void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
@@ -921,8 +927,8 @@ TEST_P(FileSizeLimitTest, WriteRefusedByTheKernelRaisesDiskFull) {
       if (c.failsInWrite) ::_exit(kNoException);
       file.Close();
     } catch (const CFileException& e) {
-      const bool right = e.m_cause == CFileException::diskFull && e.m_strFileName == path &&
-                         e.m_lOsError == EFBIG && (c.failsInWrite || !file.IsOpen());
+      const bool right = e.m_cause == CFileException::diskFull && e.m_strFileName == path && e.m_lOsError == EFBIG &&
+                         (c.failsInWrite || !file.IsOpen());
       result = right ? kCaughtDiskFull : kWrongException;
     } catch (...) {
       result = kWrongException;

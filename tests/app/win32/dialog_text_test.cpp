@@ -1,7 +1,7 @@
 // What the Windows dialog takes from the system: the dropped file's path
 // and the keyword box's text, each as a run needs it.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 // After <windows.h>, which it builds on.
 #include <shellapi.h>
 

@@ -1,8 +1,8 @@
 // The resources built into kelvane.exe against the headers they are
 // generated from: the dialog template, the icon group, the version block and
 // the manifest. The program file is read as data, as Explorer reads it.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstring>

@@ -2,8 +2,8 @@
 // back to bytes that decode to the same character: no character of the code
 // page is lost to '?' or turned into another. (For the NEC and IBM
 // duplicates the bytes may be the other of the two codes.)
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

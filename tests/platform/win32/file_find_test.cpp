@@ -3,8 +3,8 @@
 // '?' byte for byte over the UTF-8 names, as on the other systems.
 #include "platform/file_find.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>

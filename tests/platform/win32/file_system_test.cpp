@@ -4,8 +4,8 @@
 // emptied, and Japanese names on the disk.
 #include "platform/file_system.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>

@@ -2,8 +2,8 @@
 // dropped file, UTF-8 in and out.
 #include "platform/full_path.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>

@@ -4,8 +4,8 @@
 // Wine makes of a terminal; here, that anywhere else it goes as its bytes.
 #include "platform/terminal.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
