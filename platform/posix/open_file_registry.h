@@ -18,6 +18,8 @@ namespace kelvane {
 struct FileIdentity {
   dev_t device;
   ino_t inode;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 // True when an OsFile of this process holds the file now.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/utf8_sequence.h"
 #include "platform/win32/wide_string.h"
 
 namespace kelvane {
@@ -43,7 +44,7 @@ UINT CodePageOf(const char* charset) {
 std::size_t DecodeOne(UINT codePage, std::string_view text, std::array<wchar_t, 2>& wide, int& units) {
   std::size_t length = 0;
   if (codePage == CP_UTF8) {
-    length = win32::Utf8SequenceLength(text);
+    length = Utf8SequenceLength(text);
   } else {
     // No character of these code pages is longer than three bytes, and none
     // is a prefix of a longer one: the shortest run that decodes is it.

@@ -3,7 +3,7 @@
 // a file open for writing with no one, so two runs never write one output
 // and one never reads what another is writing, while parallel runs still
 // share their kelvane.ini. Inside the process a table of open files, by
-// volume and file index, keeps out the second open that sharing would allow
+// volume and file ID, keeps out the second open that sharing would allow
 // (the input opened again as kelvane.ini), by any of the file's names.
 #include <windows.h>
 
@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/open_file_table.h"
 #include "platform/win32/wide_string.h"
 
 namespace kelvane {
@@ -25,49 +26,13 @@ namespace {
 struct FileIdentity {
   std::uint64_t volume;
   std::array<unsigned char, 16> id;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// A run holds three files; the rest is room for tests and front ends that
-// keep a file or two of their own open.
-constexpr std::size_t kMaxOpenFiles = 64;
-
-struct Slot {
-  FileIdentity id;
-  bool used;
-};
-
-std::array<Slot, kMaxOpenFiles>& Slots() {
-  static std::array<Slot, kMaxOpenFiles> slots{};
-  return slots;
-}
-
-bool Same(const FileIdentity& a, const FileIdentity& b) { return a.volume == b.volume && a.id == b.id; }
-
-bool IsFileOpen(const FileIdentity& id) {
-  for (const Slot& slot : Slots()) {
-    if (slot.used && Same(slot.id, id)) return true;
-  }
-  return false;
-}
-
-bool ClaimFile(const FileIdentity& id) {
-  if (IsFileOpen(id)) return false;
-  for (Slot& slot : Slots()) {
-    if (!slot.used) {
-      slot = Slot{id, true};
-      return true;
-    }
-  }
-  return false;
-}
-
-void ReleaseFile(const FileIdentity& id) {
-  for (Slot& slot : Slots()) {
-    if (slot.used && Same(slot.id, id)) {
-      slot.used = false;
-      return;
-    }
-  }
+COpenFileTable<FileIdentity>& OpenFiles() {
+  static COpenFileTable<FileIdentity> table;
+  return table;
 }
 
 constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
@@ -121,7 +86,7 @@ class Win32File final : public OsFile {
     if (m_handle == INVALID_HANDLE_VALUE) return 0;
     const HANDLE handle = m_handle;
     m_handle = INVALID_HANDLE_VALUE;
-    ReleaseFile(m_id);
+    OpenFiles().Release(m_id);
     return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
   }
 
@@ -135,7 +100,7 @@ class Win32File final : public OsFile {
 std::unique_ptr<OsFile> Adopt(HANDLE handle) {
   FileIdentity id{};
   DWORD attributes = 0;
-  if (!RegularFileIdentity(handle, id, attributes) || !ClaimFile(id)) {
+  if (!RegularFileIdentity(handle, id, attributes) || !OpenFiles().Claim(id)) {
     ::CloseHandle(handle);
     return nullptr;
   }
@@ -201,7 +166,7 @@ std::unique_ptr<OsFile> Win32FileSystem::EmptyExisting(const std::wstring& path)
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   FileIdentity id{};
   DWORD attributes = 0;
-  if (!RegularFileIdentity(handle, id, attributes) || (attributes & kRefused) != 0 || !ClaimFile(id)) {
+  if (!RegularFileIdentity(handle, id, attributes) || (attributes & kRefused) != 0 || !OpenFiles().Claim(id)) {
     ::CloseHandle(handle);
     return nullptr;
   }

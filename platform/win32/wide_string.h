@@ -21,9 +21,4 @@ std::wstring Utf8ToWide(std::string_view text);
 // U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 
-// Length of the well-formed UTF-8 sequence at the start of text (1 to 4), or
-// 0 when its first byte begins none: overlong forms, surrogates and values
-// past U+10FFFF are no characters. text must not be empty.
-std::size_t Utf8SequenceLength(std::string_view text);
-
 }  // namespace kelvane::win32

@@ -46,31 +46,14 @@ fail() {
   exit 1
 }
 
-# Waits until the command succeeds, at most $1 tenths of a second.
-wait_for() {
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$(realpath "$0")")/x_display.sh"
 
 for tool in Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert dbus-daemon dbus-send \
   /usr/libexec/at-spi-bus-launcher "$python"; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
-# An X server on a display nobody uses: it picks the number itself.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-wait_for 100 xdpyinfo || fail "display $DISPLAY does not answer"
-unset WAYLAND_DISPLAY
+start_xvfb
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
