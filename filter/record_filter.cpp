@@ -48,8 +48,11 @@ void WriteRows(CStdioFile& output, const PendingRecord& record, int32_t count) {
 }  // namespace
 
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record) {
-  // Built once per pass, from the table as it stands now.
-  const auto matcher = std::make_unique<KeywordMatcher>();
+  // Built once per pass, from the table as it stands now. Left
+  // uninitialised: the build sets what its way of searching reads, and the
+  // pair tables, a few hundred KiB, cost neither time nor memory when a few
+  // keywords need none of them.
+  const std::unique_ptr<KeywordMatcher> matcher(new KeywordMatcher);
   BuildKeywordMatcher(*matcher, table);
 
   record.count = 0;

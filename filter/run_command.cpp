@@ -23,7 +23,9 @@ struct RunStorage {
   char outputPath[kMaxPath]{};
   char boxText[kBoxTextSize]{};
   KeywordTable table{};
-  PendingRecord record{};
+  // Left uninitialised: the pass writes a row before it reads it, and a
+  // row never used costs no memory.
+  PendingRecord record;
   CStdioFile input;
   CStdioFile keywordFile;
   CStdioFile output;
