@@ -4,7 +4,7 @@
 // After <windows.h>, which it builds on.
 #include <shellapi.h>
 
-#include "app/win32/wide_text.h"
+#include "platform/wide_string.h"
 
 namespace kelvane {
 
@@ -15,7 +15,7 @@ std::string HelpPageBesideProgram(const std::string& programPath) {
 }
 
 bool HelpPageIsThere(const std::string& page) {
-  const DWORD attributes = GetFileAttributesW(WideFromUtf8(page).c_str());
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(page).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -23,7 +23,7 @@ bool OpenInSystemViewer(const std::string& page) {
   // The shell answers with a number above 32 once a viewer has the page;
   // the numbers up to 32 are its reasons for failing.
   const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", WideFromUtf8(page).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+      ShellExecuteW(nullptr, L"open", Utf8ToWide(page).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 }
 

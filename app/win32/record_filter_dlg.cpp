@@ -7,10 +7,10 @@
 #include "app/record_filter_app.h"
 #include "app/win32/dialog_text.h"
 #include "app/win32/help_page.h"
-#include "app/win32/wide_text.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 #include "platform/full_path.h"
+#include "platform/wide_string.h"
 #include "res/dialog_template.h"
 
 namespace kelvane {
@@ -188,7 +188,7 @@ void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
   if (m_status == nullptr) return;
   // The system tells screen readers of every text set, the same sentence
   // again included: each drop and each outcome is news.
-  SetWindowTextW(m_status, WideFromUtf8(sentence).c_str());
+  SetWindowTextW(m_status, Utf8ToWide(sentence).c_str());
 }
 
 std::string CRecordFilterDlg::GetKeywordText() {
@@ -198,7 +198,7 @@ std::string CRecordFilterDlg::GetKeywordText() {
 }
 
 int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
-  const std::wstring title = WideFromUtf8(ProgramName(ProgramFilePath()));
+  const std::wstring title = Utf8ToWide(ProgramName(ProgramFilePath()));
   const bool question = IsYesNoBox(style);
   UINT flags = question ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
   if (style & MB_ICONQUESTION) {
@@ -208,7 +208,7 @@ int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
   } else if (style & MB_ICONINFORMATION) {
     flags |= MB_ICONINFORMATION;
   }
-  const int answer = MessageBoxW(m_hWnd, WideFromUtf8(text).c_str(), title.c_str(), flags);
+  const int answer = MessageBoxW(m_hWnd, Utf8ToWide(text).c_str(), title.c_str(), flags);
   if (!question) return IDOK;
   // A box that could not be shown answers No, as nobody said Yes.
   return answer == IDYES ? IDYES : IDNO;

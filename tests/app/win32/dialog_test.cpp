@@ -18,11 +18,11 @@
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
 #include "app/win32/help_page.h"
-#include "app/win32/wide_text.h"
 #include "drop_handle.h"
 #include "fault_file_system.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
+#include "platform/wide_string.h"
 #include "res/dialog_template.h"
 #include "test_support.h"
 
@@ -32,7 +32,7 @@ namespace {
 std::string TextOf(HWND window) {
   wchar_t text[1024] = {};
   GetWindowTextW(window, text, static_cast<int>(std::size(text)));
-  return Utf8FromWide(text);
+  return WideToUtf8(text);
 }
 
 // A message box the dialog has opened, as the user sees it.
@@ -237,7 +237,7 @@ class WorkFolder {
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
-  std::string operator/(const char* name) const { return Utf8FromWide(m_path) + "\\" + name; }
+  std::string operator/(const char* name) const { return WideToUtf8(m_path) + "\\" + name; }
 
  private:
   std::wstring m_path;
@@ -245,7 +245,7 @@ class WorkFolder {
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"wb");
+  std::FILE* file = _wfopen(Utf8ToWide(path).c_str(), L"wb");
   ASSERT_NE(file, nullptr) << path;
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
@@ -253,7 +253,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 std::string ReadFile(const std::string& path) {
   std::string bytes;
-  if (std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"rb")) {
+  if (std::FILE* file = _wfopen(Utf8ToWide(path).c_str(), L"rb")) {
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
     std::fclose(file);
@@ -439,7 +439,7 @@ class HelpPageBesideTheProgram {
  public:
   enum class Kind { kNothing, kPage, kFolder };
 
-  explicit HelpPageBesideTheProgram(Kind kind) : m_page(WideFromUtf8(HelpPageOfThisProgram())) {
+  explicit HelpPageBesideTheProgram(Kind kind) : m_page(Utf8ToWide(HelpPageOfThisProgram())) {
     m_folder = m_page.substr(0, m_page.rfind(L'\\'));
     Remove();
     if (kind == Kind::kNothing) return;
@@ -467,8 +467,8 @@ class HelpPageBesideTheProgram {
 struct HelpCase {
   const char* name;
   HelpPageBesideTheProgram::Kind there;
-  bool viewerOpens;     // what the viewer answers when it is asked
-  bool viewerAsked;     // whether F1 asks it
+  bool viewerOpens;  // what the viewer answers when it is asked
+  bool viewerAsked;  // whether F1 asks it
   bool boxShown;
 };
 
@@ -489,7 +489,8 @@ class DialogHelpTest : public DialogTest, public ::testing::WithParamInterface<H
 TEST_P(DialogHelpTest, F1OpensThePageOrNamesItInAnInformationBox) {
   const HelpCase& help = GetParam();
   const HelpPageBesideTheProgram page(help.there);
-  for (HWND CRecordFilterDlg::*control : {&CRecordFilterDlg::m_keywordEdit, static_cast<HWND CRecordFilterDlg::*>(nullptr)}) {
+  for (HWND CRecordFilterDlg::*control :
+       {&CRecordFilterDlg::m_keywordEdit, static_cast<HWND CRecordFilterDlg::*>(nullptr)}) {
     SCOPED_TRACE(control ? "in the box" : "on the button");
     std::vector<std::string> asked;
     CRecordFilterDlg dlg(nullptr, DefaultFileSystem(), [&asked, &help](const std::string& p) {
