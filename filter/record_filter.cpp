@@ -3,20 +3,38 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+#include <emmintrin.h>
+#endif
+
 #include "filter/keyword_matcher.h"
 #include "platform/stdio_file.h"
 
 namespace kelvane {
 
 bool IsHeaderLine(const char* piece, std::size_t length) {
-  // Only a '/' can begin a pair, and slashes are rare in a thread log, so the
-  // search jumps from one to the next.
   if (length < 4) return false;
-  const char* const last = piece + length - 3;  // the last k with k + 3 inside
-  for (const char* p = piece; p < last; ++p) {
-    p = static_cast<const char*>(std::memchr(p, '/', static_cast<std::size_t>(last - p)));
-    if (p == nullptr) return false;
-    if (p[3] == '/') return true;
+  const std::size_t pairs = length - 3;  // the k with k + 3 inside
+  std::size_t k = 0;
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+  // Sixteen k at a time: the bytes at k and at k + 3, each compared with
+  // '/'. The loads stay inside the piece: the last reads up to k + 18.
+  if (pairs >= 16) {
+    const __m128i slash = _mm_set1_epi8('/');
+    const auto anyPairFrom = [&](std::size_t at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at + 3));
+      return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, slash), _mm_cmpeq_epi8(b, slash))) != 0;
+    };
+    for (; k + 16 <= pairs; k += 16) {
+      if (anyPairFrom(k)) return true;
+    }
+    // The k left over are the last of a block that ends with the piece.
+    return k < pairs && anyPairFrom(pairs - 16);
+  }
+#endif
+  for (; k < pairs; ++k) {
+    if (piece[k] == '/' && piece[k + 3] == '/') return true;
   }
   return false;
 }
@@ -70,6 +88,9 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
     record.count = 1;
   }
   WriteRows(output, record, record.count);
+  // A failed write of the pass is raised by the pass, before its outcome is
+  // shown; only the last block, written as the output closes, comes after.
+  output.WaitForWrites();
   return stopped;
 }
 

@@ -39,7 +39,8 @@ bool IsHeaderLine(const char* piece, std::size_t length);
 // storage. True when it stopped at the record limit, false at the end of the
 // input. Reads only with ReadString (limit kInputPieceLimit) and writes one
 // WriteString per piece, in input order; read and write failures are raised
-// by the files.
+// by the files. Before it returns, every full block of output has reached
+// the file (see CStdioFile::WaitForWrites).
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record);
 
 }  // namespace kelvane

@@ -80,6 +80,34 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
   return i;
 }
 
+// Copies the count bytes at src to dst and gives true when none of them is
+// a LF; dst then holds them all. With a LF among them, dst may hold some of
+// them, never more than count, and the caller starts again.
+//
+// A piece is copied and searched in one go: 16 bytes at a time where the
+// processor allows, the last 16 overlapping the ones before.
+bool CopyLineBody(char* dst, const char* src, std::size_t count) {
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+  if (count >= 16) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i seen = _mm_setzero_si128();
+    const auto copy = [&](std::size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
+      seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, lf));
+    };
+    for (std::size_t i = 0; i + 16 <= count; i += 16) copy(i);
+    copy(count - 16);
+    return _mm_movemask_epi8(seen) == 0;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    if (src[i] == '\n') return false;
+    dst[i] = src[i];
+  }
+  return true;
+}
+
 }  // namespace
 
 CStdioFile::~CStdioFile() {
@@ -110,19 +138,26 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
 
 bool CStdioFile::Fill() {
   if (m_atEnd) return false;
-  if (m_pos > 0) {
-    std::memmove(m_in.data(), m_in.data() + m_pos, m_end - m_pos);
-    m_end -= m_pos;
-    m_pos = 0;
+  if (m_reader == nullptr) {
+    m_reader =
+        std::make_unique<BlockReader>([this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); });
   }
-  const std::size_t room = m_in.size() - m_end;
-  const OsResult got = m_file->Read(m_in.data() + m_end, room);
-  if (got.osError != 0) throw CFileException(CFileException::generic, m_path, got.osError);
-  if (got.bytes == 0) {
+  // A CR at the end of a block is kept for the next, where its LF may be.
+  const std::size_t keep = std::min(m_end - m_pos, BlockReader::kHeadroom);
+  char kept[BlockReader::kHeadroom];
+  if (keep > 0) std::memcpy(kept, m_in + m_pos, keep);
+  const BlockReader::Result got = m_reader->Next();
+  char* const start = got.data - keep;
+  if (keep > 0) std::memcpy(start, kept, keep);
+  m_in = start;
+  m_pos = 0;
+  m_end = keep;
+  if (got.read.osError != 0) throw CFileException(CFileException::generic, m_path, got.read.osError);
+  if (got.read.bytes == 0) {
     m_atEnd = true;
     return false;
   }
-  m_end += std::min(got.bytes, room);
+  m_end += std::min(got.read.bytes, kReadBufferSize);
   return true;
 }
 
@@ -137,7 +172,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
       ended = true;
       break;
     }
-    const char* src = m_in.data() + m_pos;
+    const char* src = m_in + m_pos;
     // A Ctrl-Z before the piece's first byte ends the file here, before the
     // run below has copied anything: the end leaves the buffer untouched.
     if (taken == 0 && *src == kCtrlZ) {
@@ -186,14 +221,13 @@ void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(t
 
 void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   if (!IsOpen()) return;
+  if (m_writer == nullptr) StartWriting();
   // What the filter writes is nearly always a line piece whose only LF is
-  // its last byte, and nearly always the buffer has room for it.
-  if (length > 0 && length < m_out.size() - m_outUsed && bytes[length - 1] == '\n' &&
-      std::memchr(bytes, '\n', length - 1) == nullptr) {
-    char* const out = m_out.data() + m_outUsed;
-    std::memcpy(out, bytes, length - 1);
-    out[length - 1] = '\r';
-    out[length] = '\n';
+  // its last byte, and nearly always the block has room for it.
+  if (length > 0 && length < kWriteBufferSize - m_outUsed && bytes[length - 1] == '\n' &&
+      CopyLineBody(m_out + m_outUsed, bytes, length - 1)) {
+    m_out[m_outUsed + length - 1] = '\r';
+    m_out[m_outUsed + length] = '\n';
     m_outUsed += length + 1;
     return;
   }
@@ -203,7 +237,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
     const char* const runEnd = lf != nullptr ? lf : end;
     AppendOutput(bytes, static_cast<std::size_t>(runEnd - bytes));
     if (lf == nullptr) break;
-    if (m_out.size() - m_outUsed >= 2) {
+    if (kWriteBufferSize - m_outUsed >= 2) {
       m_out[m_outUsed] = '\r';
       m_out[m_outUsed + 1] = '\n';
       m_outUsed += 2;
@@ -214,48 +248,75 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   }
 }
 
+void CStdioFile::StartWriting() {
+  m_writer =
+      std::make_unique<BlockWriter>([this](const char* bytes, std::size_t count) { return WriteAll(bytes, count); });
+  m_out = m_writer->Block();
+  m_outUsed = 0;
+}
+
 void CStdioFile::AppendOutput(const char* from, std::size_t count) {
-  // The buffer reaches the file each time it is full, and only then.
+  // A block is handed on each time it is full, and only then.
   for (;;) {
-    const std::size_t room = m_out.size() - m_outUsed;
+    const std::size_t room = kWriteBufferSize - m_outUsed;
     if (count <= room) {
-      std::memcpy(m_out.data() + m_outUsed, from, count);
+      std::memcpy(m_out + m_outUsed, from, count);
       m_outUsed += count;
       return;
     }
-    std::memcpy(m_out.data() + m_outUsed, from, room);
+    std::memcpy(m_out + m_outUsed, from, room);
     m_outUsed += room;
     from += room;
     count -= room;
-    FlushBuffer();
+    SubmitBlock();
   }
 }
 
-void CStdioFile::FlushBuffer() {
+void CStdioFile::SubmitBlock() {
+  const int error = m_writer->Submit(m_outUsed);
+  m_out = m_writer->Block();
+  m_outUsed = 0;
+  if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
+}
+
+void CStdioFile::WaitForWrites() {
+  if (!IsOpen() || m_writer == nullptr) return;
+  const int error = m_writer->Wait();
+  if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
+}
+
+// Runs on the writer's thread for full blocks, and on the caller's for the
+// last one; the descriptor stays open until both are done.
+int CStdioFile::WriteAll(const char* bytes, std::size_t count) {
   std::size_t done = 0;
-  while (done < m_outUsed) {
-    const OsResult put = m_file->Write(m_out.data() + done, m_outUsed - done);
+  while (done < count) {
+    const OsResult put = m_file->Write(bytes + done, count - done);
     if (put.bytes > 0) {
-      done += std::min(put.bytes, m_outUsed - done);
+      done += std::min(put.bytes, count - done);
       continue;
     }
-    const int error = put.osError != 0 ? put.osError : OsErrorOfFullDisk();
-    // What could not be written is dropped, so that a later close does not
-    // put out bytes that came after the failure.
-    m_outUsed = 0;
-    throw CFileException(CFileException::diskFull, m_path, error);
+    return put.osError != 0 ? put.osError : OsErrorOfFullDisk();
   }
-  m_outUsed = 0;
+  return 0;
 }
 
 void CStdioFile::Close() {
   if (!IsOpen()) return;
   int error = 0;
-  try {
-    FlushBuffer();
-  } catch (const CFileException& e) {
-    error = e.m_lOsError;
+  if (m_writer != nullptr) {
+    error = m_writer->Wait();
+    // After a failure nothing more goes out, so that the file ends with the
+    // last byte the system took.
+    if (error == 0 && !m_writer->Failed() && m_outUsed > 0) error = WriteAll(m_out, m_outUsed);
+    m_writer.reset();
+    m_out = nullptr;
+    m_outUsed = 0;
   }
+  // Reading ahead ends before the file is released.
+  m_reader.reset();
+  m_in = nullptr;
+  m_pos = 0;
+  m_end = 0;
   // The object is closed before anything is raised.
   const std::unique_ptr<OsFile> file = std::move(m_file);
   const int closeError = file->Close();

@@ -4,8 +4,9 @@
 // Reading turns each CR LF into LF (also where the pair straddles the
 // internal buffer), lets a lone CR through, and ends the file for good at the
 // first Ctrl-Z (0x1A); every other byte, NUL and 0x80-0xFF included, passes.
-// Writing turns each LF into CR LF and changes nothing else, through a buffer
-// of kWriteBufferSize bytes that reaches the file when it fills and at Close.
+// Writing turns each LF into CR LF and changes nothing else, through blocks
+// of kWriteBufferSize bytes: each full block reaches the file on a thread of
+// its own while the next one fills, and the last one at Close.
 //
 // Open reports failure as false and raises nothing. Read, write and close
 // failures raise CFileException with the file's full path. Each open file is
@@ -17,19 +18,15 @@
 // on every system.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "platform/block_reader.h"
+#include "platform/block_writer.h"
 #include "platform/file_system.h"
 
 namespace kelvane {
-
-// Output reaches the file in blocks of this size, and at Close.
-inline constexpr std::size_t kWriteBufferSize = 4096;
-// Input is read from the system in blocks of this size.
-inline constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 class CStdioFile {
  public:
@@ -69,8 +66,15 @@ class CStdioFile {
 
   // Writes every byte before the NUL, each LF as CR LF.
   void WriteString(const char* text);
-  // Writes exactly length bytes, each LF as CR LF; NUL bytes included.
+  // Writes exactly length bytes, each LF as CR LF; NUL bytes included. The
+  // failure to write a full block is raised by the WriteString that fills
+  // the block after it, or else by WaitForWrites or Close.
   void WriteString(const char* bytes, std::size_t length);
+
+  // Waits until every full block has reached the file, and raises the
+  // failure of one not raised before. The block being filled stays for
+  // Close.
+  void WaitForWrites();
 
   // Writes out the buffer and releases the file. The object counts as closed
   // before a failure is raised.
@@ -81,24 +85,33 @@ class CStdioFile {
   const std::string& GetFilePath() const { return m_path; }
 
  private:
-  // Fills the read buffer from the file, keeping the bytes from m_pos on.
-  // False at the end of the file; raises a read error.
+  // Takes the next block read from the file, keeping the bytes from m_pos
+  // on (at most one) before it. False at the end of the file; raises a read
+  // error.
   bool Fill();
-  // Copies bytes into the output buffer, writing it out whenever it fills.
+  // Copies bytes into the output block, handing it on whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
-  void FlushBuffer();
+  void StartWriting();
+  void SubmitBlock();
+  // Puts out count bytes; 0, or the error number of a failed write.
+  int WriteAll(const char* bytes, std::size_t count);
 
   FileSystem* m_fileSystem;
   std::unique_ptr<OsFile> m_file;
   std::string m_path;
 
   bool m_atEnd = false;  // end of file or Ctrl-Z seen: every later read is null
+  // Made with the first read; m_in holds the bytes m_pos to m_end of the
+  // block being read.
+  std::unique_ptr<BlockReader> m_reader;
+  const char* m_in = nullptr;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;
-  std::array<char, kReadBufferSize> m_in;
 
+  // Made with the first write; m_out is its block being filled.
+  std::unique_ptr<BlockWriter> m_writer;
+  char* m_out = nullptr;
   std::size_t m_outUsed = 0;
-  std::array<char, kWriteBufferSize> m_out;
 };
 
 }  // namespace kelvane

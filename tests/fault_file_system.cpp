@@ -25,13 +25,16 @@ class FaultFileSystem::File final : public OsFile {
  public:
   File(FaultFileSystem& rig, std::unique_ptr<OsFile> real, std::string path)
       : m_rig(rig), m_real(std::move(real)), m_path(std::move(path)) {
+    const std::lock_guard<std::mutex> lock(m_rig.m_mutex);
     ++m_rig.m_openFiles;
   }
   ~File() override {
+    const std::lock_guard<std::mutex> lock(m_rig.m_mutex);
     if (m_real != nullptr) --m_rig.m_openFiles;
   }
 
   OsResult Read(void* buffer, std::size_t count) override {
+    const std::lock_guard<std::mutex> lock(m_rig.m_mutex);
     FileCallInfo info;
     const Fault fault = m_rig.Enter(FileCall::kRead, m_path, count, info);
     OsResult result;
@@ -46,6 +49,7 @@ class FaultFileSystem::File final : public OsFile {
   }
 
   OsResult Write(const void* buffer, std::size_t count) override {
+    const std::lock_guard<std::mutex> lock(m_rig.m_mutex);
     FileCallInfo info;
     const Fault fault = m_rig.Enter(FileCall::kWrite, m_path, count, info);
     OsResult result;
@@ -61,6 +65,7 @@ class FaultFileSystem::File final : public OsFile {
   }
 
   int Close() override {
+    const std::lock_guard<std::mutex> lock(m_rig.m_mutex);
     FileCallInfo info;
     const Fault fault = m_rig.Enter(FileCall::kClose, m_path, 0, info);
     // The real file is released whatever the fault says, as the system does.

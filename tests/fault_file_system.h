@@ -6,12 +6,15 @@
 // straddle the reader's buffer), fail chosen calls with a chosen error, make
 // a write short, and record each call with what it moved. Hand it to
 // CStdioFile, RunRecordFilter or the dialog where the system's FileSystem
-// would go; nothing process-wide changes.
+// would go; nothing process-wide changes. Calls may come from several
+// threads (an output is written on a thread of its own); the rig lets one
+// through at a time, its rule and record included.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,7 +93,10 @@ class FaultFileSystem : public FileSystem {
   void Reset();
 
   // Files opened through the rig and not yet released.
-  int OpenFiles() const { return m_openFiles; }
+  int OpenFiles() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openFiles;
+  }
 
  private:
   class File;
@@ -118,6 +124,7 @@ class FaultFileSystem : public FileSystem {
   std::size_t m_index = 0;
   std::size_t m_ofKind[3] = {0, 0, 0};
   int m_openFiles = 0;
+  mutable std::mutex m_mutex;  // held through each call of a file
 };
 
 // True when path is a regular file that this process holds open now: the

@@ -38,6 +38,7 @@
 #include "dialog_controls.h"
 #include "fault_file_system.h"
 #include "filter/status_text.h"
+#include "platform/block_writer.h"
 #include "platform/file_exception.h"
 #include "res/dialog_template.h"
 #include "test_support.h"
@@ -768,7 +769,7 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   const FailureCase& c = GetParam();
   std::string input = kInput;
   if (c.bigInput)
-    for (int i = 0; i < 120; ++i) input += "2009/11/01 kept record with a long body of text\nbody\n";
+    while (input.size() < 2 * kWriteBufferSize) input += "2009/11/01 kept record with a long body of text\nbody\n";
   WriteFile(m_input, input);
   WriteFile(m_dir / "kelvane.ini", "spam\n");
   ASSERT_TRUE(DropFile(m_input));

@@ -273,17 +273,19 @@ expect_stderr_has "$dir/mem.txt"
 expect_file memJ.txt ""
 
 new_case "write failure: a file-size limit"
-for i in $(seq 1 400); do printf '2009/10/%02d line number %d of a long enough log\n' $((i % 28 + 1)) "$i"; done > big.txt
-(ulimit -f 4; "$cli" big.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
+# Output of more than two of the 1 MiB blocks it is written in, under a
+# limit of 64 KiB.
+seq -f '2009/10/18 line number %.0f of a long enough log' 1 60000 > big.txt
+(ulimit -f 64; "$cli" big.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
 # The failure comes during the pass, before the outcome: the status line
 # keeps the drop sentence.
 expect_rc 1; expect_stdout "$S_DROPPED"
 expect_stderr_has "$dir/bigJ.txt"
-[ "$(stat -c %s bigJ.txt)" -le 4096 ] && ok || fail "output passed the limit"
+[ "$(stat -c %s bigJ.txt)" -eq 65536 ] && ok || fail "output is not what the limit let through"
 
 new_case "write failure at the final close"
-# Under 4096 bytes of output stay in the buffer until the close, which comes
-# after the outcome sentence: it stays, and the exit status is still 1.
+# Less than a block of output stays in the buffer until the close, which
+# comes after the outcome sentence: it stays, and the exit status is still 1.
 for i in $(seq 1 60); do printf '2009/10/%02d line %d\n' $((i % 28 + 1)) "$i"; done > small.txt
 (ulimit -f 1; "$cli" small.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
 expect_rc 1; expect_stdout "$S_DONE"

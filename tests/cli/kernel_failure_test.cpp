@@ -25,6 +25,7 @@
 #include "cli/cli_process.h"
 #include "cli/messages.h"
 #include "filter/status_text.h"
+#include "platform/block_writer.h"
 #include "platform/file_exception.h"
 #include "reference_model.h"
 #include "test_support.h"
@@ -50,8 +51,9 @@ const std::string kThread = testing::WithCrLf(testing::kSampleThread);
 const std::string kThreadFiltered = testing::WithCrLf(testing::kSampleThreadFiltered);
 const std::string kIni = testing::WithCrLf(testing::kSampleKeywordFile);
 
-// A log whose output runs to many blocks of 4096 bytes.
-std::string BigLog() { return testing::NumberedThread(5000, "big"); }
+// A log whose output runs to more than two of the blocks it is written in
+// (each record takes more than 40 bytes).
+std::string BigLog() { return testing::NumberedThread(static_cast<int>(3 * kWriteBufferSize / 40), "big"); }
 
 class KernelFailureTest : public kelvane::testing::CliFixture {
  protected:
@@ -121,7 +123,7 @@ TEST_F(KernelFailureTest, KeywordFileThatCannotBeRead) {
 }
 
 TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
-  constexpr long long kLimit = 10000;  // not a multiple of the 4096-byte blocks
+  constexpr long long kLimit = 10000;  // not a multiple of any block size
   const std::string log = BigLog();
   const std::string expected = model::RunOutput(log, "", kIni);
   ASSERT_GT(expected.size(), 4 * static_cast<std::size_t>(kLimit));
@@ -152,7 +154,7 @@ class SmallFileSystem {
       m_error = std::strerror(errno);
       return;
     }
-    if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0) {
+    if (::mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0755") != 0) {
       m_error = std::strerror(errno);
       return;
     }

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/full_path.h"
 #include "platform/message_box.h"
+#include "platform/stdio_file.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -494,11 +495,13 @@ class FileFailureTest : public RunCommandTest {
   bool m_fired = false;
 };
 
-// Records enough to pass the 64 KiB the input is read in and the 4096 bytes
-// the output is written in.
+// Records enough to pass the 64 KiB the input is read in and two of the
+// blocks the output is written in.
 std::string BigThread() {
   std::string input;
-  for (int i = 0; i < 4000; ++i) input += std::to_string(i) + " 2009/10/18 ID:x\nbody " + std::to_string(i) + "\n";
+  for (int i = 0; input.size() < 2 * kWriteBufferSize; ++i) {
+    input += std::to_string(i) + " 2009/10/18 ID:x\nbody " + std::to_string(i) + "\n";
+  }
   return input;
 }
 
@@ -522,15 +525,17 @@ TEST_F(FileFailureTest, InputReadFailureRaisesGenericWithFullPath) {
 }
 
 TEST_F(FileFailureTest, ReadFailureInsideThe101stPieceIsNotTakenForTheRecordLimit) {
-  // 120 lines without a header: the first 64 KiB block ends inside the
-  // 101st piece. The failed read that should finish that piece must raise,
-  // not hand on a cut piece that then stops the pass as if all were well.
+  // 120 lines without a header, read 64 KiB at a time: the first read ends
+  // inside the 101st piece. The failed read that should finish that piece
+  // must raise, not hand on a cut piece that then stops the pass as if all
+  // were well.
   std::string input;
   for (int i = 0; i < 120; ++i) input += std::string(654, static_cast<char>('a' + i % 26)) + "\n";
   ASSERT_GT(input.size(), 65536u);
   ASSERT_LT(100u * 655u, 65536u);
   WriteFile(Input(), input);
   WriteFile(Ini(), "");
+  files.SetReadChunk(65536);
   Aim(FileCall::kRead, Input(), 1);
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::generic);

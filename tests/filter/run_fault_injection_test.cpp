@@ -3,7 +3,9 @@
 //
 // A clean run is recorded first: each call, the file it went to and what it
 // moved. Then the run is repeated once for each of those calls, with that
-// call failing, and every promise of a failed run is checked: the failure
+// call failing (the n-th call of its kind to its file: the output's writes
+// run on a thread of their own, so the order of calls to different files
+// varies from run to run, that of one file's calls never), and every promise of a failed run is checked: the failure
 // names the file's full path and its kind, no descriptor and no claim on a
 // file is left behind, the status line keeps its text (but after the final
 // close), the output holds exactly the bytes that reached it before the
@@ -21,7 +23,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fault_file_system.h"
@@ -30,6 +35,7 @@
 #include "platform/file_exception.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/stdio_file.h"
 #include "reference_model.h"
 #include "test_support.h"
 
@@ -55,9 +61,14 @@ enum class FailureMode {
 
 struct CallRecord {
   FileCall call;
-  std::string path;   // the file's full path
-  bool afterOutcome;  // the outcome sentence was already on the status line
+  std::string path;     // the file's full path
+  std::size_t ordinal;  // calls of this kind to this file before it
+  bool afterOutcome;    // the outcome sentence was already on the status line
 };
+
+// Held by the status line and by the rule that looks at it, which the
+// output's writes call from a thread of their own.
+std::mutex g_statusMutex;
 
 int CountOpenDescriptors() {
 #ifdef _WIN32
@@ -78,7 +89,10 @@ int CountOpenDescriptors() {
 
 class CollectingView : public RunView {
  public:
-  void SetStatusText(std::string_view sentence) override { statuses.emplace_back(sentence); }
+  void SetStatusText(std::string_view sentence) override {
+    const std::lock_guard<std::mutex> lock(g_statusMutex);
+    statuses.emplace_back(sentence);
+  }
   std::string GetKeywordText() override { return box; }
 
   std::string box;
@@ -90,12 +104,13 @@ class AlwaysYes : public CMessageBoxOwner {
   int ShowMessageBox(std::string_view, unsigned) override { return IDYES; }
 };
 
-// A log long enough for several blocks of the 64 KiB reads and many of the
-// 4096-byte writes: CR LF and LF lines, records with keywords from the box
-// and from the file, a line longer than a piece, a lone CR now and then.
+// A log long enough for many of the 64 KiB reads and for two full blocks of
+// output and part of a third: CR LF and LF lines, records with keywords from
+// the box and from the file, a line longer than a piece, a lone CR now and
+// then.
 std::string MakeLog() {
   std::string log = "thread of a test\r\n";
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; log.size() < 5 * kWriteBufferSize / 2; ++i) {
     log += std::to_string(i) + " 2009/10/18 ID:" + std::to_string(i % 97) + "\r\n";
     log += "post " + std::to_string(i) + (i % 7 == 0 ? " BOXKEY" : "") + (i % 11 == 0 ? " FILEKEY\n" : "\r\n");
     if (i % 50 == 0) log += std::string(1500, 'L') + "\r\n";
@@ -116,7 +131,7 @@ class RunFaultInjectionTest : public ::testing::Test {
     m_keywords = keywords;
     m_expected = model::TextModeWritten(
         model::Join(model::FilterPieces(model::Pieces(m_log, kInputPieceLimitForModel), keywords).written));
-    m_clean = Record(-1, FailureMode::kWhole, false);
+    m_clean = Record(nullptr, FailureMode::kWhole, false);
     ASSERT_GT(m_clean.size(), 20u) << "the log should need many calls";
   }
 
@@ -126,22 +141,36 @@ class RunFaultInjectionTest : public ::testing::Test {
   std::string Output() const { return m_dir / "threadJ.txt"; }
   std::string Ini() const { return m_dir / "kelvane.ini"; }
 
-  // Runs once through the rig, failing call failAt (-1 for none), and gives
-  // its calls. The output is removed first, so every run starts as the first
-  // one did.
-  std::vector<CallRecord> Record(long failAt, FailureMode mode, bool failLaterCloses) {
+  // Runs once through the rig, failing the call like failing (its kind,
+  // file and ordinal; null for none), and gives its calls. The output is
+  // removed first, so every run starts as the first one did.
+  std::vector<CallRecord> Record(const CallRecord* failing, FailureMode mode, bool failLaterCloses) {
     ::unlink(Output().c_str());
     m_view = CollectingView{};
     m_view.box = kBox;
     m_files.Reset();
     m_files.RecordCalls();
+    // Reads of 64 KiB at most, so that the input takes many.
+    m_files.SetReadChunk(64 * 1024);
+    // By the index of each call; the rig numbers and decides one call at a
+    // time.
     std::vector<bool> afterOutcome;
+    std::vector<std::size_t> ordinals;
+    std::map<std::pair<FileCall, std::string>, std::size_t> callsSoFar;
     bool failed = false;
+    long failAt = -1;             // the index of the failed call
     std::string failNextWriteTo;  // after a short write
     m_files.SetRule([&](const FileCallInfo& c) {
-      afterOutcome.push_back(!m_view.statuses.empty());
+      {
+        const std::lock_guard<std::mutex> lock(g_statusMutex);
+        afterOutcome.push_back(!m_view.statuses.empty());
+      }
+      const std::size_t ordinal = callsSoFar[{c.call, c.path}]++;
+      ordinals.push_back(ordinal);
       const bool failedBefore = failed;
-      if (static_cast<long>(c.index) == failAt) {
+      if (failing != nullptr && !failed && c.call == failing->call && c.path == failing->path &&
+          ordinal == failing->ordinal) {
+        failAt = static_cast<long>(c.index);
         failed = true;
         if (c.call == FileCall::kRead || c.call == FileCall::kClose) return Fault::Fail(EIO);
         if (mode == FailureMode::kShort && c.count > 1) {
@@ -174,7 +203,7 @@ class RunFaultInjectionTest : public ::testing::Test {
     m_inputBytesRead = 0;
     for (const auto& record : m_files.Calls()) {
       const FileCallInfo& c = record.info;
-      calls.push_back(CallRecord{c.call, c.path, afterOutcome.at(c.index)});
+      calls.push_back(CallRecord{c.call, c.path, ordinals.at(c.index), afterOutcome.at(c.index)});
       const bool beforeFailure = failAt < 0 || static_cast<long>(c.index) < failAt;
       if (c.call == FileCall::kWrite && c.path == Output()) {
         m_outputBytes += record.written;
@@ -304,7 +333,7 @@ TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   for (std::size_t i = 0; i < m_clean.size(); ++i) {
     // A short write only means something for writes.
     if (c.mode == FailureMode::kShort && m_clean[i].call != FileCall::kWrite) continue;
-    Record(static_cast<long>(i), c.mode, c.failLaterCloses);
+    Record(&m_clean[i], c.mode, c.failLaterCloses);
     ExpectPromisesAfter(m_clean[i], i, descriptorsBefore);
     ++tried;
     if (::testing::Test::HasFatalFailure()) return;

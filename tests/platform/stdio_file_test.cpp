@@ -242,9 +242,16 @@ void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 std::vector<WriteCase> WriteCases() {
   std::string manyLines;
   std::string manyLinesCrLf;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; manyLines.size() < kWriteBufferSize + 1000; ++i) {
     manyLines += "line " + std::to_string(i) + "\n";
     manyLinesCrLf += "line " + std::to_string(i) + "\r\n";
+  }
+  // Lines on both sides of the widths a piece is copied in at a time.
+  std::string longLines;
+  std::string longLinesCrLf;
+  for (std::size_t n = 0; n <= 70; ++n) {
+    longLines += Bytes(n, static_cast<char>('a' + n % 26)) + "\n";
+    longLinesCrLf += Bytes(n, static_cast<char>('a' + n % 26)) + "\r\n";
   }
   return {
       {"empty", "", ""},
@@ -264,6 +271,14 @@ std::vector<WriteCase> WriteCases() {
       {"larger_than_buffer", manyLines, manyLinesCrLf},
       {"long_run_without_lf", Bytes(3 * kWriteBufferSize + 5, 'y'), Bytes(3 * kWriteBufferSize + 5, 'y')},
       {"lf_at_buffer_end", Bytes(kWriteBufferSize - 1, 'z') + "\n\n", Bytes(kWriteBufferSize - 1, 'z') + "\r\n\r\n"},
+      {"lines_of_every_length", longLines, longLinesCrLf},
+      // A call ending with a LF that holds another LF, at its start, in its
+      // middle and just before the last.
+      {"lf_in_the_first_bytes", Bytes(3, 'a') + "\n" + Bytes(30, 'b') + "\n",
+       Bytes(3, 'a') + "\r\n" + Bytes(30, 'b') + "\r\n"},
+      {"lf_in_the_middle", Bytes(20, 'a') + "\n" + Bytes(20, 'b') + "\n",
+       Bytes(20, 'a') + "\r\n" + Bytes(20, 'b') + "\r\n"},
+      {"lf_just_before_the_last", Bytes(20, 'a') + "\n\n", Bytes(20, 'a') + "\r\n\r\n"},
   };
 }
 
@@ -280,6 +295,9 @@ TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
   const std::string path = dir / "out.txt";
   for (std::size_t callSize : {std::size_t{0}, std::size_t{1}, std::size_t{3}, kWriteBufferSize - 1, kLineByLine}) {
     SCOPED_TRACE(callSize == kLineByLine ? std::string("a call per line") : "calls of " + std::to_string(callSize));
+    // A text of more than a block in calls of a few bytes takes long and
+    // tries nothing that the other sizes do not.
+    if (callSize != 0 && callSize < 4 && c.text.size() > kWriteBufferSize) continue;
     CStdioFile file;
     ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
     const std::size_t step = callSize == 0 ? std::max<std::size_t>(c.text.size(), 1) : callSize;
@@ -798,7 +816,9 @@ TEST(WriteFaultTest, WriteThatCannotPutItsBytesOutRaisesDiskFull) {
   ASSERT_TRUE(file.Open("out.txt", kCreateWrite));
   Plan(rig, FileCall::kWrite, FailFrom(1, ENOSPC));
   try {
-    file.WriteString(Bytes(2 * kWriteBufferSize, 'x').c_str());
+    // The first block fails as the third begins: the block after the failed
+    // one is full by then.
+    file.WriteString(Bytes(2 * kWriteBufferSize + 1, 'x').c_str());
     ADD_FAILURE() << "no CFileException";
   } catch (const CFileException& e) {
     ExpectDiskFull(e, std::string(cwd) + "/out.txt", ENOSPC);
