@@ -29,8 +29,8 @@ std::string HelpPagePath(const std::string& programPath) {
   return dir + "/../share/kelvane/help/kelvane.html";
 }
 
-std::string HelpUnavailableText(const std::string& helpFile) {
-  return "ヘルプ ファイル \"" + helpFile + "\" を表示できません。ヘルプ ビューアがありません。";
+std::string HelpPageUnavailableText(const std::string& helpPage) {
+  return "ヘルプ ページ \"" + helpPage + "\" を開けません。";
 }
 
 }  // namespace kelvane

@@ -1,6 +1,7 @@
 // The program file and the names derived from it: the application's name,
-// which titles every message box, the help file F1 asks for where the
-// platform has a help viewer, and the help page the Linux dialog opens.
+// which titles every message box, the help file named after the program,
+// and the help page the Linux dialog opens, with the box F1 shows on both
+// systems where the page cannot be opened.
 #pragma once
 
 #include <string>
@@ -13,7 +14,8 @@ namespace kelvane {
 std::string ProgramName(const std::string& programPath);
 
 // The program's path with its extension replaced by ".HLP" (added where it
-// has none): "/usr/bin/kelvane" gives "/usr/bin/kelvane.HLP".
+// has none), the help file of the old help viewer, which neither system has
+// any more: "/usr/bin/kelvane" gives "/usr/bin/kelvane.HLP".
 std::string HelpFilePath(const std::string& programPath);
 
 // The help page installed with the program: <prefix>/share/kelvane/help/
@@ -22,8 +24,8 @@ std::string HelpFilePath(const std::string& programPath);
 // "/usr/bin/../share/kelvane/help/kelvane.html".
 std::string HelpPagePath(const std::string& programPath);
 
-// Shown for F1: no viewer for the help file the command asks for exists on
-// the platforms the program runs on.
-std::string HelpUnavailableText(const std::string& helpFile);
+// Shown for F1 in an information box where the help page is missing or no
+// viewer opens it; helpPage is the page's full path.
+std::string HelpPageUnavailableText(const std::string& helpPage);
 
 }  // namespace kelvane

@@ -39,12 +39,6 @@ namespace {
 
 constexpr char kUriListMime[] = "text/uri-list";
 
-// Shown for F1 where the help page is missing or the desktop has no viewer
-// that opens it.
-QString HelpPageUnavailableText(const QString& helpPage) {
-  return QStringLiteral("ヘルプ ページ \"%1\" を開けません。").arg(helpPage);
-}
-
 bool HasFamily(const QStringList& families, const QString& face) {
   return families.contains(face, Qt::CaseInsensitive);
 }
@@ -289,7 +283,7 @@ void CRecordFilterDlg::OnHelp() {
   // The page in the desktop's own viewer; the box only where it cannot be.
   const QString page = QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
   if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
-  ShowMessageBox(HelpPageUnavailableText(page).toStdString(), MB_OK | MB_ICONINFORMATION);
+  ShowMessageBox(HelpPageUnavailableText(page.toStdString()), MB_OK | MB_ICONINFORMATION);
 }
 
 void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }

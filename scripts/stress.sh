@@ -10,7 +10,9 @@
 # and IDs, posts, long lines, CR LF line ends, records the keyword file
 # drops. Each is made by repeating a block of one MiB, in build/stress, and
 # removed at the end.
-# The output of each is checked against the block's own output repeated.
+# The output of each is checked against the block's own output repeated, and
+# its peak against that of a 10 MiB input: the output goes out in blocks of a
+# MiB, so only an input of several blocks uses all the buffers a run has.
 # Last, a keyword file as large as the first input is read the same way.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +24,7 @@ sizes=("$@")
 # The bound, shared with make bench: peak_rss_kib and rss_growth_kib.
 source "$root/scripts/memory_bound.conf"
 limit_kib=$peak_rss_kib
-growth_kib=$rss_growth_kib   # how far the peak may rise above that of one block
+growth_kib=$rss_growth_kib   # how far the peak may rise above that of 10 MiB
 
 work="$root/build/stress"
 rm -rf "$work"
@@ -58,13 +60,10 @@ measure() {  # measure INPUT: runs the cli on it; prints the peak RSS in KiB
   echo "$out" | tail -n 1
 }
 
-base_kib=$(measure block.txt)
 block_bytes=$(stat -c %s block.txt)
-echo "one block of $((block_bytes / 1024)) KiB: peak RSS ${base_kib} KiB"
-failed=0
-for size in "${sizes[@]}"; do
+make_input() {  # make_input SIZE-MiB: input.txt of whole blocks; sets copies
+  local want=$(( ($1 * 1024 * 1024 + block_bytes - 1) / block_bytes ))
   # Doubling by concatenation, then whole blocks up to the size.
-  want=$(( (size * 1024 * 1024 + block_bytes - 1) / block_bytes ))
   cp block.txt input.txt
   copies=1
   while [ $((copies * 2)) -le "$want" ]; do
@@ -72,6 +71,16 @@ for size in "${sizes[@]}"; do
     copies=$((copies * 2))
   done
   while [ "$copies" -lt "$want" ]; do cat block.txt >> input.txt; copies=$((copies + 1)); done
+}
+
+"$cli" -y block.txt > /dev/null
+make_input 10
+base_kib=$(measure input.txt)
+echo "input 10 MiB ($copies blocks): peak RSS ${base_kib} KiB"
+rm -f input.txt inputJ.txt
+failed=0
+for size in "${sizes[@]}"; do
+  make_input "$size"
   bytes=$(stat -c %s input.txt)
 
   peak_kib=$(measure input.txt)

@@ -4,8 +4,8 @@
 // After <windows.h>, which it builds on.
 #include <shellapi.h>
 
-#include "app/win32/wide_text.h"
 #include "platform/ansi_codepage.h"
+#include "platform/wide_string.h"
 
 namespace kelvane {
 
@@ -16,9 +16,9 @@ std::string FirstDroppedFile(HDROP drop) {
   std::wstring path(length + 1, L'\0');
   const UINT copied = DragQueryFileW(drop, 0, path.data(), length + 1);
   path.resize(copied < length ? copied : length);
-  return Utf8FromWide(path);
+  return WideToUtf8(path);
 }
 
-std::string KeywordBoxBytes(std::wstring_view boxText) { return ToAnsiCodePage(Utf8FromWide(boxText)); }
+std::string KeywordBoxBytes(std::wstring_view boxText) { return ToAnsiCodePage(WideToUtf8(boxText)); }
 
 }  // namespace kelvane

@@ -1,13 +1,16 @@
 #include "app/win32/record_filter_dlg.h"
 
+#include <utility>
+
 #include "app/icon_position.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
 #include "app/win32/dialog_text.h"
-#include "app/win32/wide_text.h"
+#include "app/win32/help_page.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 #include "platform/full_path.h"
+#include "platform/wide_string.h"
 #include "res/dialog_template.h"
 
 namespace kelvane {
@@ -28,7 +31,8 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem) : m_parent(parent), m_fileSystem(fileSystem) {
+CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem, HelpPageOpener openHelpPage)
+    : m_parent(parent), m_fileSystem(fileSystem), m_openHelpPage(std::move(openHelpPage)) {
   const HINSTANCE instance = ProgramInstance();
   m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
   // The group's own small image, drawn for that size, rather than the large
@@ -184,7 +188,7 @@ void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
   if (m_status == nullptr) return;
   // The system tells screen readers of every text set, the same sentence
   // again included: each drop and each outcome is news.
-  SetWindowTextW(m_status, WideFromUtf8(sentence).c_str());
+  SetWindowTextW(m_status, Utf8ToWide(sentence).c_str());
 }
 
 std::string CRecordFilterDlg::GetKeywordText() {
@@ -194,15 +198,17 @@ std::string CRecordFilterDlg::GetKeywordText() {
 }
 
 int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
-  const std::wstring title = WideFromUtf8(ProgramName(ProgramFilePath()));
+  const std::wstring title = Utf8ToWide(ProgramName(ProgramFilePath()));
   const bool question = IsYesNoBox(style);
   UINT flags = question ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
   if (style & MB_ICONQUESTION) {
     flags |= MB_ICONQUESTION;
   } else if (style & MB_ICONSTOP) {
     flags |= MB_ICONSTOP;
+  } else if (style & MB_ICONINFORMATION) {
+    flags |= MB_ICONINFORMATION;
   }
-  const int answer = MessageBoxW(m_hWnd, WideFromUtf8(text).c_str(), title.c_str(), flags);
+  const int answer = MessageBoxW(m_hWnd, Utf8ToWide(text).c_str(), title.c_str(), flags);
   if (!question) return IDOK;
   // A box that could not be shown answers No, as nobody said Yes.
   return answer == IDYES ? IDYES : IDNO;
@@ -246,7 +252,10 @@ void CRecordFilterDlg::OnDropFiles(HDROP drop) {
 void CRecordFilterDlg::OpenDocumentFile(const std::string& file) { m_fileToOpen = file; }
 
 void CRecordFilterDlg::OnHelp() {
-  ShowMessageBox(HelpUnavailableText(HelpFilePath(ProgramFilePath())), MB_OK | MB_ICONSTOP);
+  // The page in the system's own viewer; the box only where it cannot be.
+  const std::string page = HelpPageBesideProgram(ProgramFilePath());
+  if (HelpPageIsThere(page) && m_openHelpPage && m_openHelpPage(page)) return;
+  ShowMessageBox(HelpPageUnavailableText(page), MB_OK | MB_ICONINFORMATION);
 }
 
 void CRecordFilterDlg::OnOK() { EndDialog(IDOK); }

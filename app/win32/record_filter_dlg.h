@@ -3,15 +3,16 @@
 // dialog template in the program's resources.
 //
 // It takes dropped files anywhere on it, runs the filter on "実行" with
-// itself as the run's view, owns every message box of the program, and ends
-// on Escape, Ctrl+Break in the box, the close box or Alt+F4 with the code
-// IDCANCEL. While a run lasts, its question included, it takes no input.
+// itself as the run's view, owns every message box of the program, opens
+// the help page on F1, and ends on Escape, Ctrl+Break in the box, the close
+// box or Alt+F4 with the code IDCANCEL. While a run lasts, its question included, it takes no input.
 #pragma once
 
 #include <windows.h>
 // After <windows.h>, which it builds on.
 #include <shellapi.h>
 
+#include "app/win32/help_page.h"
 #include "filter/run_command.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -23,8 +24,10 @@ namespace kelvane {
 
 class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
  public:
-  // Every run of the dialog opens its files through fileSystem.
-  explicit CRecordFilterDlg(HWND parent = nullptr, FileSystem& fileSystem = DefaultFileSystem());
+  // Every run of the dialog opens its files through fileSystem; F1 opens
+  // the help page with openHelpPage.
+  explicit CRecordFilterDlg(HWND parent = nullptr, FileSystem& fileSystem = DefaultFileSystem(),
+                            HelpPageOpener openHelpPage = OpenInSystemViewer);
   ~CRecordFilterDlg() override;
   CRecordFilterDlg(const CRecordFilterDlg&) = delete;
   CRecordFilterDlg& operator=(const CRecordFilterDlg&) = delete;
@@ -75,6 +78,7 @@ class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
 
   HWND m_parent;
   FileSystem& m_fileSystem;
+  HelpPageOpener m_openHelpPage;
   bool m_ended = false;
   int m_result = IDCANCEL;
   bool m_inRun = false;

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/utf8_sequence.h"
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace kelvane {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/file_find.h"
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace kelvane {
 namespace {
@@ -31,18 +31,18 @@ bool CFileFind::FindFile(const char* path, unsigned /*flags*/) {
   if (path == nullptr || *path == '\0') return false;
 
   // The attributes of a link are its own, so a dangling link counts too.
-  if (::GetFileAttributesW(win32::Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return m_found = true;
+  if (::GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return m_found = true;
 
   const char* name = LastComponent(path);
   if (*name == '\0' || std::strpbrk(name, "*?") == nullptr) return false;
 
-  const std::wstring directory = win32::Utf8ToWide(std::string_view(path, static_cast<std::size_t>(name - path)));
+  const std::wstring directory = Utf8ToWide(std::string_view(path, static_cast<std::size_t>(name - path)));
   WIN32_FIND_DATAW entry;
   const HANDLE search =
       ::FindFirstFileExW((directory + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return false;
   do {
-    if (MatchesWildcard(win32::WideToUtf8(entry.cFileName).c_str(), name)) {
+    if (MatchesWildcard(WideToUtf8(entry.cFileName).c_str(), name)) {
       m_found = true;
       break;
     }

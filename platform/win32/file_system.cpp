@@ -14,7 +14,7 @@
 
 #include "platform/file_system.h"
 #include "platform/open_file_table.h"
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace kelvane {
 namespace {
@@ -118,7 +118,7 @@ class Win32FileSystem final : public FileSystem {
 };
 
 std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
-  const std::wstring name = win32::Utf8ToWide(path);
+  const std::wstring name = Utf8ToWide(path);
   // A device name (CON, a pipe) is never opened: its reads could wait for
   // ever. A link is followed, as it is on the other systems.
   const DWORD before = ::GetFileAttributesW(name.c_str());
@@ -130,7 +130,7 @@ std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
 }
 
 std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path) {
-  const std::wstring name = win32::Utf8ToWide(path);
+  const std::wstring name = Utf8ToWide(path);
   bool exists = false;
   std::unique_ptr<OsFile> file = CreateNew(name, exists);
   if (file != nullptr || !exists) return file;
@@ -199,7 +199,7 @@ std::string DescribeOsError(int osError) {
     description.pop_back();
   }
   if (description.empty()) return "error " + std::to_string(osError);
-  return win32::WideToUtf8(description);
+  return WideToUtf8(description);
 }
 
 int OsErrorOfFullDisk() { return ERROR_DISK_FULL; }

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "platform/full_path.h"
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace kelvane {
 
 std::string MakeFullPath(std::string_view path) {
   if (path.empty()) return {};
-  const std::wstring wide = win32::Utf8ToWide(path);
+  const std::wstring wide = Utf8ToWide(path);
   std::vector<wchar_t> full(MAX_PATH);
   for (;;) {
     const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return std::string(path);
-    if (length < full.size()) return win32::WideToUtf8(std::wstring_view(full.data(), length));
+    if (length < full.size()) return WideToUtf8(std::wstring_view(full.data(), length));
     // Too small: length is the size needed, its terminator included.
     full.resize(length);
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace kelvane {
 
@@ -20,7 +20,7 @@ std::string ProgramFilePath() {
   for (;;) {
     const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return "kelvane";
-    if (length < path.size()) return win32::WideToUtf8(std::wstring_view(path.data(), length));
+    if (length < path.size()) return WideToUtf8(std::wstring_view(path.data(), length));
     path.resize(path.size() * 2);
   }
 }

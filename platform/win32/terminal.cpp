@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace kelvane {
 namespace {
@@ -32,7 +32,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   if (wide == nullptr) return {argv, argv + argc};
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) arguments.push_back(win32::WideToUtf8(wide[i]));
+  for (int i = 0; i < count; ++i) arguments.push_back(WideToUtf8(wide[i]));
   ::LocalFree(wide);
   return arguments;
 }
@@ -47,7 +47,7 @@ bool WriteToTerminal(std::FILE* stream, std::string_view text) {
   if (console == nullptr) return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
   // What stdio holds goes first, so that the order stays as written.
   if (std::fflush(stream) != 0) return false;
-  const std::wstring wide = win32::Utf8ToWide(text);
+  const std::wstring wide = Utf8ToWide(text);
   std::size_t done = 0;
   while (done < wide.size()) {
     // Consoles have refused very large writes; pieces of 8K characters are safe.

@@ -1,4 +1,4 @@
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/utf8_sequence.h"
 
-namespace kelvane::win32 {
+namespace kelvane {
 
 // Decoded here rather than by the system, whose handling of malformed input
 // has changed between Windows versions: each bad byte is one U+FFFD.
@@ -58,4 +58,4 @@ std::string WideToUtf8(std::wstring_view text) {
   return utf8;
 }
 
-}  // namespace kelvane::win32
+}  // namespace kelvane

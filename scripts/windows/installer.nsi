@@ -5,7 +5,8 @@
 ;
 ;   makensis -DVERSION=1.0.0.1 -DSTAGE=dir -DOUTFILE=setup.exe installer.nsi
 ;
-; STAGE holds kelvane.exe, kelvane-cli.exe and kelvane.ini. Silent use:
+; STAGE holds kelvane.exe, kelvane-cli.exe, kelvane.ini and the help page
+; help\kelvane.html, which F1 looks for beside kelvane.exe. Silent use:
 ; setup.exe /S [/D=C:\path], uninstall.exe /S.
 Unicode true
 Target amd64-unicode
@@ -64,6 +65,9 @@ Section "kelvane"
   File "${STAGE}\kelvane-cli.exe"
   ; The keyword file a user's folder starts with.
   File "${STAGE}\kelvane.ini"
+  SetOutPath "$INSTDIR\help"
+  File "${STAGE}\help\kelvane.html"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; A keyword file of the user's is never replaced.
@@ -154,6 +158,8 @@ Section "Uninstall"
   Delete "$INSTDIR\kelvane.exe"
   Delete "$INSTDIR\kelvane-cli.exe"
   Delete "$INSTDIR\kelvane.ini"
+  Delete "$INSTDIR\help\kelvane.html"
+  RMDir "$INSTDIR\help"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -10,7 +10,8 @@ add_custom_command(
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package.sh $<TARGET_FILE:kelvane> $<TARGET_FILE:kelvane-cli>
           ${KELVANE_VERSION_DOTTED} ${KELVANE_DIST_DIR}
   DEPENDS kelvane kelvane-cli ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
-          ${PROJECT_SOURCE_DIR}/res/windows/readme.txt ${PROJECT_SOURCE_DIR}/samples/kelvane.ini
+          ${PROJECT_SOURCE_DIR}/res/windows/readme.txt ${PROJECT_SOURCE_DIR}/res/help/kelvane.html
+          ${PROJECT_SOURCE_DIR}/samples/kelvane.ini
           ${PROJECT_SOURCE_DIR}/res/kelvane.ico
   COMMENT "Packing the zip and the installer"
   VERBATIM)

@@ -2,7 +2,8 @@
 # Makes the two Windows downloads from the built programs:
 #   package.sh KELVANE_EXE KELVANE_CLI_EXE VERSION OUT_DIR
 # OUT_DIR/kelvane-VERSION-win64.zip: a folder kelvane-VERSION with both
-# programs, a kelvane.ini of comment lines and a short Japanese readme.
+# programs, a kelvane.ini of comment lines, a short Japanese readme and the
+# help page F1 opens (help\kelvane.html).
 # OUT_DIR/kelvane-VERSION-setup.exe: the installer (installer.nsi).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,6 +29,10 @@ grep -a '^//' "$root/samples/kelvane.ini" >"$folder/kelvane.ini"
   printf '\xEF\xBB\xBF'
   sed -e "s/@KELVANE_VERSION_DOTTED@/$version/" -e 's/$/\r/' "$root/res/windows/readme.txt"
 } >"$folder/readme.txt"
+# The help page where kelvane.exe looks for it, beside itself
+# (app/win32/help_page.h); the same page as the Linux dialog's.
+mkdir "$folder/help"
+cp "$root/res/help/kelvane.html" "$folder/help/kelvane.html"
 
 zip_file="$out/kelvane-$version-win64.zip"
 rm -f "$zip_file"

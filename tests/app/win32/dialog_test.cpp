@@ -17,11 +17,12 @@
 #include "app/dialog_units.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
-#include "app/win32/wide_text.h"
+#include "app/win32/help_page.h"
 #include "drop_handle.h"
 #include "fault_file_system.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
+#include "platform/wide_string.h"
 #include "res/dialog_template.h"
 #include "test_support.h"
 
@@ -31,7 +32,7 @@ namespace {
 std::string TextOf(HWND window) {
   wchar_t text[1024] = {};
   GetWindowTextW(window, text, static_cast<int>(std::size(text)));
-  return Utf8FromWide(text);
+  return WideToUtf8(text);
 }
 
 // A message box the dialog has opened, as the user sees it.
@@ -42,6 +43,7 @@ struct Box {
   int defaultButton = 0;
   bool questionIcon = false;
   bool stopIcon = false;
+  bool informationIcon = false;
 };
 
 BOOL CALLBACK CollectBoxChild(HWND child, LPARAM param) {
@@ -53,6 +55,7 @@ BOOL CALLBACK CollectBoxChild(HWND child, LPARAM param) {
   if (icon != nullptr) {
     box.questionIcon |= icon == LoadIconW(nullptr, IDI_QUESTION);
     box.stopIcon |= icon == LoadIconW(nullptr, IDI_HAND);
+    box.informationIcon |= icon == LoadIconW(nullptr, IDI_INFORMATION);
   } else {
     box.text += TextOf(child);
   }
@@ -234,7 +237,7 @@ class WorkFolder {
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
-  std::string operator/(const char* name) const { return Utf8FromWide(m_path) + "\\" + name; }
+  std::string operator/(const char* name) const { return WideToUtf8(m_path) + "\\" + name; }
 
  private:
   std::wstring m_path;
@@ -242,7 +245,7 @@ class WorkFolder {
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"wb");
+  std::FILE* file = _wfopen(Utf8ToWide(path).c_str(), L"wb");
   ASSERT_NE(file, nullptr) << path;
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
@@ -250,7 +253,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 std::string ReadFile(const std::string& path) {
   std::string bytes;
-  if (std::FILE* file = _wfopen(WideFromUtf8(path).c_str(), L"rb")) {
+  if (std::FILE* file = _wfopen(Utf8ToWide(path).c_str(), L"rb")) {
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
     std::fclose(file);
@@ -423,28 +426,121 @@ TEST_F(DialogTest, DropsAnywhereTakeTheFirstFileAndASecondReplacesIt) {
   EXPECT_EQ(script.StepsRun(), 8u);
 }
 
-TEST_F(DialogTest, F1NamesTheHelpFileInABoxOwnedByTheDialog) {
-  CRecordFilterDlg dlg;
-  Box seen;
-  Script script(dlg, {Press(&CRecordFilterDlg::m_keywordEdit, VK_F1),
-                      [&seen](CRecordFilterDlg& d) {
-                        seen = OpenBox(d.m_hWnd);
-                        if (seen.window != nullptr) {
-                          EXPECT_EQ(GetWindow(seen.window, GW_OWNER), d.m_hWnd);
-                          EXPECT_FALSE(IsWindowEnabled(d.m_hWnd));
-                          PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
-                        }
-                      },
-                      Check([](CRecordFilterDlg& d) {
-                        EXPECT_EQ(OpenBox(d.m_hWnd).window, nullptr);
-                        EXPECT_NE(d.m_hWnd, nullptr);
-                      }),
-                      Post(WM_CLOSE)});
-  EXPECT_EQ(script.Run(), IDCANCEL);
-  ASSERT_NE(seen.window, nullptr) << "F1 showed no box";
-  EXPECT_EQ(seen.title, ProgramName(ProgramFilePath()));
-  EXPECT_EQ(seen.text, HelpUnavailableText(HelpFilePath(ProgramFilePath())));
-  EXPECT_TRUE(seen.stopIcon);
+// Where the zip and the installer put the help page: help\kelvane.html in
+// the program's folder.
+std::string HelpPageOfThisProgram() {
+  const std::string program = ProgramFilePath();
+  return program.substr(0, program.rfind('\\') + 1) + "help\\kelvane.html";
+}
+
+// What is at the help page's place beside the test program while the
+// object lives; nothing is there before or after.
+class HelpPageBesideTheProgram {
+ public:
+  enum class Kind { kNothing, kPage, kFolder };
+
+  explicit HelpPageBesideTheProgram(Kind kind) : m_page(Utf8ToWide(HelpPageOfThisProgram())) {
+    m_folder = m_page.substr(0, m_page.rfind(L'\\'));
+    Remove();
+    if (kind == Kind::kNothing) return;
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+    if (kind == Kind::kFolder) {
+      CreateDirectoryW(m_page.c_str(), nullptr);
+      return;
+    }
+    WriteFile(HelpPageOfThisProgram(), "<!DOCTYPE html>\n<title>kelvane</title>\n");
+  }
+  ~HelpPageBesideTheProgram() { Remove(); }
+  HelpPageBesideTheProgram(const HelpPageBesideTheProgram&) = delete;
+  HelpPageBesideTheProgram& operator=(const HelpPageBesideTheProgram&) = delete;
+
+ private:
+  void Remove() {
+    DeleteFileW(m_page.c_str());
+    RemoveDirectoryW(m_page.c_str());
+    RemoveDirectoryW(m_folder.c_str());
+  }
+  std::wstring m_page;
+  std::wstring m_folder;
+};
+
+struct HelpCase {
+  const char* name;
+  HelpPageBesideTheProgram::Kind there;
+  bool viewerOpens;  // what the viewer answers when it is asked
+  bool viewerAsked;  // whether F1 asks it
+  bool boxShown;
+};
+
+void PrintTo(const HelpCase& help, std::ostream* out) { *out << help.name; }
+
+const HelpCase kHelpCases[] = {
+    {"viewer_opens_the_page", HelpPageBesideTheProgram::Kind::kPage, true, true, false},
+    {"no_viewer_opens_it", HelpPageBesideTheProgram::Kind::kPage, false, true, true},
+    {"page_missing", HelpPageBesideTheProgram::Kind::kNothing, true, false, true},
+    {"a_folder_in_its_place", HelpPageBesideTheProgram::Kind::kFolder, true, false, true},
+};
+
+class DialogHelpTest : public DialogTest, public ::testing::WithParamInterface<HelpCase> {};
+
+// F1, from the box and from the button, opens the page in the viewer;
+// where the page is missing or no viewer opens it, an information box owned
+// by the dialog names the page, and the dialog stays open.
+TEST_P(DialogHelpTest, F1OpensThePageOrNamesItInAnInformationBox) {
+  const HelpCase& help = GetParam();
+  const HelpPageBesideTheProgram page(help.there);
+  for (HWND CRecordFilterDlg::*control :
+       {&CRecordFilterDlg::m_keywordEdit, static_cast<HWND CRecordFilterDlg::*>(nullptr)}) {
+    SCOPED_TRACE(control ? "in the box" : "on the button");
+    std::vector<std::string> asked;
+    CRecordFilterDlg dlg(nullptr, DefaultFileSystem(), [&asked, &help](const std::string& p) {
+      asked.push_back(p);
+      return help.viewerOpens;
+    });
+    Box seen;
+    Script script(dlg, {Press(control, VK_F1),
+                        [&seen](CRecordFilterDlg& d) {
+                          seen = OpenBox(d.m_hWnd);
+                          if (seen.window != nullptr) {
+                            EXPECT_EQ(GetWindow(seen.window, GW_OWNER), d.m_hWnd);
+                            EXPECT_FALSE(IsWindowEnabled(d.m_hWnd));
+                            PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
+                          }
+                        },
+                        Check([](CRecordFilterDlg& d) {
+                          EXPECT_EQ(OpenBox(d.m_hWnd).window, nullptr);
+                          EXPECT_NE(d.m_hWnd, nullptr);
+                          EXPECT_TRUE(IsWindowEnabled(d.m_hWnd));
+                        }),
+                        Post(WM_CLOSE)});
+    EXPECT_EQ(script.Run(), IDCANCEL);
+    EXPECT_EQ(script.StepsRun(), 4u);
+    if (help.viewerAsked) {
+      EXPECT_EQ(asked, std::vector<std::string>{HelpPageOfThisProgram()});
+    } else {
+      EXPECT_TRUE(asked.empty()) << asked.front();
+    }
+    if (!help.boxShown) {
+      EXPECT_EQ(seen.window, nullptr) << seen.text;
+      continue;
+    }
+    ASSERT_NE(seen.window, nullptr) << "F1 showed no box";
+    EXPECT_EQ(seen.title, ProgramName(ProgramFilePath()));
+    EXPECT_EQ(seen.text, "ヘルプ ページ \"" + HelpPageOfThisProgram() + "\" を開けません。");
+    EXPECT_TRUE(seen.informationIcon);
+    EXPECT_FALSE(seen.stopIcon);
+    EXPECT_EQ(seen.defaultButton, IDOK);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Help, DialogHelpTest, ::testing::ValuesIn(kHelpCases), testing::CaseName());
+
+// The shell's answer taken for what it is: a page that is not there is not
+// opened.
+TEST(SystemViewerTest, AMissingPageIsNotOpened) {
+  const WorkFolder dir;
+  EXPECT_FALSE(HelpPageIsThere(dir / "kelvane.html"));
+  EXPECT_FALSE(OpenInSystemViewer(dir / "kelvane.html"));
 }
 
 // The overwrite question of a real run: a box of the program's name with

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/win32/wide_text.h"
 #include "filter/status_text.h"
 #include "kelvane/version.h"
+#include "platform/wide_string.h"
 #include "res/dialog_template.h"
 
 namespace kelvane {
@@ -21,7 +21,7 @@ namespace {
 // The build gives the program's path as the host sees it; under Wine a host
 // path is on drive Z:.
 std::wstring ProgramPath() {
-  std::wstring path = WideFromUtf8(KELVANE_EXE_PATH);
+  std::wstring path = Utf8ToWide(KELVANE_EXE_PATH);
   if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
   for (wchar_t& c : path) {
     if (c == L'/') c = L'\\';
@@ -34,7 +34,7 @@ class ResourceTest : public ::testing::Test {
   void SetUp() override {
     m_module =
         LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(m_module, nullptr) << Utf8FromWide(ProgramPath());
+    ASSERT_NE(m_module, nullptr) << WideToUtf8(ProgramPath());
   }
   void TearDown() override {
     if (m_module != nullptr) FreeLibrary(m_module);
@@ -66,7 +66,7 @@ class TemplateReader {
   std::string ReadString() {
     std::wstring text;
     for (wchar_t c = Read<wchar_t>(); c != 0 && m_at <= m_bytes.size(); c = Read<wchar_t>()) text += c;
-    return Utf8FromWide(text);
+    return WideToUtf8(text);
   }
   // A name or a number: 0xFFFF then the number, or a string.
   std::string ReadNameOrNumber() {
@@ -223,11 +223,11 @@ TEST_F(ResourceTest, VersionBlockIsTheHeaders) {
       {L"CompanyName", KELVANE_COMPANY_NAME},   {L"LegalTrademarks", KELVANE_LEGAL_TRADEMARKS},
   };
   for (const auto& row : strings) {
-    SCOPED_TRACE(Utf8FromWide(row.key));
+    SCOPED_TRACE(WideToUtf8(row.key));
     wchar_t* value = nullptr;
     const std::wstring query = std::wstring(L"\\StringFileInfo\\041104B0\\") + row.key;
     ASSERT_TRUE(VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
-    EXPECT_EQ(Utf8FromWide(std::wstring_view(value, length > 0 ? length - 1 : 0)), row.value);
+    EXPECT_EQ(WideToUtf8(std::wstring_view(value, length > 0 ? length - 1 : 0)), row.value);
   }
 }
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/win32/wide_text.h"
+#include "platform/wide_string.h"
 #include "res/dialog_template.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -26,7 +26,7 @@ int wmain(int argc, wchar_t** argv) {
   std::FILE* out = _wfopen(log.c_str(), L"ab");
   if (out == nullptr) return 1;
   if (std::FILE* ready = _wfopen((log + L".ready").c_str(), L"wb")) std::fclose(ready);
-  const std::wstring caption = kelvane::WideFromUtf8(kelvane::kDialogCaption);
+  const std::wstring caption = kelvane::Utf8ToWide(kelvane::kDialogCaption);
   std::wstring last;
   bool seen = false;
   for (;;) {
@@ -43,7 +43,7 @@ int wmain(int argc, wchar_t** argv) {
     if (seen && last == text) continue;
     seen = true;
     last = text;
-    const std::string line = kelvane::Utf8FromWide(last) + "\n";
+    const std::string line = kelvane::WideToUtf8(last) + "\n";
     std::fwrite(line.data(), 1, line.size(), out);
     std::fflush(out);
   }

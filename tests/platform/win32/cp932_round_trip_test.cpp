@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/ansi_codepage.h"
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(Cp932RoundTripTest, EveryCharacterComesBack) {
     // Unassigned codes decode to the default character, which is 81 45.
     if (wide.empty() || (wide == L"\u30FB" && bytes != "\x81\x45")) continue;
     ++characters;
-    const std::string back = kelvane::ToAnsiCodePage(kelvane::win32::WideToUtf8(wide));
+    const std::string back = kelvane::ToAnsiCodePage(kelvane::WideToUtf8(wide));
     if (Decode(back) != wide && ++failures <= 10) {
       ADD_FAILURE() << "code " << std::hex << code << " came back as " << back.size() << " bytes";
     }

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 #include "scratch_folder.h"
 
 namespace kelvane::win32 {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "holder_process.h"
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 #include "scratch_folder.h"
 
 namespace kelvane::win32 {

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace kelvane::win32 {
 namespace {

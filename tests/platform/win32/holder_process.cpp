@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 namespace kelvane::win32 {
 namespace {

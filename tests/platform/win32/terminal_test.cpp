@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 #include "scratch_folder.h"
 
 namespace kelvane::win32 {

@@ -1,7 +1,7 @@
 // Tests of the UTF-8 and UTF-16 conversions at the Windows API's boundary:
 // Japanese names and characters outside the BMP both ways, and malformed
 // input on either side never turning into another, valid name.
-#include "platform/win32/wide_string.h"
+#include "platform/wide_string.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using kelvane::win32::Utf8ToWide;
-using kelvane::win32::WideToUtf8;
+using kelvane::Utf8ToWide;
+using kelvane::WideToUtf8;
 
 struct RoundTripCase {
   const char* name;

@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/stdio_file.h"
 #include "platform/terminal.h"
+#include "platform/wide_string.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The installer and the zip under Wine:
 #   installer_test.sh WINE_RUN PREFIX SETUP_EXE ZIP
-# The zip holds both programs, the comment-only kelvane.ini and the readme.
-# The setup, run silently into a folder of its own (/S /D=), puts both
-# programs and uninstall.exe there, a Start-menu shortcut that starts the
-# dialog in the user's kelvane folder, and a kelvane.ini of comment lines in
-# that folder; the installed kelvane-cli.exe filters a log there; the silent
-# uninstall takes away all it put there and nothing of the user's.
+# The zip holds both programs, the comment-only kelvane.ini, the readme and
+# the help page. The setup, run silently into a folder of its own (/S /D=),
+# puts both programs, the help page and uninstall.exe there, a Start-menu
+# shortcut that starts the dialog in the user's kelvane folder, and a
+# kelvane.ini of comment lines in that folder; the installed kelvane-cli.exe
+# filters a log there; the silent uninstall takes away all it put there and
+# nothing of the user's.
 set -euo pipefail
 wine_run=$(realpath "$1")
 prefix=$2
@@ -40,8 +41,10 @@ grep -a '^//' "$root/samples/kelvane.ini" >"$comments"
 unzip -q "$zip_file" -d "$work/zip"
 version=$(basename "$zip_file" -win64.zip)
 listing=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
-[[ $listing == "./$version/kelvane-cli.exe ./$version/kelvane.exe ./$version/kelvane.ini ./$version/readme.txt " ]] ||
+[[ $listing == "./$version/help/kelvane.html ./$version/kelvane-cli.exe ./$version/kelvane.exe ./$version/kelvane.ini ./$version/readme.txt " ]] ||
   fail "zip holds: $listing"
+# The page F1 opens, beside kelvane.exe: the one page both dialogs have.
+cmp "$root/res/help/kelvane.html" "$work/zip/$version/help/kelvane.html" || fail "the zip's help page is not res/help's"
 cmp "$comments" "$work/zip/$version/kelvane.ini" || fail "the zip's kelvane.ini is not the comment lines"
 head -c 3 "$work/zip/$version/readme.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "readme without its BOM"
 grep -q '使い方' "$work/zip/$version/readme.txt" || fail "the readme is not the Japanese one"
@@ -62,9 +65,10 @@ name=kelvane-installer-test-$$-$RANDOM
 install_win="C:\\$name"
 install=$prefix/drive_c/$name
 run_wine "$setup" /S "/D=$install_win" || fail "setup exited with $?"
-for f in kelvane.exe kelvane-cli.exe kelvane.ini uninstall.exe; do
+for f in kelvane.exe kelvane-cli.exe kelvane.ini help/kelvane.html uninstall.exe; do
   [[ -f $install/$f ]] || fail "$f is not in the install folder"
 done
+cmp "$root/res/help/kelvane.html" "$install/help/kelvane.html" || fail "the installed help page is not res/help's"
 cmp "$work/zip/$version/kelvane.exe" "$install/kelvane.exe" || fail "the installed kelvane.exe is not the zip's"
 cmp "$comments" "$user_folder/kelvane.ini" || fail "the user's kelvane.ini is not the comment lines"
 [[ -f $shortcut ]] || fail "no Start-menu shortcut"
@@ -91,7 +95,7 @@ for _ in $(seq 300); do
   [[ -e $install ]] || break
   sleep 0.1
 done
-[[ ! -e $install ]] || fail "the install folder is still there: $(ls -A "$install")"
+[[ ! -e $install ]] || fail "the install folder is still there: $(cd "$install" && find . -mindepth 1 | sort | tr '\n' ' ')"
 [[ ! -e $shortcut ]] || fail "the shortcut is still there"
 ! run_wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry is still there"
 [[ ! -e $user_folder/kelvane.ini ]] || fail "the keyword file the installer made is still there"

@@ -1,17 +1,14 @@
 // Text crosses the Windows API as UTF-16; inside the program it is UTF-8,
 // the same on both systems, so that a name like "う.txt" is the same bytes
-// wherever the filter splits and joins it.
+// wherever the filter splits and joins it. The one pair of conversions at
+// that edge, for the platform's Win32 side and the Windows dialog alike;
+// only the Windows build defines them.
 #pragma once
 
-#ifndef KELVANE_PLATFORM_INTERNALS
-#error "platform/win32/ is the platform layer's own; include the headers of platform/ instead"
-#endif
-
-#include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace kelvane::win32 {
+namespace kelvane {
 
 // UTF-8 to UTF-16. Each byte that is no part of a well-formed sequence
 // becomes one U+FFFD, so such a name names no file rather than another one.
@@ -21,4 +18,4 @@ std::wstring Utf8ToWide(std::string_view text);
 // U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 
-}  // namespace kelvane::win32
+}  // namespace kelvane
