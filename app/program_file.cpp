@@ -13,16 +13,6 @@ std::string ProgramName(const std::string& programPath) {
   return fname;
 }
 
-std::string HelpFilePath(const std::string& programPath) {
-  // The path is cut at its extension by hand rather than rebuilt from its
-  // parts, so that no part of a long path is shortened on the way.
-  char ext[kMaxExt];
-  _splitpath(programPath.c_str(), nullptr, nullptr, nullptr, ext);
-  std::string_view path = programPath;
-  path.remove_suffix(std::string_view(ext).size());
-  return std::string(path) + ".HLP";
-}
-
 std::string HelpPagePath(const std::string& programPath) {
   const std::size_t slash = programPath.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : programPath.substr(0, slash);

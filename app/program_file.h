@@ -1,7 +1,6 @@
 // The program file and the names derived from it: the application's name,
-// which titles every message box, the help file named after the program,
-// and the help page the Linux dialog opens, with the box F1 shows on both
-// systems where the page cannot be opened.
+// which titles every message box, and the help page the Linux dialog opens,
+// with the box F1 shows on both systems where the page cannot be opened.
 #pragma once
 
 #include <string>
@@ -12,11 +11,6 @@ namespace kelvane {
 
 // The file's name without its extension: "/usr/bin/kelvane" gives "kelvane".
 std::string ProgramName(const std::string& programPath);
-
-// The program's path with its extension replaced by ".HLP" (added where it
-// has none), the help file of the old help viewer, which neither system has
-// any more: "/usr/bin/kelvane" gives "/usr/bin/kelvane.HLP".
-std::string HelpFilePath(const std::string& programPath);
 
 // The help page installed with the program: <prefix>/share/kelvane/help/
 // kelvane.html for a program in <prefix>/bin, found from where the program

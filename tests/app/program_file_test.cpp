@@ -6,22 +6,18 @@
 namespace kelvane {
 namespace {
 
-TEST(ProgramFileTest, NameAndHelpFile) {
+TEST(ProgramFileTest, Name) {
   static const struct {
     const char* path;
     const char* name;
-    const char* help;
   } cases[] = {
-      {"/usr/bin/kelvane", "kelvane", "/usr/bin/kelvane.HLP"},
-      {"/opt/k.v/bin/kelvane", "kelvane", "/opt/k.v/bin/kelvane.HLP"},
-      {"D:\\tools\\kelvane.EXE", "kelvane", "D:\\tools\\kelvane.HLP"},
-      {"/opt/kelvane.app.bin", "kelvane.app", "/opt/kelvane.app.HLP"},
-      {"kelvane", "kelvane", "kelvane.HLP"},
+      {"/usr/bin/kelvane", "kelvane"},
+      {"/opt/k.v/bin/kelvane", "kelvane"},
+      {"D:\\tools\\kelvane.EXE", "kelvane"},
+      {"/opt/kelvane.app.bin", "kelvane.app"},
+      {"kelvane", "kelvane"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ProgramName(c.path), c.name) << c.path;
-    EXPECT_EQ(HelpFilePath(c.path), c.help) << c.path;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ProgramName(c.path), c.name) << c.path;
 }
 
 TEST(ProgramFileTest, HelpPage) {

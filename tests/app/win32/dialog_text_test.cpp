@@ -79,28 +79,24 @@ TEST_P(KeywordBoxBytesTest, GivesCp932) { EXPECT_EQ(KeywordBoxBytes(GetParam().b
 
 INSTANTIATE_TEST_SUITE_P(Boxes, KeywordBoxBytesTest, ::testing::ValuesIn(kBoxCases), testing::CaseName());
 
-// The names a Windows program file gives: the title of every message box,
-// the help file named after it and the help page F1 opens from its folder.
+// The names a Windows program file gives: the title of every message box
+// and the help page F1 opens from its folder.
 TEST(ProgramFileTest, NamesFromWindowsPaths) {
   struct Row {
     const char* path;
     const char* name;
-    const char* help;
     const char* page;
   };
   const Row rows[] = {
-      {"C:\\Program Files\\kelvane\\kelvane.exe", "kelvane", "C:\\Program Files\\kelvane\\kelvane.HLP",
-       "C:\\Program Files\\kelvane\\help\\kelvane.html"},
-      {"C:\\ツール\\kelvane.EXE", "kelvane", "C:\\ツール\\kelvane.HLP", "C:\\ツール\\help\\kelvane.html"},
-      {"D:\\v1.1\\kelvane", "kelvane", "D:\\v1.1\\kelvane.HLP", "D:\\v1.1\\help\\kelvane.html"},
-      {"\\\\server\\tools\\kelvane.exe", "kelvane", "\\\\server\\tools\\kelvane.HLP",
-       "\\\\server\\tools\\help\\kelvane.html"},
-      {"Z:/tmp/k.v/kelvane.exe", "kelvane", "Z:/tmp/k.v/kelvane.HLP", "Z:/tmp/k.v/help\\kelvane.html"},
+      {"C:\\Program Files\\kelvane\\kelvane.exe", "kelvane", "C:\\Program Files\\kelvane\\help\\kelvane.html"},
+      {"C:\\ツール\\kelvane.EXE", "kelvane", "C:\\ツール\\help\\kelvane.html"},
+      {"D:\\v1.1\\kelvane", "kelvane", "D:\\v1.1\\help\\kelvane.html"},
+      {"\\\\server\\tools\\kelvane.exe", "kelvane", "\\\\server\\tools\\help\\kelvane.html"},
+      {"Z:/tmp/k.v/kelvane.exe", "kelvane", "Z:/tmp/k.v/help\\kelvane.html"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(ProgramName(row.path), row.name);
-    EXPECT_EQ(HelpFilePath(row.path), row.help);
     EXPECT_EQ(HelpPageBesideProgram(row.path), row.page);
   }
 }
