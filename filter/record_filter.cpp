@@ -1,6 +1,7 @@
 #include "filter/record_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -46,12 +47,13 @@ void WriteRows(CStdioFile& output, const PendingRecord& record, int32_t count) {
   for (int32_t row = 0; row < count; ++row) output.WriteString(record.rows[row], record.lengths[row]);
 }
 
-// True when some row of the table holds a LF. Only when none does is a line
-// looked at without its line end: a row without a LF occurs in a line and
-// its LF only if it occurs in the line alone.
-bool SomeRowHoldsLineFeed(const KeywordTable& table) {
+// True when some row of the table holds the byte c. Only when no row holds a
+// LF is a line looked at without its line end: a row without a LF occurs in
+// a line and its LF only if it occurs in the line alone. Only when no row
+// holds a CR either are runs of lines searched at once (see TakeLines).
+bool SomeRowHolds(const KeywordTable& table, char c) {
   for (int32_t row = 0; row < table.count && row < kKeywordRows; ++row) {
-    if (std::memchr(table.rows[row], '\n', strnlen(table.rows[row], kKeywordRowSize)) != nullptr) return true;
+    if (std::memchr(table.rows[row], c, strnlen(table.rows[row], kKeywordRowSize)) != nullptr) return true;
   }
   return false;
 }
@@ -91,6 +93,181 @@ void WritePieces(CStdioFile& output, const PendingRecord& record, const HeldLine
   output.WriteAsRead(held.start, bytes);
 }
 
+// The bytes of the sweep below that a line's end or a slash pair shows in,
+// one bit per byte of 64.
+struct ChunkBits {
+  uint64_t stops;    // LF, NUL and Ctrl-Z: where ReadCrLfLine stops looking
+  uint64_t slashes;  // '/'
+};
+
+constexpr std::size_t kChunk = 64;
+
+// The bits of the kChunk bytes at bytes.
+ChunkBits SweepChunk(const char* bytes) {
+  ChunkBits bits{0, 0};
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+  // LF and Ctrl-Z differ in one bit only, so one compare finds both.
+  const __m128i bit4 = _mm_set1_epi8(0x10);
+  const __m128i ctrlZ = _mm_set1_epi8(0x1A);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i slash = _mm_set1_epi8('/');
+  for (std::size_t at = 0; at < kChunk; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit4), ctrlZ), _mm_cmpeq_epi8(v, zero));
+    bits.stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(stop))) << at;
+    bits.slashes |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)))) << at;
+  }
+#else
+  for (std::size_t at = 0; at < kChunk; ++at) {
+    const char c = bytes[at];
+    if (c == '\n' || c == '\0' || c == 0x1A) bits.stops |= uint64_t{1} << at;
+    if (c == '/') bits.slashes |= uint64_t{1} << at;
+  }
+#endif
+  return bits;
+}
+
+// The part of the pass that takes the whole CR LF lines at the start of the
+// input's unread bytes, a run of them at a time. Each line is the piece the
+// loop of FilterRecords would take from ReadCrLfLine, and the record changes
+// as the loop would change it, but the bytes are swept once for the line
+// ends and the header lines' slash pairs together, and the keyword search
+// looks at all the lines of a record that lie in the block at once.
+//
+// That search is the one of each line's own piece, when no row of the table
+// holds a CR or a LF: every byte the run holds beyond the lines' contents is
+// a line's CR LF, so an occurrence of such a row in the run lies within one
+// line's content, and so in that line's piece; the piece's last byte, its
+// LF, is part of no occurrence either.
+class LineTaker {
+ public:
+  LineTaker(CStdioFile& output, const KeywordMatcher& matcher, PendingRecord& record, HeldLines& held,
+            bool& holdsKeyword)
+      : m_output(output), m_matcher(matcher), m_record(record), m_held(held), m_holdsKeyword(holdsKeyword) {}
+
+  // Takes lines from the input until the first one that ReadCrLfLine would
+  // not give (one cut by the block's end, a line ending LF alone, one
+  // holding NUL or Ctrl-Z, one too long for a piece), or one that would be
+  // the piece past kRecordLimit: those are left for the loop. The record's
+  // keyword flag then covers every line taken.
+  void Take(CStdioFile& input) {
+    std::size_t count = 0;
+    m_bytes = input.UnreadBytes(&count);
+    m_scanFrom = 0;
+    m_runFrom = 0;
+    const std::size_t taken = Sweep(count);
+    SearchUpTo(taken);
+    input.SkipUnread(taken);
+  }
+
+ private:
+  // Takes the lines, and gives the offset of the first one left of the
+  // count bytes.
+  [[gnu::noinline]] std::size_t Sweep(std::size_t count) {
+    const char* const bytes = m_bytes;
+    std::size_t* const lengths = m_record.lengths;
+    int32_t rows = m_record.count;
+    std::size_t lineStart = 0;
+    uint64_t slashesBefore = 0;  // the slashes of the chunk before
+    bool paired = false;         // the line being swept has a pair in a chunk before
+    char last[kChunk];
+    for (std::size_t c = 0; c < count; c += kChunk) {
+      const char* chunk = bytes + c;
+      if (count - c < kChunk) {
+        // The last bytes, with bytes that are neither a stop nor a slash
+        // after them; the line they end in does not end in the block.
+        std::memcpy(last, chunk, count - c);
+        std::memset(last + (count - c), 'x', kChunk - (count - c));
+        chunk = last;
+      }
+      const ChunkBits bits = SweepChunk(chunk);
+      // Each pair of slashes three bytes apart, by its second slash. Lines
+      // are taken only after a CR LF, so a pair ends at a line's first byte
+      // only when it has its first slash in the line before; it belongs to
+      // no line. At the line's second and third byte, no pair can end.
+      uint64_t pairs = bits.slashes & (bits.slashes << 3 | slashesBefore >> 61);
+      slashesBefore = bits.slashes;
+      if (lineStart == c) pairs &= ~uint64_t{1};
+      for (uint64_t stops = bits.stops; stops != 0; stops &= stops - 1) {
+        const auto b = static_cast<unsigned>(std::countr_zero(stops));
+        const std::size_t end = c + b;
+        // The content, before the CR; the length test also turns away a
+        // LF at the line's first byte.
+        const std::size_t content = end - lineStart - 1;
+        if (content > kInputPieceLimit - 2 || bytes[end] != '\n' || bytes[end - 1] != '\r' ||
+            rows == kRecordLimit) {
+          EndRun(lineStart, rows);
+          return lineStart;
+        }
+        // A pair that ends before the line's LF (so before its CR) lies in
+        // its content, which is what IsHeaderLine sees.
+        const uint64_t before = (uint64_t{1} << b) - 1;
+        const bool header = paired || (pairs & before) != 0;
+        paired = false;
+        // The pair that ends at the next line's first byte goes too.
+        pairs &= ~(before | uint64_t{2} << b);
+        if (header) {
+          EndRun(lineStart, rows);
+          Header(lineStart, content);
+          rows = 1;
+        } else {
+          lengths[rows] = content + 1;
+          ++rows;
+        }
+        lineStart = end + 1;
+      }
+      paired = paired || pairs != 0;
+      // A line that has not ended within a piece's length goes to the loop.
+      if (c + kChunk - lineStart >= kInputPieceLimit) break;
+    }
+    EndRun(lineStart, rows);
+    return lineStart;
+  }
+
+  // Adds the lines taken since m_runFrom, up to offset end, to the record
+  // as held lines; rows is the record's count with them.
+  void EndRun(std::size_t end, int32_t rows) {
+    if (end == m_runFrom) return;
+    if (m_held.count == 0) m_held.start = m_bytes + m_runFrom;
+    m_held.count += rows - m_record.count;
+    m_held.bytes += end - m_runFrom;
+    m_record.count = rows;
+    m_runFrom = end;
+  }
+
+  // The header line at offset start, of content bytes and its CR LF, closes
+  // the record in the rows before it and begins the next.
+  [[gnu::noinline]] void Header(std::size_t start, std::size_t content) {
+    PendingRecord& record = m_record;
+    SearchUpTo(start);
+    if (!m_holdsKeyword) WritePieces(m_output, record, m_held, record.count);
+    m_held = HeldLines{m_bytes + start, 1, content + 2};
+    record.lengths[0] = content + 1;
+    record.count = 1;
+    m_holdsKeyword = false;
+    m_scanFrom = start;
+    m_runFrom = start + content + 2;
+  }
+
+  // Searches the lines taken from m_scanFrom up to offset end, unless the
+  // record holds a keyword already.
+  void SearchUpTo(std::size_t end) {
+    if (!m_holdsKeyword && end > m_scanFrom) {
+      m_holdsKeyword = PieceHoldsKeyword(m_matcher, m_bytes + m_scanFrom, end - m_scanFrom);
+    }
+    m_scanFrom = end;
+  }
+
+  CStdioFile& m_output;
+  const KeywordMatcher& m_matcher;
+  PendingRecord& m_record;
+  HeldLines& m_held;
+  bool& m_holdsKeyword;
+  const char* m_bytes = nullptr;  // the input's unread bytes
+  std::size_t m_scanFrom = 0;     // the first byte of the lines taken and not searched
+  std::size_t m_runFrom = 0;      // the first byte of the lines taken and not yet in the record
+};
+
 }  // namespace
 
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record) {
@@ -104,7 +281,9 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
   // its line end, which neither test needs: the byte before the LF is no
   // '/' either way, and no row holds a LF. A kept record of such lines is
   // written out as it was read, which is what writing its pieces would give.
-  const bool linesInPlace = !SomeRowHoldsLineFeed(table);
+  const bool linesInPlace = !SomeRowHolds(table, '\n');
+  // Where no row holds a CR either, runs of such lines are taken at once.
+  const bool runsInPlace = linesInPlace && !SomeRowHolds(table, '\r');
 
   record.count = 0;
   HeldLines held;
@@ -114,7 +293,9 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
   // result belongs to the record it begins, not to the one it closes. Once
   // the record holds a keyword its later pieces need no scan.
   bool holdsKeyword = false;
+  LineTaker taker(output, *matcher, record, held, holdsKeyword);
   for (;;) {
+    if (runsInPlace) taker.Take(input);
     const int32_t row = record.count;
     const char* piece = nullptr;
     // The header test and the keyword search see the piece up to its first

@@ -40,8 +40,10 @@ bool IsHeaderLine(const char* piece, std::size_t length);
 // Runs the pass from input to output with the table, in the caller's
 // storage. True when it stopped at the record limit, false at the end of the
 // input. Reads pieces with the limit kInputPieceLimit: each whole CR LF line
-// that ReadCrLfLine gives where the input holds it, every other piece with
-// ReadString, copying the lines held before into their rows first. Writes in
+// that ReadCrLfLine gives where the input holds it (where no keyword row
+// holds a CR or a LF, a run of such lines at once from the unread bytes,
+// taken with SkipUnread), every other piece with ReadString, copying the
+// lines held before into their rows first. Writes in
 // input order: a row with one WriteString, the held lines of a kept record
 // with one WriteAsRead, the bytes that writing their pieces would give. Read
 // and write failures are raised by the files. Before it returns, every full

@@ -264,6 +264,13 @@ const char* CStdioFile::ReadCrLfLine(unsigned limit, std::size_t* contentLength)
   return src;
 }
 
+const char* CStdioFile::UnreadBytes(std::size_t* count) const {
+  *count = IsOpen() ? m_end - m_pos : 0;
+  return m_in + m_pos;
+}
+
+void CStdioFile::SkipUnread(std::size_t count) { m_pos += std::min(count, m_end - m_pos); }
+
 void CStdioFile::WriteAsRead(const char* bytes, std::size_t length) {
   if (!IsOpen()) return;
   if (m_writer == nullptr) StartWriting();

@@ -77,6 +77,22 @@ class CStdioFile {
   // out again just as it was read (see WriteAsRead).
   const char* ReadCrLfLine(unsigned limit, std::size_t* contentLength);
 
+  // The bytes of the block already read that no read has taken yet, as the
+  // file holds them (CR LF still CR LF, NUL and Ctrl-Z as they are), and in
+  // count their number: 0 at the end of the block, before the first read and
+  // at the end of the file. They stay in place until the next ReadString or
+  // Close, and neither ReadCrLfLine nor SkipUnread moves them.
+  const char* UnreadBytes(std::size_t* count) const;
+
+  // Takes the first count of the unread bytes as read. They must be lines
+  // that ReadCrLfLine would give one after the other with the same limit
+  // (each ends CR LF, holds no NUL and no Ctrl-Z, and is short enough): the
+  // file is then where those calls would have left it.
+  //
+  // A caller that splits the block into lines itself takes a run of them at
+  // once, instead of one call per line.
+  void SkipUnread(std::size_t count);
+
   // Writes every byte before the NUL, each LF as CR LF.
   void WriteString(const char* text);
   // Writes exactly length bytes, each LF as CR LF; NUL bytes included. The
