@@ -194,8 +194,7 @@ class LineTaker {
         // The content, before the CR; the length test also turns away a
         // LF at the line's first byte.
         const std::size_t content = end - lineStart - 1;
-        if (content > kInputPieceLimit - 2 || bytes[end] != '\n' || bytes[end - 1] != '\r' ||
-            rows == kRecordLimit) {
+        if (content > kInputPieceLimit - 2 || bytes[end] != '\n' || bytes[end - 1] != '\r' || rows == kRecordLimit) {
           EndRun(lineStart, rows);
           return lineStart;
         }

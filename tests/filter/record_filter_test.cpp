@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_file_system.h"
 #include "filter/keyword_matcher.h"
 #include "plain_decisions.h"
 #include "platform/stdio_file.h"
@@ -17,6 +19,7 @@
 namespace kelvane {
 namespace {
 
+using kelvane::testing::FaultFileSystem;
 using kelvane::testing::ReadFile;
 using kelvane::testing::TempDir;
 using kelvane::testing::WithCrLf;
@@ -360,6 +363,82 @@ std::vector<PassCase> PassCases() {
                    "1 2009/10/18\nxa\n3 2009/10/20\n",
                    false,
                    std::nullopt});
+  // A row of a CR alone is in a line's content only as a lone CR, though
+  // every CR LF line of the file holds one.
+  cases.push_back({"KeywordCrAloneOnlyInLoneCr",
+                   "1 2009/10/18\r\nxa\r\n2 2009/10/19\r\nx\ra\r\n3 2009/10/20\r\n",
+                   {"zz", "\r"},
+                   "1 2009/10/18\nxa\n3 2009/10/20\n",
+                   false,
+                   std::nullopt});
+
+  // Lines whose content fills a piece or nearly: a keyword or a slash pair
+  // in their last bytes is seen (in a 999-byte line, by the first piece;
+  // with CR LF line ends, the pair's second slash is the byte before the
+  // CR).
+  for (const std::size_t length : {997, 998, 999}) {
+    const std::string name = std::to_string(length) + "ByteLine";
+    const std::string keywordLine = std::string(length - 2, 'x') + "KW\n";
+    cases.push_back(
+        {"KeywordInLastBytesOf" + name, h1 + keywordLine + h2 + "b\n", {"KW"}, h2 + "b\n", false, std::nullopt});
+    const std::string headerLine = std::string(length - 5, 'x') + "/bc/\n";
+    cases.push_back({"SlashPairInLastBytesOf" + name,
+                     "KEY\n" + headerLine + "c\n",
+                     {"KEY"},
+                     headerLine + "c\n",
+                     false,
+                     std::nullopt});
+  }
+
+  // Slashes where the pass's sweep of the read block takes its second step
+  // of 64 bytes, whether it starts at the file's first byte or after the
+  // first line: "at" is where the second slash lies in the file once every
+  // line ends CR LF.
+  for (std::size_t at = 60; at <= 76; ++at) {
+    const std::string name = "At" + std::to_string(at);
+    // With CR LF line ends "x/" CR LF "/y" holds two slashes three bytes
+    // apart, one in each line: neither line is a header line.
+    const std::string before = "KEY\n" + std::string(at - 8, 'p') + "/\n";
+    cases.push_back({"SlashesAcrossLineEndNoHeader" + name,
+                     before + "/y\n" + h1 + "a\n",
+                     {"KEY"},
+                     h1 + "a\n",
+                     false,
+                     std::nullopt});
+    // A pair within one line, its second slash at "at", the line's last
+    // byte before its CR LF.
+    const std::string pairLine = std::string(at - 9, 'p') + "a/bc/\n";
+    cases.push_back({"SlashPairEndingAt" + name.substr(2),
+                     "KEY\n" + pairLine + "z\n",
+                     {"KEY"},
+                     pairLine + "z\n",
+                     false,
+                     std::nullopt});
+    // A pair at a line's first byte, that line beginning at "at" - 3.
+    const std::string firstLine = std::string(at - 10, 'p') + "\n";
+    cases.push_back({"SlashPairAtLineStart" + name,
+                     "KEY\n" + firstLine + "/bc/d\n" + "z\n",
+                     {"KEY"},
+                     "/bc/d\nz\n",
+                     false,
+                     std::nullopt});
+  }
+
+  // Many short records, empty lines among them, over more than one read
+  // block: every third record holds the keyword.
+  {
+    std::string input;
+    std::string output;
+    const int records = 24000;
+    for (int r = 0; r < records; ++r) {
+      std::string record = std::to_string(r) + " 2009/10/18\n\nab\n";
+      if (r % 3 == 1) record += "xKEY\n";
+      record += "\nc\n";
+      input += record;
+      if (r % 3 != 1 || r == records - 1) output += record;
+    }
+    cases.push_back({"ManyShortRecordsOverReadBlocks", input, {"KEY"}, output, false, std::nullopt});
+  }
   return cases;
 }
 
@@ -379,6 +458,9 @@ std::vector<PassCase> CrLfPassCases() {
 
 class FilterRecordsTest : public ::testing::TestWithParam<PassCase> {};
 
+// Each case is read through the real read block, and in blocks of a few
+// bytes, fewer than the sweep's step and a few steps, so that lines and
+// records are cut by a block's end at every place.
 TEST_P(FilterRecordsTest, WritesKeptRecords) {
   const PassCase& c = GetParam();
   TempDir dir;
@@ -391,20 +473,36 @@ TEST_P(FilterRecordsTest, WritesKeptRecords) {
   for (const std::string& k : c.keywords) std::strcpy(table->rows[table->count++], k.c_str());
   auto record = std::make_unique<PendingRecord>();
 
-  CStdioFile input;
-  CStdioFile output;
-  ASSERT_TRUE(input.Open(inPath.c_str(), CStdioFile::modeRead));
-  ASSERT_TRUE(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
-  EXPECT_EQ(FilterRecords(input, output, *table, *record), c.stopped);
-  output.Close();
-  EXPECT_EQ(ReadFile(outPath), WithCrLf(c.output));
+  for (const std::size_t readChunk : {std::size_t{0}, std::size_t{61}, std::size_t{200}}) {
+    // The many-block cases take long in small blocks and have their
+    // small-block cousins among the others.
+    if (readChunk != 0 && c.input.size() > 100000) continue;
+    SCOPED_TRACE(readChunk == 0 ? std::string("real read block") : "reads of " + std::to_string(readChunk));
+    FaultFileSystem rig;
+    rig.SetReadChunk(readChunk);
+    CStdioFile input(readChunk == 0 ? DefaultFileSystem() : rig);
+    CStdioFile output;
+    ASSERT_TRUE(input.Open(inPath.c_str(), CStdioFile::modeRead));
+    ASSERT_TRUE(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+    EXPECT_EQ(FilterRecords(input, output, *table, *record), c.stopped);
+    output.Close();
+    const std::string written = ReadFile(outPath);
+    const std::string expected = WithCrLf(c.output);
+    if (expected.size() < 4096) {
+      EXPECT_EQ(written, expected);
+    } else {
+      // A large output is told by where it first differs, not printed.
+      const auto differ = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+      EXPECT_TRUE(written == expected) << "the output differs from byte " << (differ.first - written.begin());
+    }
 
-  char piece[kInputPieceLimit];
-  if (c.nextPiece) {
-    ASSERT_NE(input.ReadString(piece, kInputPieceLimit), nullptr) << "the pass read past its stop";
-    EXPECT_EQ(std::string(piece), *c.nextPiece);
-  } else {
-    EXPECT_EQ(input.ReadString(piece, kInputPieceLimit), nullptr) << "the pass ended before the input";
+    char piece[kInputPieceLimit];
+    if (c.nextPiece) {
+      ASSERT_NE(input.ReadString(piece, kInputPieceLimit), nullptr) << "the pass read past its stop";
+      EXPECT_EQ(std::string(piece), *c.nextPiece);
+    } else {
+      EXPECT_EQ(input.ReadString(piece, kInputPieceLimit), nullptr) << "the pass ended before the input";
+    }
   }
 }
 

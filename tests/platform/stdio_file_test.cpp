@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -265,6 +266,69 @@ TEST_P(ReadStringTest, CrLfLinesTakenInPlaceLeaveThePiecesOfTextMode) {
     EXPECT_EQ(file.ReadCrLfLine(c.limit, &content), nullptr) << "at the end";
     file.Close();
     EXPECT_EQ(file.ReadCrLfLine(c.limit, &content), nullptr) << "closed";
+  }
+}
+
+// The unread bytes are the file's own from the next piece on, and skipping
+// the CR LF lines that lie whole among them leaves the file where taking
+// them one by one would: ReadString gives the pieces after them.
+TEST_P(ReadStringTest, SkippedRunsOfCrLfLinesLeaveThePiecesOfTextMode) {
+  const ReadCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir / "input.txt";
+  WriteFile(path, c.input);
+  const std::vector<PieceInFile> placed = PiecesInFile(c);
+  // The bytes of piece i in the file.
+  const auto bytesOf = [&](std::size_t i) { return c.pieces[i].size() + (placed[i].crLfLine ? 1 : 0); };
+  std::size_t takeable = 0;
+  for (std::size_t i = 1; i < placed.size(); ++i) takeable += placed[i].crLfLine ? 1 : 0;
+
+  for (std::size_t chunk : kChunks) {
+    SCOPED_TRACE(ChunkName(chunk));
+    FaultFileSystem rig;
+    CStdioFile file(FilesFor(chunk, rig));
+    std::size_t count = 0;
+    EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "before the open";
+    ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
+    EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "before the first read";
+    std::vector<std::string> pieces;
+    std::size_t skipped = 0;  // the runs skipped
+    std::vector<char> buffer(c.limit, '#');
+    while (pieces.size() < c.pieces.size() + 2) {
+      std::size_t i = pieces.size();
+      const char* const unread = file.UnreadBytes(&count);
+      if (i < placed.size()) {
+        // A block's worth is compared at its ends: the next piece's bytes,
+        // and the last ones the block holds.
+        const std::size_t at = placed[i].offset;
+        ASSERT_LE(at + count, c.input.size());
+        const std::size_t head = std::min<std::size_t>(count, c.limit + 1);
+        const std::size_t tail = std::min<std::size_t>(count, 16);
+        EXPECT_EQ(std::string(unread, head), c.input.substr(at, head)) << "before piece " << i;
+        EXPECT_EQ(std::string(unread + count - tail, tail), c.input.substr(at + count - tail, tail))
+            << "before piece " << i;
+      }
+      std::size_t run = 0;
+      while (i < placed.size() && placed[i].crLfLine && run + bytesOf(i) <= count) {
+        run += bytesOf(i);
+        pieces.push_back(c.pieces[i]);
+        ++i;
+      }
+      file.SkipUnread(run);
+      skipped += run > 0 ? 1 : 0;
+      std::size_t length = 0;
+      if (file.ReadString(buffer.data(), c.limit, &length) == nullptr) break;
+      pieces.emplace_back(buffer.data(), length);
+    }
+    EXPECT_EQ(pieces, c.pieces);
+    // After the first piece, a CR LF line that follows a piece read in the
+    // same block is skipped.
+    if (chunk == kDefaultChunk && c.input.size() < kReadBufferSize && takeable > 0) {
+      EXPECT_GT(skipped, 0u);
+    }
+    EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "at the end";
+    file.Close();
+    EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "closed";
   }
 }
 
