@@ -145,19 +145,32 @@ class LineTaker {
             bool& holdsKeyword)
       : m_output(output), m_matcher(matcher), m_record(record), m_held(held), m_holdsKeyword(holdsKeyword) {}
 
+  // What the next piece is once Take has taken what it could.
+  enum class Next {
+    kCutByBlockEnd,  // a piece of which the block holds only a part, or nothing: the end
+    kNotALine,       // a piece that ReadCrLfLine does not give either
+    kPastTheLimit,   // a line ReadCrLfLine gives, but the piece past kRecordLimit
+  };
+  struct Taken {
+    bool any;  // lines were taken
+    Next next;
+  };
+
   // Takes lines from the input until the first one that ReadCrLfLine would
   // not give (one cut by the block's end, a line ending LF alone, one
   // holding NUL or Ctrl-Z, one too long for a piece), or one that would be
   // the piece past kRecordLimit: those are left for the loop. The record's
   // keyword flag then covers every line taken.
-  void Take(CStdioFile& input) {
+  Taken Take(CStdioFile& input) {
     std::size_t count = 0;
     m_bytes = input.UnreadBytes(&count);
     m_scanFrom = 0;
     m_runFrom = 0;
+    m_next = Next::kCutByBlockEnd;
     const std::size_t taken = Sweep(count);
     SearchUpTo(taken);
     input.SkipUnread(taken);
+    return {taken > 0, m_next};
   }
 
  private:
@@ -194,7 +207,13 @@ class LineTaker {
         // The content, before the CR; the length test also turns away a
         // LF at the line's first byte.
         const std::size_t content = end - lineStart - 1;
-        if (content > kInputPieceLimit - 2 || bytes[end] != '\n' || bytes[end - 1] != '\r' || rows == kRecordLimit) {
+        if (content > kInputPieceLimit - 2 || bytes[end] != '\n' || bytes[end - 1] != '\r') {
+          m_next = Next::kNotALine;
+          EndRun(lineStart, rows);
+          return lineStart;
+        }
+        if (rows == kRecordLimit) {
+          m_next = Next::kPastTheLimit;
           EndRun(lineStart, rows);
           return lineStart;
         }
@@ -217,7 +236,10 @@ class LineTaker {
       }
       paired = paired || pairs != 0;
       // A line that has not ended within a piece's length goes to the loop.
-      if (c + kChunk - lineStart >= kInputPieceLimit) break;
+      if (c + kChunk - lineStart >= kInputPieceLimit) {
+        m_next = Next::kNotALine;
+        break;
+      }
     }
     EndRun(lineStart, rows);
     return lineStart;
@@ -265,6 +287,7 @@ class LineTaker {
   const char* m_bytes = nullptr;  // the input's unread bytes
   std::size_t m_scanFrom = 0;     // the first byte of the lines taken and not searched
   std::size_t m_runFrom = 0;      // the first byte of the lines taken and not yet in the record
+  Next m_next = Next::kCutByBlockEnd;
 };
 
 }  // namespace
@@ -293,15 +316,34 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
   // the record holds a keyword its later pieces need no scan.
   bool holdsKeyword = false;
   LineTaker taker(output, *matcher, record, held, holdsKeyword);
+  // A file of lines that end LF alone would have each of its lines tried in
+  // vain; after each such try in a row, twice as many pieces (up to 63) are
+  // read without one. The pieces are the same either way.
+  int32_t misses = 0;
+  int32_t wait = 0;
   for (;;) {
-    if (runsInPlace) taker.Take(input);
+    // Whether the next piece may be a line ReadCrLfLine gives.
+    bool inPlace = linesInPlace;
+    if (runsInPlace && wait > 0) {
+      --wait;
+      inPlace = false;
+    } else if (runsInPlace) {
+      const LineTaker::Taken taken = taker.Take(input);
+      inPlace = taken.next == LineTaker::Next::kPastTheLimit;
+      if (taken.any) {
+        misses = 0;
+      } else if (taken.next == LineTaker::Next::kNotALine) {
+        wait = (1 << std::min(misses, 6)) - 1;
+        ++misses;
+      }
+    }
     const int32_t row = record.count;
     const char* piece = nullptr;
     // The header test and the keyword search see the piece up to its first
     // NUL; the read tells where that is.
     std::size_t visible = 0;
     std::size_t content = 0;
-    const char* const line = linesInPlace ? input.ReadCrLfLine(kInputPieceLimit, &content) : nullptr;
+    const char* const line = inPlace ? input.ReadCrLfLine(kInputPieceLimit, &content) : nullptr;
     if (line != nullptr) {
       if (held.count == 0) held.start = line;
       ++held.count;

@@ -439,6 +439,27 @@ std::vector<PassCase> PassCases() {
     }
     cases.push_back({"ManyShortRecordsOverReadBlocks", input, {"KEY"}, output, false, std::nullopt});
   }
+  // Records of lines that end LF alone, then of CR LF lines, then LF again,
+  // and records that mix both: every fourth record holds the keyword.
+  {
+    std::string input;
+    std::string output;
+    const int records = 900;
+    for (int r = 0; r < records; ++r) {
+      const bool crLf = r >= 300 && r < 600;
+      const std::string header = std::to_string(r) + " 2009/10/18 ID:x\n";
+      std::string body = "body\n";
+      if (r % 4 == 1) body += "a KEY\n";
+      body += "end\n";
+      if (r % 4 != 1 || r == records - 1) output += header + body;
+      if (r % 5 == 0) {
+        input += crLf ? header + WithCrLf(body) : WithCrLf(header) + body;
+      } else {
+        input += crLf ? WithCrLf(header + body) : header + body;
+      }
+    }
+    cases.push_back({"LineFeedLinesAndCrLfLines", input, {"KEY"}, output, false, std::nullopt});
+  }
   return cases;
 }
 
