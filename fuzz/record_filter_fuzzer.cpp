@@ -4,9 +4,11 @@
 // from units that matter to the pass: header lines, text lines, lines far
 // longer than a piece, lone CRs and LFs and CR LF pairs, Ctrl-Z, NUL,
 // double-byte characters, keywords planted in the text, runs of short lines
-// that reach the record limit. The log goes through CStdioFile with a
-// chosen read buffer size, FilterRecords writes the output file, and the
-// file and the result must be what the model gives.
+// that reach the record limit; with a bit of the mode set, every LF of a
+// built log ends its line CR LF, as in a thread log, so that the pass takes
+// runs of lines where the read block holds them. The log goes through
+// CStdioFile with a chosen read buffer size, FilterRecords writes the output
+// file, and the file and the result must be what the model gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +101,17 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
   return log;
 }
 
+// Each LF that no CR comes before gets one.
+std::string WithCrLfLineEnds(const std::string& log) {
+  std::string out;
+  out.reserve(log.size() + log.size() / 8);
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i] == '\n' && (i == 0 || log[i - 1] != '\r')) out += '\r';
+    out += log[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -121,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::memcpy(table->rows[i], keywords[i].c_str(), keywords[i].size() + 1);
   }
 
-  const std::string log = (mode & 1) != 0 ? std::string(in.Rest()) : BuildLog(in, keywords);
+  std::string log = (mode & 1) != 0 ? std::string(in.Rest()) : BuildLog(in, keywords);
+  if ((mode & 1) == 0 && (mode & 0x20) != 0) log = WithCrLfLineEnds(log);
   const kelvane::model::FilterResult expected =
       kelvane::model::FilterPieces(kelvane::model::Pieces(log, 1000), keywords);
 
