@@ -118,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   const uint8_t mode = in.Byte();
   // A quarter of the runs read through a tiny buffer (slow, but every piece
-  // and CR LF straddles it), the rest through the real one.
+  // and CR LF straddles it), the rest through the real one. Bit 0 asks for
+  // a raw log, bit 5 for a built one with CR LF line ends.
   const std::size_t chunk = mode < 64 ? 1 + mode % 61 : 0;
 
   // The table as the run would hold it; each row is seen up to its NUL.
