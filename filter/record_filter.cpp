@@ -201,6 +201,13 @@ class LineTaker {
       uint64_t pairs = bits.slashes & (bits.slashes << 3 | slashesBefore >> 61);
       slashesBefore = bits.slashes;
       if (lineStart == c) pairs &= ~uint64_t{1};
+      // Where the first pair left ends; a line whose LF comes after it is a
+      // header line. A line with a pair in a chunk before counts as having
+      // one at its start.
+      const auto firstPair = [&] {
+        return pairs != 0 ? c + static_cast<std::size_t>(std::countr_zero(pairs)) : static_cast<std::size_t>(-1);
+      };
+      std::size_t nextPair = paired ? lineStart : firstPair();
       for (uint64_t stops = bits.stops; stops != 0; stops &= stops - 1) {
         const auto b = static_cast<unsigned>(std::countr_zero(stops));
         const std::size_t end = c + b;
@@ -217,24 +224,27 @@ class LineTaker {
           EndRun(lineStart, rows);
           return lineStart;
         }
-        // A pair that ends before the line's LF (so before its CR) lies in
-        // its content, which is what IsHeaderLine sees.
-        const uint64_t before = (uint64_t{1} << b) - 1;
-        const bool header = paired || (pairs & before) != 0;
-        paired = false;
-        // The pair that ends at the next line's first byte goes too.
-        pairs &= ~(before | uint64_t{2} << b);
-        if (header) {
-          EndRun(lineStart, rows);
-          Header(lineStart, content);
-          rows = 1;
-        } else {
-          lengths[rows] = content + 1;
-          ++rows;
+        if (nextPair <= end + 1) {
+          // A pair that ends before the line's LF (so before its CR) lies
+          // in its content, which is what IsHeaderLine sees; one that ends
+          // at the next line's first byte belongs to neither. Both go.
+          const bool header = nextPair < end;
+          pairs &= ~((uint64_t{4} << b) - 1);
+          nextPair = firstPair();
+          if (header) {
+            EndRun(lineStart, rows);
+            Header(lineStart, content);
+            rows = 1;
+            lineStart = end + 1;
+            continue;
+          }
         }
+        lengths[rows] = content + 1;
+        ++rows;
         lineStart = end + 1;
       }
-      paired = paired || pairs != 0;
+      // What pair is left belongs to the line not yet ended.
+      paired = nextPair != static_cast<std::size_t>(-1);
       // A line that has not ended within a piece's length goes to the loop.
       if (c + kChunk - lineStart >= kInputPieceLimit) {
         m_next = Next::kNotALine;

@@ -382,6 +382,13 @@ std::vector<PassCase> PassCases() {
     cases.push_back(
         {"KeywordInLastBytesOf" + name, h1 + keywordLine + h2 + "b\n", {"KW"}, h2 + "b\n", false, std::nullopt});
     const std::string headerLine = std::string(length - 5, 'x') + "/bc/\n";
+    const std::string dateFirst = "2009/10/18" + std::string(length - 10, 'x') + "\n";
+    cases.push_back({"SlashPairInFirstBytesOf" + name,
+                     "KEY\n" + dateFirst + "c\n",
+                     {"KEY"},
+                     dateFirst + "c\n",
+                     false,
+                     std::nullopt});
     cases.push_back({"SlashPairInLastBytesOf" + name,
                      "KEY\n" + headerLine + "c\n",
                      {"KEY"},
