@@ -11,7 +11,7 @@ add_custom_command(
           ${KELVANE_VERSION_DOTTED} ${KELVANE_DIST_DIR}
   DEPENDS kelvane kelvane-cli ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
           ${PROJECT_SOURCE_DIR}/res/windows/readme.txt ${PROJECT_SOURCE_DIR}/res/help/kelvane.html
-          ${PROJECT_SOURCE_DIR}/samples/kelvane.ini
+          ${KELVANE_FIRST_KEYWORD_FILE}
           ${PROJECT_SOURCE_DIR}/res/kelvane.ico
   COMMENT "Packing the zip and the installer"
   VERBATIM)

@@ -33,9 +33,9 @@ run_wine() { "$wine_run" "$prefix" "$@"; }
 run_wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1 ||
   fail "cannot turn off Wine's menu builder"
 
-comments=$work/comments.ini
-grep -a '^//' "$root/samples/kelvane.ini" >"$comments"
-[[ -s $comments ]] || fail "the sample keyword file has no comment lines"
+# The bytes of every first kelvane.ini (res/first_keyword_file.cmake).
+comments=$root/res/kelvane.ini
+[[ -s $comments ]] || fail "no first keyword file"
 
 # The zip.
 unzip -q "$zip_file" -d "$work/zip"
