@@ -18,10 +18,12 @@ add_custom_command(
 add_custom_target(kelvane_windows_packages ALL DEPENDS ${KELVANE_ZIP} ${KELVANE_SETUP})
 
 if(KELVANE_BUILD_TESTS)
-  # Installed and uninstalled silently under Wine, the installed
-  # kelvane-cli.exe run once in between.
+  # Installed and uninstalled silently under Wine, the installed kelvane.exe
+  # started once as the shortcut starts it and kelvane-cli.exe run once in
+  # between; the shortcut read by tests/scripts/windows/read_shortcut.py.
   add_test(NAME windows_installer
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/scripts/windows/installer_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/scripts/windows/installer_test.sh ${KELVANE_PYTHON}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR}
                    ${KELVANE_SETUP} ${KELVANE_ZIP})
   set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS end-to-end)
 endif()
