@@ -1,5 +1,6 @@
 ; The Windows installer of kelvane: both programs in one folder under
-; Program Files, a Start-menu shortcut that starts the dialog with --desktop,
+; Program Files, a shortcut in every account's Start menu that starts the
+; dialog with --desktop,
 ; and uninstall.exe, which takes away everything the installer put there.
 ; The installer writes nothing into a user's own folder: kelvane.exe
 ; --desktop makes %APPDATA%\kelvane with its kelvane.ini on the first start
@@ -80,8 +81,12 @@ Section "kelvane"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The shortcut starts in the folder the output path is set to, and
-  ; --desktop moves the dialog on into the user's own.
+  ; --desktop moves the dialog on into the user's own. It goes into every
+  ; account's Start menu, as the programs are there for every account: an
+  ; administrator who installs for another user is not the one who starts it.
+  SetShellVarContext all
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelvane.exe" "--desktop" "$INSTDIR\kelvane.exe" 0
+  SetShellVarContext current
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -144,8 +149,9 @@ Function un.SameFile
 FunctionEnd
 
 Section "Uninstall"
-  SetShellVarContext current
+  SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  SetShellVarContext current
 
   ; The uninstalling account's keyword file goes only as its first start
   ; made it, the same bytes as the one beside the programs; a changed one,

@@ -3,9 +3,9 @@
 #   installer_test.sh PYTHON WINE_RUN PREFIX SETUP_EXE ZIP
 # The zip holds both programs, the comment-only kelvane.ini, the readme and
 # the help page. The setup, run silently into a folder of its own (/S /D=),
-# puts both programs, the help page and uninstall.exe there and a Start-menu
-# shortcut that starts the dialog with --desktop, and nothing into the user's
-# application data besides the shortcut. The installed kelvane.exe's first
+# puts both programs, the help page and uninstall.exe there and a shortcut in
+# every account's Start menu that starts the dialog with --desktop, and
+# nothing into the user's application data. The installed kelvane.exe's first
 # start as the shortcut makes it makes the user's kelvane folder with its
 # kelvane.ini of comment lines; the installed kelvane-cli.exe filters a log
 # there; the silent uninstall takes away all it put there and nothing of the
@@ -59,12 +59,15 @@ appdata_win=$(run_wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 appdata=$(run_wine winepath -u "$appdata_win" 2>/dev/null | tr -d '\r')
 [[ -d $appdata ]] || fail "no application data folder in the prefix: $appdata_win"
 user_folder=$appdata/kelvane
-shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/kelvane.lnk"
+# The Start menu of every account.
+programdata_win=$(run_wine cmd /c echo %ProgramData% 2>/dev/null | tr -d '\r')
+programdata=$(run_wine winepath -u "$programdata_win" 2>/dev/null | tr -d '\r')
+[[ -d $programdata ]] || fail "no folder for every account's data in the prefix: $programdata_win"
+shortcut="$programdata/Microsoft/Windows/Start Menu/Programs/kelvane.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\kelvane'
 
-# What the application data holds apart from the shortcut: the install must
-# add nothing to it.
-appdata_listing() { (cd "$appdata" && find . -path "./Microsoft/Windows/Start Menu/Programs/kelvane.lnk" -prune -o -print | sort); }
+# What the user's application data holds: the install must add nothing to it.
+appdata_listing() { (cd "$appdata" && find . -print | sort); }
 
 # One install, first start and uninstall:
 #   round NAME EDIT
