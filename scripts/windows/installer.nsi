@@ -1,7 +1,7 @@
 ; The Windows installer of kelvane: both programs in one folder under
 ; Program Files, a shortcut in every account's Start menu that starts the
-; dialog with --desktop,
-; and uninstall.exe, which takes away everything the installer put there.
+; dialog with --desktop, and uninstall.exe, which takes away everything the
+; installer put there.
 ; The installer writes nothing into a user's own folder: kelvane.exe
 ; --desktop makes %APPDATA%\kelvane with its kelvane.ini on the first start
 ; of each account that runs it (app/win32/desktop_folder.h), so that the
