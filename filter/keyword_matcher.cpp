@@ -61,15 +61,14 @@ int Commonness(unsigned char c) {
     const KeywordMatcher::Entry& entry = m.entries[e];
     if (entry.offset > i) continue;
     const std::size_t start = i - entry.offset;
-    const auto n = static_cast<std::size_t>(m.lengths[entry.row]);
+    const std::size_t n = entry.length;
     if (n > length - start) continue;
-    const char* row = m.rows[entry.row];
     // Rows of four bytes or more are first tried on their first four, which
     // turns away nearly every pair that is marked for another row.
     if (n >= 4) {
-      if (LoadWord(text + start) != LoadWord(row)) continue;
-      if (std::memcmp(text + start + 4, row + 4, n - 4) == 0) return true;
-    } else if (std::memcmp(text + start, row, n) == 0) {
+      if (LoadWord(text + start) != entry.head) continue;
+      if (std::memcmp(text + start + 4, m.rows[entry.row] + 4, n - 4) == 0) return true;
+    } else if (std::memcmp(text + start, m.rows[entry.row], n) == 0) {
       return true;
     }
   }
@@ -196,6 +195,14 @@ int32_t CopyRows(KeywordMatcher& m, const KeywordTable& table) {
   return shortest;
 }
 
+// The entry of row that sees it through the pair (or byte) at offset.
+KeywordMatcher::Entry MakeEntry(const KeywordMatcher& m, int16_t next, int32_t row, int32_t offset) {
+  static_assert(kKeywordRowSize <= 256 && kKeywordRows <= 256, "a row's length and number fit a byte");
+  const int32_t n = m.lengths[row];
+  return {next, static_cast<uint8_t>(row), static_cast<uint8_t>(offset), static_cast<uint8_t>(n),
+          n >= 4 ? LoadWord(m.rows[row]) : 0};
+}
+
 // Each row by its first byte, which the scan visits at every offset.
 void BuildFirstBytes(KeywordMatcher& m) {
   std::memset(m.marked, 0, 256);
@@ -203,7 +210,7 @@ void BuildFirstBytes(KeywordMatcher& m) {
   for (int32_t row = 0; row < m.rowCount; ++row) {
     const auto v = static_cast<unsigned char>(m.rows[row][0]);
     m.marked[v] = 1;
-    m.entries[row] = {m.first[v], static_cast<uint8_t>(row), 0};
+    m.entries[row] = MakeEntry(m, m.first[v], row, 0);
     m.first[v] = static_cast<int16_t>(row);
   }
 }
@@ -275,7 +282,7 @@ void BuildPairTable(KeywordMatcher& m, int32_t stride) {
     for (int32_t offset = windowStart[row]; offset < windowStart[row] + stride; ++offset) {
       const std::size_t v = LoadPair(bytes + offset);
       m.marked[v] = 1;
-      m.entries[used] = {m.first[v], static_cast<uint8_t>(row), static_cast<uint8_t>(offset)};
+      m.entries[used] = MakeEntry(m, m.first[v], row, offset);
       m.first[v] = static_cast<int16_t>(used);
       ++used;
     }

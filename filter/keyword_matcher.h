@@ -48,11 +48,15 @@ struct KeywordMatcher {
   static constexpr int32_t kFewRows = 4;
 
   // One place where a row may be seen: the row, and the offset in it of the
-  // pair (or byte) that the scan looks up.
+  // pair (or byte) that the scan looks up. The row's length and first four
+  // bytes ride along, so that a marked pair of another row is turned away
+  // without a look at the rows.
   struct Entry {
     int16_t next;  // the next entry of the same pair, -1 for none
     uint8_t row;
     uint8_t offset;
+    uint8_t length;
+    uint32_t head;  // the first four bytes, when the row has four
   };
 
   MatchStrategy strategy;

@@ -23,7 +23,9 @@ class CStdioFile;
 // The pieces of the record being collected. Row 0 holds its header line once
 // one has been read. Each piece is kept whole with its length, so that bytes
 // after a NUL inside it are written out as they were read, though the header
-// test and the keyword search see the piece only up to that NUL.
+// test and the keyword search see the piece only up to that NUL. The last
+// pieces of the record, when they are CR LF lines still in the input's read
+// block, have only their lengths here (see FilterRecords).
 struct PendingRecord {
   char rows[kPendingRows][kInputPieceLimit];
   std::size_t lengths[kPendingRows];
@@ -37,10 +39,13 @@ bool IsHeaderLine(const char* piece, std::size_t length);
 
 // Runs the pass from input to output with the table, in the caller's
 // storage. True when it stopped at the record limit, false at the end of the
-// input. Reads only with ReadString (limit kInputPieceLimit) and writes one
-// WriteString per piece, in input order; read and write failures are raised
-// by the files. Before it returns, every full block of output has reached
-// the file (see CStdioFile::WaitForWrites).
+// input. Reads pieces with the limit kInputPieceLimit: each whole CR LF line
+// that ReadCrLfLine gives where the input holds it, every other piece with
+// ReadString, copying the lines held before into their rows first. Writes in
+// input order: a row with one WriteString, the held lines of a kept record
+// with one WriteAsRead, the bytes that writing their pieces would give. Read
+// and write failures are raised by the files. Before it returns, every full
+// block of output has reached the file (see CStdioFile::WaitForWrites).
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record);
 
 }  // namespace kelvane

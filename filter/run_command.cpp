@@ -23,7 +23,9 @@ struct RunStorage {
   char outputPath[kMaxPath]{};
   char boxText[kBoxTextSize]{};
   KeywordTable table{};
-  PendingRecord record{};
+  // Left uninitialised: the pass writes a row before it reads it, and a
+  // row never used costs no memory.
+  const std::unique_ptr<PendingRecord> record{new PendingRecord};
   CStdioFile input;
   CStdioFile keywordFile;
   CStdioFile output;
@@ -74,7 +76,7 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessa
   if (run->boxText[0] != '\0') AddBoxKeywords(run->table, run->boxText);
   AddFileKeywords(run->table, run->keywordFile);
 
-  const bool stopped = FilterRecords(run->input, run->output, run->table, run->record);
+  const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record);
   view.SetStatusText(stopped ? kStatusRecordLimit : kStatusFinished);
 
   run->input.Close();

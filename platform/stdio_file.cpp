@@ -108,6 +108,40 @@ bool CopyLineBody(char* dst, const char* src, std::size_t count) {
   return true;
 }
 
+// The offset of the first LF, NUL or Ctrl-Z among the count bytes at src,
+// or count when there is none. Reads no byte at or past src + count.
+std::size_t FindLineEnd(const char* src, std::size_t count) {
+  std::size_t i = 0;
+#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+  if (count >= 16) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+    const __m128i zero = _mm_setzero_si128();
+    const auto stops = [&](std::size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+      const __m128i hit =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)), _mm_cmpeq_epi8(v, ctrlZ));
+      return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    for (; i + 16 <= count; i += 16) {
+      const unsigned hit = stops(i);
+      if (hit != 0) return i + static_cast<std::size_t>(std::countr_zero(hit));
+    }
+    if (i == count) return count;
+    // The bytes left over are the last of a block that ends with the count;
+    // the ones before i were looked at above.
+    const std::size_t at = count - 16;
+    const unsigned hit = stops(at) >> (i - at);
+    return hit != 0 ? i + static_cast<std::size_t>(std::countr_zero(hit)) : count;
+  }
+#endif
+  for (; i < count; ++i) {
+    const char c = src[i];
+    if (c == '\n' || c == '\0' || c == kCtrlZ) break;
+  }
+  return i;
+}
+
 }  // namespace
 
 CStdioFile::~CStdioFile() {
@@ -215,6 +249,25 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
   if (length != nullptr) *length = taken;
   if (beforeNul != nullptr) *beforeNul = firstNul == kNoNul ? taken : firstNul;
   return buffer;
+}
+
+const char* CStdioFile::ReadCrLfLine(unsigned limit, std::size_t* contentLength) {
+  if (!IsOpen() || limit < 2) return nullptr;
+  const char* const src = m_in + m_pos;
+  // The LF may be at most limit - 1 bytes on, after limit - 2 bytes and the
+  // CR: ReadString then gives them and the LF as one piece.
+  const std::size_t window = std::min<std::size_t>(m_end - m_pos, limit);
+  const std::size_t end = FindLineEnd(src, window);
+  if (end == window || end == 0 || src[end] != '\n' || src[end - 1] != '\r') return nullptr;
+  *contentLength = end - 1;
+  m_pos += end + 1;
+  return src;
+}
+
+void CStdioFile::WriteAsRead(const char* bytes, std::size_t length) {
+  if (!IsOpen()) return;
+  if (m_writer == nullptr) StartWriting();
+  AppendOutput(bytes, length);
 }
 
 void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(text)); }

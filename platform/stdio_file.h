@@ -64,12 +64,31 @@ class CStdioFile {
   // error is never handed on as if it were whole.
   char* ReadString(char* buffer, unsigned limit, std::size_t* length = nullptr, std::size_t* beforeNul = nullptr);
 
+  // The next piece when it is a whole line that ends CR LF, lies in the
+  // block already read and holds no NUL and no Ctrl-Z: takes it and gives
+  // its bytes as the file holds them, the CR LF included; contentLength
+  // receives the number before the CR, at most limit - 2, so that the piece
+  // ReadString would give is those bytes and a LF. The bytes stay in place
+  // until the next ReadString or Close. Null, with nothing taken, for every
+  // other piece, and at the end of the file; ReadString then reads it.
+  //
+  // A line is then looked at where it lies instead of being copied out: a
+  // thread log is nearly all such lines, and a record of them is written
+  // out again just as it was read (see WriteAsRead).
+  const char* ReadCrLfLine(unsigned limit, std::size_t* contentLength);
+
   // Writes every byte before the NUL, each LF as CR LF.
   void WriteString(const char* text);
   // Writes exactly length bytes, each LF as CR LF; NUL bytes included. The
   // failure to write a full block is raised by the WriteString that fills
   // the block after it, or else by WaitForWrites or Close.
   void WriteString(const char* bytes, std::size_t length);
+
+  // Writes exactly length bytes unchanged: text that is already what
+  // WriteString would make of it, such as lines that ReadCrLfLine gave
+  // (each CR LF stays CR LF, and a lone CR stays a lone CR). Failures as for
+  // WriteString.
+  void WriteAsRead(const char* bytes, std::size_t length);
 
   // Waits until every full block has reached the file, and raises the
   // failure of one not raised before. The block being filled stays for

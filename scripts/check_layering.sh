@@ -3,7 +3,8 @@
 #   platform/   includes nothing of filter/, cli/ or app/; its headers name no
 #               system header and no POSIX or Win32 type;
 #   filter/     includes no system header, no Qt, nothing of cli/ or app/;
-#   cli/, app/  include no system header;
+#   cli/, app/  include no system header (app/win32/, the native Windows
+#               dialog, is built on <windows.h> and may);
 # and only platform/ itself includes the headers of platform/posix/ or
 # platform/win32/ (which also refuse to compile anywhere else).
 # Prints every line that breaks a rule and exits non-zero if there is one.
@@ -30,5 +31,5 @@ check "a header of platform/ names a system type" '\b(ssize_t|dev_t|ino_t|off_t|
 check "filter/ includes a system header, Qt or a front end" "#include ($system|<Q|\"(cli|app)/)" filter/*.*
 check "a front end includes a system header" "#include $system" cli/*.* app/*.*
 check "the system's own side of platform/ is included from outside it" \
-  '#include "platform/(posix|win32)/' filter/*.* cli/*.* app/*.*
+  '#include "platform/(posix|win32)/' filter/*.* cli/*.* app/*.* app/win32/*.*
 exit $found

@@ -345,6 +345,35 @@ std::vector<PassCase> PassCases() {
   cases.push_back(
       {"DateAfterNulNoHeader", "1 KEY\n" + nulHeader + h2 + "c\n", {"KEY"}, h2 + "c\n", false, std::nullopt});
   cases.push_back({"NulPieceWrittenWhole", h1 + nulHeader + h2, {"KEY"}, h1 + nulHeader + h2, false, std::nullopt});
+
+  // A row may end in a CR or a LF; the piece a CR LF line gives has a LF
+  // where the file has its CR LF, and no CR.
+  cases.push_back({"KeywordWithLineFeedOnlyAtLineEnd",
+                   h1 + "KEY a\n" + h2 + "b KEY\n" + h3,
+                   {"KEY\n"},
+                   h1 + "KEY a\n" + h3,
+                   false,
+                   std::nullopt});
+  cases.push_back({"KeywordEndingInCrNotInCrLfLine",
+                   "1 2009/10/18\r\nxa\r\n2 2009/10/19\r\nxa\r\r\n3 2009/10/20\r\n",
+                   {"a\r"},
+                   "1 2009/10/18\nxa\n3 2009/10/20\n",
+                   false,
+                   std::nullopt});
+  return cases;
+}
+
+// The cases whose input has no CR, with every line ending CR LF instead:
+// text mode reads the same pieces from them, so the pass must write the same
+// records, though it now looks at most lines where the input holds them.
+std::vector<PassCase> CrLfPassCases() {
+  std::vector<PassCase> cases;
+  for (PassCase& c : PassCases()) {
+    if (c.input.find('\r') != std::string::npos || c.input.find('\n') == std::string::npos) continue;
+    c.name += "InCrLf";
+    c.input = WithCrLf(c.input);
+    cases.push_back(std::move(c));
+  }
   return cases;
 }
 
@@ -380,6 +409,8 @@ TEST_P(FilterRecordsTest, WritesKeptRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, FilterRecordsTest, ::testing::ValuesIn(PassCases()),
+                         [](const auto& testInfo) { return testInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(CrLfEdgeCases, FilterRecordsTest, ::testing::ValuesIn(CrLfPassCases()),
                          [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(FilterRecords, SecondPassStartsAfresh) {

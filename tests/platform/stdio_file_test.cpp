@@ -199,6 +199,75 @@ TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
   }
 }
 
+// Where each piece of c begins in the file, and whether it is a line that
+// ReadCrLfLine may take: one that ends CR LF in the file (its LF the piece's
+// last byte) and holds no NUL.
+struct PieceInFile {
+  std::size_t offset;
+  bool crLfLine;
+};
+
+std::vector<PieceInFile> PiecesInFile(const ReadCase& c) {
+  std::vector<PieceInFile> placed;
+  std::size_t at = 0;
+  for (const std::string& piece : c.pieces) {
+    const std::size_t body = piece.size() - 1;
+    const bool crLf = piece.back() == '\n' && c.input.compare(at + body, 2, "\r\n") == 0;
+    placed.push_back({at, crLf && piece.find('\0') == std::string::npos});
+    at += piece.size() + (crLf ? 1 : 0);
+  }
+  return placed;
+}
+
+TEST_P(ReadStringTest, CrLfLinesTakenInPlaceLeaveThePiecesOfTextMode) {
+  const ReadCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir / "input.txt";
+  WriteFile(path, c.input);
+  const std::vector<PieceInFile> placed = PiecesInFile(c);
+  std::size_t takeable = 0;
+  for (std::size_t i = 1; i < placed.size(); ++i) takeable += placed[i].crLfLine ? 1 : 0;
+
+  for (std::size_t chunk : kChunks) {
+    SCOPED_TRACE(ChunkName(chunk));
+    FaultFileSystem rig;
+    CStdioFile file(FilesFor(chunk, rig));
+    ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
+    std::vector<std::string> pieces;
+    std::size_t taken = 0;
+    std::vector<char> buffer(c.limit, '#');
+    while (pieces.size() < c.pieces.size() + 2) {
+      const std::size_t i = pieces.size();
+      std::size_t content = 0;
+      if (const char* line = file.ReadCrLfLine(c.limit, &content); line != nullptr) {
+        ++taken;
+        ASSERT_LT(i, c.pieces.size());
+        EXPECT_TRUE(placed[i].crLfLine) << "piece " << i << " taken in place";
+        EXPECT_EQ(std::string(line, content + 2), c.input.substr(placed[i].offset, content + 2)) << "piece " << i;
+        pieces.push_back(std::string(line, content) + "\n");
+        continue;
+      }
+      std::size_t length = 0;
+      if (file.ReadString(buffer.data(), c.limit, &length) == nullptr) break;
+      pieces.emplace_back(buffer.data(), length);
+    }
+    EXPECT_EQ(pieces, c.pieces);
+    // The first piece comes before anything is read, and each block read
+    // may cut one line; a file within one block has every other CR LF line
+    // taken.
+    if (chunk == kDefaultChunk && c.input.size() < kReadBufferSize) {
+      EXPECT_EQ(taken, takeable);
+    }
+    if (chunk == kDefaultChunk && takeable > 8) {
+      EXPECT_GT(taken, takeable / 2);
+    }
+    std::size_t content = 0;
+    EXPECT_EQ(file.ReadCrLfLine(c.limit, &content), nullptr) << "at the end";
+    file.Close();
+    EXPECT_EQ(file.ReadCrLfLine(c.limit, &content), nullptr) << "closed";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(TextMode, ReadStringTest, ::testing::ValuesIn(AllReadCases()),
                          [](const auto& p) { return p.param.name; });
 
@@ -310,6 +379,27 @@ TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
     file.Close();
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(ReadFile(path), c.file);
+  }
+}
+
+// What WriteString made of a text goes out unchanged through WriteAsRead,
+// alone and after WriteString in the same blocks.
+TEST_P(WriteStringTest, WriteAsReadPutsOutItsBytesUnchanged) {
+  const WriteCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  for (std::size_t callSize : {std::size_t{0}, std::size_t{3}, kWriteBufferSize - 1}) {
+    SCOPED_TRACE("calls of " + std::to_string(callSize));
+    if (callSize != 0 && callSize < 4 && c.file.size() > kWriteBufferSize) continue;
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
+    file.WriteString(c.text.data(), c.text.size());
+    const std::size_t step = callSize == 0 ? std::max<std::size_t>(c.file.size(), 1) : callSize;
+    for (std::size_t at = 0; at < c.file.size(); at += step) {
+      file.WriteAsRead(c.file.data() + at, std::min(step, c.file.size() - at));
+    }
+    file.Close();
+    EXPECT_EQ(ReadFile(path), c.file + c.file);
   }
 }
 

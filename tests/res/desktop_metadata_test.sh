@@ -4,10 +4,11 @@
 # folder with the file it was given and offers it for plain text, and the
 # metainfo's release is the newest one of debian/changelog.
 #
-#   desktop_metadata_test.sh SOURCE_DIR METAINFO
+#   desktop_metadata_test.sh SOURCE_DIR METAINFO PYTHON
 set -euo pipefail
 src=$(realpath "$1")
 metainfo=$2
+python=$3
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -31,7 +32,7 @@ id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
 grep -q '~/.config/kelvane/' "$metainfo" || fail "the metainfo does not say where kelvane.ini is"
-read -r width height < <(/usr/bin/python3 -c '
+read -r width height < <("$python" -c '
 import struct, sys
 data = open(sys.argv[1], "rb").read(24)
 assert data[:8] == b"\x89PNG\r\n\x1a\n"
