@@ -34,13 +34,24 @@ CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv) {
 }
 
 const char* DialogUsageText() {
+  // The one line that differs is where each system keeps a user's folder
+  // (app/desktop_folder.h, app/win32/desktop_folder.h), and where to read on.
   return "Usage: kelvane [--desktop] [FILE]\n"
          "Opens the dialog; FILE is taken as if it had been dropped on it.\n"
+#ifdef _WIN32
+         "  --desktop  start in %APPDATA%\\kelvane\\, made with a kelvane.ini of\n"
+         "             comment lines on first start\n"
+#else
          "  --desktop  start in ${XDG_CONFIG_HOME:-~/.config}/kelvane/, made with a\n"
          "             kelvane.ini of comment lines on first start\n"
+#endif
          "  --help     show this text and exit\n"
          "  --version  show the version and exit\n"
+#ifdef _WIN32
+         "See readme.txt.\n";
+#else
          "See kelvane(1).\n";
+#endif
 }
 
 std::string DialogVersionText() { return std::string("kelvane ") + kVersionDotted + "\n"; }

@@ -4,6 +4,8 @@
 // ignored, as the second file of a drop is. --desktop starts the dialog in
 // the user's own kelvane folder (see desktop_folder.h), which is how the
 // desktop menu starts it; from a terminal the current directory stays.
+// kelvane.exe takes the same line, read from the system's UTF-16 command
+// line (app/win32/main.cpp); the parsing knows no toolkit and no system.
 #pragma once
 
 #include <string>

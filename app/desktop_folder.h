@@ -5,11 +5,12 @@
 // folder), so the menu entry asks for the user's own folder instead:
 // ${XDG_CONFIG_HOME:-~/.config}/kelvane/. On the first start it is made
 // with a kelvane.ini that holds only comment lines, so that a first run
-// works and removes nothing until keywords are added.
+// works and removes nothing until keywords are added. The Windows dialog
+// has its own in app/win32/desktop_folder.h, the same rules on the
+// system's calls.
 #pragma once
 
 #include <QString>
-#include <string>
 
 namespace kelvane {
 
@@ -17,13 +18,10 @@ namespace kelvane {
 // is an absolute path, otherwise ~/.config.
 QString DesktopFolderPath();
 
-// The bytes of the keyword file written on the first start: comment lines
-// in Shift-JIS with CR LF, like every file the program reads.
-std::string InitialKeywordFileBytes();
-
 // Makes folder (and its parents) when missing, writes kelvane.ini there
-// when no file of that name exists (an existing one is never touched), and
-// makes the folder the current directory. On failure gives false with a
+// (kFirstKeywordFile of kelvane/first_keyword_file.h) when no file of that
+// name exists (an existing one is never touched), and makes the folder the
+// current directory. On failure gives false with a
 // reason in error; the current directory is then unchanged.
 bool EnterDesktopFolder(const QString& folder, QString& error);
 

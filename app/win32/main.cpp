@@ -1,13 +1,57 @@
 // kelvane.exe: the dialog. Drop a text file on it, type keywords one per
 // line, press "実行".
+//   kelvane.exe [--desktop] [FILE]
+// as app/command_line.h tells; the Start-menu shortcut passes --desktop.
 #include <windows.h>
 // After <windows.h>, which it builds on.
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 #include "app/record_filter_app.h"
+#include "app/win32/desktop_folder.h"
+#include "platform/full_path.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  using namespace kelvane;
+  PrepareProcessForFileErrors();
+  // The system's UTF-16 command line, split by its own rules and made UTF-8,
+  // so that a Japanese name arrives whole; the text goes to standard output
+  // and error only where they were handed over (redirected), as a program
+  // of the desktop has no console.
+  PrepareStandardStreams();
+  const std::vector<std::string> arguments = ProgramArguments(0, nullptr);
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  const CCommandLineInfo info = ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data());
+  switch (info.m_action) {
+    case CCommandLineInfo::Action::kHelp:
+      WriteToTerminal(stdout, DialogUsageText());
+      return 0;
+    case CCommandLineInfo::Action::kVersion:
+      WriteToTerminal(stdout, DialogVersionText());
+      return 0;
+    case CCommandLineInfo::Action::kUsageError:
+      WriteToTerminal(stderr, "kelvane: unknown option " + info.m_strError + "\n" + DialogUsageText());
+      return 2;
+    case CCommandLineInfo::Action::kShowDialog:
+      break;
+  }
+
+  // Made absolute before the current directory changes.
+  theApp.m_strFileToOpen = MakeFullPath(info.m_strFileName);
+  if (info.m_bDesktopFolder) {
+    std::string error;
+    if (!EnterDesktopFolder(DesktopFolderPath(), error))
+      WriteToTerminal(stderr, "kelvane: " + error + "; kelvane.ini is looked for in the current directory\n");
+  }
+
   // The controls of the dialog take the desktop's own look (the manifest asks
   // for version 6 of the common controls).
   INITCOMMONCONTROLSEX controls{};
@@ -19,7 +63,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   // InitInstance gives false: the dialog has ended and the process ends
   // with it, with no message loop after it.
-  kelvane::theApp.InitInstance();
+  theApp.InitInstance();
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }

@@ -1,12 +1,18 @@
 ; The Windows installer of kelvane: both programs in one folder under
-; Program Files, a Start-menu shortcut that starts the dialog in a kelvane
-; folder of the user's own (where its kelvane.ini lives), and uninstall.exe,
-; which takes away everything the installer put there.
+; Program Files, a shortcut in every account's Start menu that starts the
+; dialog with --desktop, and uninstall.exe, which takes away everything the
+; installer put there.
+; The installer writes nothing into a user's own folder: kelvane.exe
+; --desktop makes %APPDATA%\kelvane with its kelvane.ini on the first start
+; of each account that runs it (app/win32/desktop_folder.h), so that the
+; account that installs (an administrator, maybe another one) gets no
+; folder it does not use, and every other account gets its own.
 ;
 ;   makensis -DVERSION=1.0.0.1 -DSTAGE=dir -DOUTFILE=setup.exe installer.nsi
 ;
-; STAGE holds kelvane.exe, kelvane-cli.exe, kelvane.ini and the help page
-; help\kelvane.html, which F1 looks for beside kelvane.exe. Silent use:
+; STAGE holds kelvane.exe, kelvane-cli.exe, kelvane.ini (the bytes a first
+; start writes) and the help page help\kelvane.html, which F1 looks for
+; beside kelvane.exe. Silent use:
 ; setup.exe /S [/D=C:\path], uninstall.exe /S.
 Unicode true
 Target amd64-unicode
@@ -42,8 +48,9 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" ""
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Japanese"
 
-; The user's own folder: the dialog reads kelvane.ini from the folder it is
-; started in, and a user can change this one without an administrator.
+; The folder kelvane.exe --desktop makes for the account that runs it: the
+; dialog reads kelvane.ini from the folder it is started in, and a user can
+; change this one without an administrator.
 !define USER_FOLDER "$APPDATA\${PRODUCT}"
 
 Function .onInit
@@ -63,23 +70,23 @@ Section "kelvane"
   SetOutPath "$INSTDIR"
   File "${STAGE}\kelvane.exe"
   File "${STAGE}\kelvane-cli.exe"
-  ; The keyword file a user's folder starts with.
+  ; The keyword file a user's folder starts with, as the uninstaller's
+  ; measure of an unchanged one. It is also what the dialog reads should
+  ; the shortcut's start fail to enter the user's folder: it then stays in
+  ; the shortcut's own folder, this one, and removes nothing.
   File "${STAGE}\kelvane.ini"
   SetOutPath "$INSTDIR\help"
   File "${STAGE}\help\kelvane.html"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; A keyword file of the user's is never replaced.
-  CreateDirectory "${USER_FOLDER}"
-  ${IfNot} ${FileExists} "${USER_FOLDER}\kelvane.ini"
-    CopyFiles /SILENT "$INSTDIR\kelvane.ini" "${USER_FOLDER}\kelvane.ini"
-  ${EndIf}
-
-  ; The shortcut starts in the folder the output path is set to.
-  SetOutPath "${USER_FOLDER}"
-  CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelvane.exe" "" "$INSTDIR\kelvane.exe" 0
-  SetOutPath "$INSTDIR"
+  ; The shortcut starts in the folder the output path is set to, and
+  ; --desktop moves the dialog on into the user's own. It goes into every
+  ; account's Start menu, as the programs are there for every account: an
+  ; administrator who installs for another user is not the one who starts it.
+  SetShellVarContext all
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kelvane.exe" "--desktop" "$INSTDIR\kelvane.exe" 0
+  SetShellVarContext current
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -142,11 +149,14 @@ Function un.SameFile
 FunctionEnd
 
 Section "Uninstall"
-  SetShellVarContext current
+  SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  SetShellVarContext current
 
-  ; The user's keyword file goes only as the installer made it; a changed
-  ; one, and any file the user put beside it, stay.
+  ; The uninstalling account's keyword file goes only as its first start
+  ; made it, the same bytes as the one beside the programs; a changed one,
+  ; and any file the user put beside it, stay. Other accounts' folders are
+  ; theirs, as are all their files on Linux when the package goes.
   ${If} ${FileExists} "${USER_FOLDER}\kelvane.ini"
     !insertmacro SameFile "${USER_FOLDER}\kelvane.ini" "$INSTDIR\kelvane.ini" $0
     ${If} $0 == 1

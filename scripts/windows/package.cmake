@@ -11,17 +11,19 @@ add_custom_command(
           ${KELVANE_VERSION_DOTTED} ${KELVANE_DIST_DIR}
   DEPENDS kelvane kelvane-cli ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
           ${PROJECT_SOURCE_DIR}/res/windows/readme.txt ${PROJECT_SOURCE_DIR}/res/help/kelvane.html
-          ${PROJECT_SOURCE_DIR}/samples/kelvane.ini
+          ${KELVANE_FIRST_KEYWORD_FILE}
           ${PROJECT_SOURCE_DIR}/res/kelvane.ico
   COMMENT "Packing the zip and the installer"
   VERBATIM)
 add_custom_target(kelvane_windows_packages ALL DEPENDS ${KELVANE_ZIP} ${KELVANE_SETUP})
 
 if(KELVANE_BUILD_TESTS)
-  # Installed and uninstalled silently under Wine, the installed
-  # kelvane-cli.exe run once in between.
+  # Installed and uninstalled silently under Wine, the installed kelvane.exe
+  # started once as the shortcut starts it and kelvane-cli.exe run once in
+  # between; the shortcut read by tests/scripts/windows/read_shortcut.py.
   add_test(NAME windows_installer
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/scripts/windows/installer_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/scripts/windows/installer_test.sh ${KELVANE_PYTHON}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR}
                    ${KELVANE_SETUP} ${KELVANE_ZIP})
   set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 LABELS end-to-end)
 endif()

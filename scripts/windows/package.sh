@@ -2,8 +2,8 @@
 # Makes the two Windows downloads from the built programs:
 #   package.sh KELVANE_EXE KELVANE_CLI_EXE VERSION OUT_DIR
 # OUT_DIR/kelvane-VERSION-win64.zip: a folder kelvane-VERSION with both
-# programs, a kelvane.ini of comment lines, a short Japanese readme and the
-# help page F1 opens (help\kelvane.html).
+# programs, the kelvane.ini of comment lines (res/kelvane.ini), a short
+# Japanese readme and the help page F1 opens (help\kelvane.html).
 # OUT_DIR/kelvane-VERSION-setup.exe: the installer (installer.nsi).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,9 +20,12 @@ mkdir "$folder"
 # The programs without their symbols: the downloads are for running them.
 x86_64-w64-mingw32-strip -o "$folder/kelvane.exe" "$kelvane_exe"
 x86_64-w64-mingw32-strip -o "$folder/kelvane-cli.exe" "$cli_exe"
-# The sample keyword file's comment lines, in its own Shift-JIS and CR LF:
-# a keyword file that tells how it is written and drops nothing.
-grep -a '^//' "$root/samples/kelvane.ini" >"$folder/kelvane.ini"
+# The keyword file a user's folder starts with (res/first_keyword_file.cmake),
+# the very bytes kelvane.exe --desktop writes on a first start: comment lines
+# that tell how it is written, so that it drops nothing. In the zip it is
+# read by a kelvane.exe started in its folder; the installer keeps it beside
+# the programs for its uninstaller to compare with.
+cp "$root/res/kelvane.ini" "$folder/kelvane.ini"
 # The readme as Notepad of every Windows version opens it: UTF-8 with a byte
 # order mark, CR LF.
 {

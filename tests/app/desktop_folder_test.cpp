@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "filter/keyword_table.h"
+#include "kelvane/first_keyword_file.h"
 #include "platform/stdio_file.h"
 #include "test_support.h"
 
@@ -71,7 +72,7 @@ TEST(DesktopFolderTest, FollowsXdgConfigHomeOrTheHomeFolder) {
 // The first start's kelvane.ini: every line a comment, so that the file
 // adds no keyword; Shift-JIS with CR LF like the files the program reads.
 TEST(DesktopFolderTest, FirstKeywordFileHoldsOnlyComments) {
-  const std::string bytes = InitialKeywordFileBytes();
+  const std::string bytes(kFirstKeywordFile);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   std::size_t lines = 0;
@@ -160,7 +161,7 @@ TEST_P(EnterDesktopFolderTest, MakesAndEnters) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_FALSE(Exists(folder + "/nowhere.ini"));
   } else {
-    EXPECT_EQ(ReadFile(ini), c.ini ? c.ini : InitialKeywordFileBytes());
+    EXPECT_EQ(ReadFile(ini), c.ini ? c.ini : std::string(kFirstKeywordFile));
   }
 }
 

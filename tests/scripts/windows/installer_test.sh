@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # The installer and the zip under Wine:
-#   installer_test.sh WINE_RUN PREFIX SETUP_EXE ZIP
+#   installer_test.sh PYTHON WINE_RUN PREFIX SETUP_EXE ZIP
 # The zip holds both programs, the comment-only kelvane.ini, the readme and
 # the help page. The setup, run silently into a folder of its own (/S /D=),
-# puts both programs, the help page and uninstall.exe there, a Start-menu
-# shortcut that starts the dialog in the user's kelvane folder, and a
-# kelvane.ini of comment lines in that folder; the installed kelvane-cli.exe
-# filters a log there; the silent uninstall takes away all it put there and
-# nothing of the user's.
+# puts both programs, the help page and uninstall.exe there and a shortcut in
+# every account's Start menu that starts the dialog with --desktop, and
+# nothing into the user's application data. The installed kelvane.exe's first
+# start as the shortcut makes it makes the user's kelvane folder with its
+# kelvane.ini of comment lines; the installed kelvane-cli.exe filters a log
+# there; the silent uninstall takes away all it put there and nothing of the
+# user's: the first start's kelvane.ini goes as it was made, a changed one
+# stays. Install, first start and uninstall run once for each of the two.
 set -euo pipefail
-wine_run=$(realpath "$1")
-prefix=$2
-setup=$(realpath "$3")
-zip_file=$(realpath "$4")
+python=$1
+wine_run=$(realpath "$2")
+prefix=$3
+setup=$(realpath "$4")
+zip_file=$(realpath "$5")
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 
 work=$(mktemp -d)
-install= user_folder=
+install= user_folder= shortcut=
 cleanup() {
   [[ -n $install ]] && rm -rf "$install"
+  [[ -n $shortcut ]] && rm -f "$shortcut"
   [[ -n $user_folder ]] && rm -rf "$user_folder"
   rm -rf "$work"
 }
@@ -33,9 +38,9 @@ run_wine() { "$wine_run" "$prefix" "$@"; }
 run_wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1 ||
   fail "cannot turn off Wine's menu builder"
 
-comments=$work/comments.ini
-grep -a '^//' "$root/samples/kelvane.ini" >"$comments"
-[[ -s $comments ]] || fail "the sample keyword file has no comment lines"
+# The bytes of every first kelvane.ini (res/first_keyword_file.cmake).
+comments=$root/res/kelvane.ini
+[[ -s $comments ]] || fail "no first keyword file"
 
 # The zip.
 unzip -q "$zip_file" -d "$work/zip"
@@ -54,50 +59,88 @@ appdata_win=$(run_wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 appdata=$(run_wine winepath -u "$appdata_win" 2>/dev/null | tr -d '\r')
 [[ -d $appdata ]] || fail "no application data folder in the prefix: $appdata_win"
 user_folder=$appdata/kelvane
-shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/kelvane.lnk"
+# The Start menu of every account.
+programdata_win=$(run_wine cmd /c echo %ProgramData% 2>/dev/null | tr -d '\r')
+programdata=$(run_wine winepath -u "$programdata_win" 2>/dev/null | tr -d '\r')
+[[ -d $programdata ]] || fail "no folder for every account's data in the prefix: $programdata_win"
+shortcut="$programdata/Microsoft/Windows/Start Menu/Programs/kelvane.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\kelvane'
-# What an earlier run that failed half-way may have left.
-rm -rf "$user_folder"
 
-# A folder of this run's own, without spaces (NSIS takes /D= as the rest of
-# the command line).
-name=kelvane-installer-test-$$-$RANDOM
-install_win="C:\\$name"
-install=$prefix/drive_c/$name
-run_wine "$setup" /S "/D=$install_win" || fail "setup exited with $?"
-for f in kelvane.exe kelvane-cli.exe kelvane.ini help/kelvane.html uninstall.exe; do
-  [[ -f $install/$f ]] || fail "$f is not in the install folder"
-done
-cmp "$root/res/help/kelvane.html" "$install/help/kelvane.html" || fail "the installed help page is not res/help's"
-cmp "$work/zip/$version/kelvane.exe" "$install/kelvane.exe" || fail "the installed kelvane.exe is not the zip's"
-cmp "$comments" "$user_folder/kelvane.ini" || fail "the user's kelvane.ini is not the comment lines"
-[[ -f $shortcut ]] || fail "no Start-menu shortcut"
-lnk_strings=$(strings -el "$shortcut")
-grep -qF "$install_win\\kelvane.exe" <<<"$lnk_strings" || fail "the shortcut does not start kelvane.exe: $lnk_strings"
-grep -qF "$appdata_win\\kelvane" <<<"$lnk_strings" || fail "the shortcut does not start in the user's folder: $lnk_strings"
-run_wine reg query "$key" >/dev/null 2>&1 || fail "no uninstall entry"
+# What the user's application data holds: the install must add nothing to it.
+appdata_listing() { (cd "$appdata" && find . -print | sort); }
 
-# The installed command line, once, in the user's folder with its keyword
-# file: a Japanese keyword against the Shift-JIS sample.
-cp "$root/samples/thread.txt" "$user_folder/"
-(cd "$user_folder" && run_wine "$install_win\\kelvane-cli.exe" -y -k 宣伝 thread.txt >"$work/cli.out" 2>"$work/cli.err") ||
-  fail "kelvane-cli.exe: $(cat "$work/cli.err")"
-grep -q '編集が終了しました。' "$work/cli.out" || fail "kelvane-cli.exe said: $(cat "$work/cli.out")"
-[[ -s $user_folder/threadJ.txt ]] || fail "kelvane-cli.exe wrote no output"
-keyword=$(printf '宣伝' | iconv -f UTF-8 -t CP932)
-grep -q "$keyword" "$user_folder/thread.txt" || fail "the sample holds no 宣伝"
-! grep -q "$keyword" "$user_folder/threadJ.txt" || fail "a record with 宣伝 was kept"
+# One install, first start and uninstall:
+#   round NAME EDIT
+# EDIT is what the user does to the first start's kelvane.ini before the
+# uninstall: "keep" leaves it as it was made (the uninstall takes it), "change"
+# adds a keyword (the uninstall leaves it).
+round() {
+  local name=$1 edit=$2
+  # A folder of this run's own, without spaces (NSIS takes /D= as the rest
+  # of the command line).
+  local dir=kelvane-installer-test-$$-$RANDOM
+  install_win="C:\\$dir"
+  install=$prefix/drive_c/$dir
+  rm -rf "$user_folder"
+  appdata_listing >"$work/appdata.before"
+  run_wine "$setup" /S "/D=$install_win" || fail "$name: setup exited with $?"
+  for f in kelvane.exe kelvane-cli.exe kelvane.ini help/kelvane.html uninstall.exe; do
+    [[ -f $install/$f ]] || fail "$name: $f is not in the install folder"
+  done
+  cmp "$root/res/help/kelvane.html" "$install/help/kelvane.html" || fail "$name: the installed help page is not res/help's"
+  cmp "$work/zip/$version/kelvane.exe" "$install/kelvane.exe" || fail "$name: the installed kelvane.exe is not the zip's"
+  cmp "$comments" "$install/kelvane.ini" || fail "$name: the installed kelvane.ini is not the first one"
+  appdata_listing | diff "$work/appdata.before" - >&2 || fail "$name: the install changed the application data"
+  [[ -f $shortcut ]] || fail "$name: no Start-menu shortcut"
+  # What the link starts, and with what, in which folder.
+  local link
+  link=$("$python" "$root/tests/scripts/windows/read_shortcut.py" "$shortcut") || fail "$name: cannot read the shortcut"
+  grep -qxF "target=$install_win\\kelvane.exe" <<<"$link" || fail "$name: the shortcut does not start kelvane.exe: $link"
+  grep -qxF "arguments=--desktop" <<<"$link" || fail "$name: the shortcut does not pass --desktop alone: $link"
+  grep -qxF "working_dir=$install_win" <<<"$link" || fail "$name: the shortcut does not start in the install folder: $link"
+  run_wine reg query "$key" >/dev/null 2>&1 || fail "$name: no uninstall entry"
 
-# The silent uninstall runs from a copy of itself and returns at once: wait
-# for the folder to go.
-run_wine "$install_win\\uninstall.exe" /S || fail "uninstall exited with $?"
-for _ in $(seq 300); do
-  [[ -e $install ]] || break
-  sleep 0.1
-done
-[[ ! -e $install ]] || fail "the install folder is still there: $(cd "$install" && find . -mindepth 1 | sort | tr '\n' ' ')"
-[[ ! -e $shortcut ]] || fail "the shortcut is still there"
-! run_wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry is still there"
-[[ ! -e $user_folder/kelvane.ini ]] || fail "the keyword file the installer made is still there"
-[[ -f $user_folder/thread.txt && -f $user_folder/threadJ.txt ]] || fail "the uninstall took the user's files"
-echo "ok: zip; installed, kelvane-cli.exe ran, uninstalled"
+  # The first start, as the shortcut starts it. Without a display (none is
+  # handed to it) the dialog cannot open and the program ends once it has
+  # entered the user's folder.
+  (cd "$install" && DISPLAY= timeout 60 "$wine_run" "$prefix" "$install_win\\kelvane.exe" --desktop \
+    >"$work/first.out" 2>"$work/first.err") || fail "$name: the first start ended with $?: $(cat "$work/first.err")"
+  cmp "$comments" "$user_folder/kelvane.ini" || fail "$name: the first start made no first kelvane.ini"
+
+  # The installed command line, once, in the user's folder with its keyword
+  # file: a Japanese keyword against the Shift-JIS sample.
+  cp "$root/samples/thread.txt" "$user_folder/"
+  (cd "$user_folder" && run_wine "$install_win\\kelvane-cli.exe" -y -k 宣伝 thread.txt >"$work/cli.out" 2>"$work/cli.err") ||
+    fail "$name: kelvane-cli.exe: $(cat "$work/cli.err")"
+  grep -q '編集が終了しました。' "$work/cli.out" || fail "$name: kelvane-cli.exe said: $(cat "$work/cli.out")"
+  [[ -s $user_folder/threadJ.txt ]] || fail "$name: kelvane-cli.exe wrote no output"
+  local keyword
+  keyword=$(printf '宣伝' | iconv -f UTF-8 -t CP932)
+  grep -q "$keyword" "$user_folder/thread.txt" || fail "$name: the sample holds no 宣伝"
+  ! grep -q "$keyword" "$user_folder/threadJ.txt" || fail "$name: a record with 宣伝 was kept"
+
+  [[ $edit == change ]] && printf 'spam\r\n' >>"$user_folder/kelvane.ini"
+  cp "$user_folder/kelvane.ini" "$work/ini.before"
+
+  # The silent uninstall runs from a copy of itself and returns at once: wait
+  # for the folder to go.
+  run_wine "$install_win\\uninstall.exe" /S || fail "$name: uninstall exited with $?"
+  for _ in $(seq 300); do
+    [[ -e $install ]] || break
+    sleep 0.1
+  done
+  [[ ! -e $install ]] || fail "$name: the install folder is still there: $(cd "$install" && find . -mindepth 1 | sort | tr '\n' ' ')"
+  install=
+  [[ ! -e $shortcut ]] || fail "$name: the shortcut is still there"
+  ! run_wine reg query "$key" >/dev/null 2>&1 || fail "$name: the uninstall entry is still there"
+  if [[ $edit == keep ]]; then
+    [[ ! -e $user_folder/kelvane.ini ]] || fail "$name: the first start's kelvane.ini is still there"
+  else
+    cmp "$work/ini.before" "$user_folder/kelvane.ini" || fail "$name: the uninstall took or changed the user's kelvane.ini"
+  fi
+  [[ -f $user_folder/thread.txt && -f $user_folder/threadJ.txt ]] || fail "$name: the uninstall took the user's files"
+}
+
+round unchanged_ini_goes keep
+round changed_ini_stays change
+echo "ok: zip; installed, nothing in the user's folder, first start made it, kelvane-cli.exe ran, uninstalled (twice)"
