@@ -243,12 +243,15 @@ def main():
         value = medians[(name, k, "kelvane-cli")] / medians[(name, k, peer)]
         goals.append((f"{name}/{k} kw: kelvane-cli / {peer} <= {most}", value, value <= most))
     rss_k = [rss[(n, k, "kelvane-cli")] for n, _ in SIZES for k in KEYWORDS]
+    # Growth with the input, for each keyword set: a larger table of
+    # keywords may take a few pages more, whatever the input.
+    growth = max(abs(rss[(SIZES[-1][0], k, "kelvane-cli")] - rss[(SIZES[0][0], k, "kelvane-cli")])
+                 for k in KEYWORDS)
     peak_mib, growth_mib = memory_bound()
     goals += [
         ("callgrind 100 kw / 1 kw <= 1.3", ir100 / ir1, ir100 / ir1 <= 1.3),
         (f"peak RSS <= {peak_mib:g} MiB (largest, MiB)", max(rss_k), max(rss_k) <= peak_mib),
-        (f"peak RSS 10MB vs 200MB (difference, MiB) <= {growth_mib:g}", max(rss_k) - min(rss_k),
-         max(rss_k) - min(rss_k) <= growth_mib),
+        (f"peak RSS 10MB vs 200MB (difference, MiB) <= {growth_mib:g}", growth, growth <= growth_mib),
     ]
     print("goals:")
     for text, value, met in goals:
