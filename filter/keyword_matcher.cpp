@@ -75,6 +75,25 @@ int Commonness(unsigned char c) {
   return false;
 }
 
+// Whether the rest of a row, after its first four bytes, follows them at
+// start. Out of line, for the same reason as RowThrough; it runs only when
+// the four bytes agree.
+[[gnu::noinline]] bool RestThrough(const KeywordMatcher& m, const KeywordMatcher::Entry& entry, const char* text,
+                                   std::size_t start) {
+  return std::memcmp(text + start + 4, m.rows[entry.row] + 4, entry.length - 4u) == 0;
+}
+
+// Whether a row that has the marked pair v occurs where the scan met it, at
+// position i. The one row of a pair that no other has is compared here.
+inline bool SeenAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length, std::size_t i) {
+  const KeywordMatcher::Entry& entry = m.entries[m.first[v]];
+  if (entry.alone == 0) return RowThrough(m, v, text, length, i);
+  if (entry.offset > i || i + entry.tail > length) return false;
+  const std::size_t start = i - entry.offset;
+  if (LoadWord(text + start) != entry.head) return false;
+  return RestThrough(m, entry, text, start);
+}
+
 // Whether one of the few rows occurs with its chosen pair at offset i of the
 // text.
 bool FewRowAt(const KeywordMatcher& m, const char* text, std::size_t length, std::size_t i) {
@@ -156,17 +175,17 @@ bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t leng
       const std::size_t v2 = LoadPair(at + 2 * Stride);
       const std::size_t v3 = LoadPair(at + 3 * Stride);
       if (!(IsMarked(m, v0) || IsMarked(m, v1) || IsMarked(m, v2) || IsMarked(m, v3))) continue;
-      if ((IsMarked(m, v0) && RowThrough(m, v0, piece, length, i)) ||
-          (IsMarked(m, v1) && RowThrough(m, v1, piece, length, i + Stride)) ||
-          (IsMarked(m, v2) && RowThrough(m, v2, piece, length, i + 2 * Stride)) ||
-          (IsMarked(m, v3) && RowThrough(m, v3, piece, length, i + 3 * Stride))) {
+      if ((IsMarked(m, v0) && SeenAt(m, v0, piece, length, i)) ||
+          (IsMarked(m, v1) && SeenAt(m, v1, piece, length, i + Stride)) ||
+          (IsMarked(m, v2) && SeenAt(m, v2, piece, length, i + 2 * Stride)) ||
+          (IsMarked(m, v3) && SeenAt(m, v3, piece, length, i + 3 * Stride))) {
         return true;
       }
     }
   }
   for (; i + 1 < length; i += Stride) {
     const std::size_t v = LoadPair(text + i);
-    if (IsMarked(m, v) && RowThrough(m, v, piece, length, i)) return true;
+    if (IsMarked(m, v) && SeenAt(m, v, piece, length, i)) return true;
   }
   return false;
 }
@@ -199,7 +218,12 @@ int32_t CopyRows(KeywordMatcher& m, const KeywordTable& table) {
 KeywordMatcher::Entry MakeEntry(const KeywordMatcher& m, int16_t next, int32_t row, int32_t offset) {
   static_assert(kKeywordRowSize <= 256 && kKeywordRows <= 256, "a row's length and number fit a byte");
   const int32_t n = m.lengths[row];
-  return {next, static_cast<uint8_t>(row), static_cast<uint8_t>(offset), static_cast<uint8_t>(n),
+  return {next,
+          static_cast<uint8_t>(row),
+          static_cast<uint8_t>(offset),
+          static_cast<uint8_t>(n),
+          static_cast<uint8_t>(n - offset),
+          0,
           n >= 4 ? LoadWord(m.rows[row]) : 0};
 }
 
@@ -286,6 +310,13 @@ void BuildPairTable(KeywordMatcher& m, int32_t stride) {
       m.first[v] = static_cast<int16_t>(used);
       ++used;
     }
+  }
+  // The entry of a pair that no other entry has, of a row of four bytes or
+  // more, is compared by the scan itself.
+  for (int32_t e = 0; e < used; ++e) {
+    KeywordMatcher::Entry& entry = m.entries[e];
+    const std::size_t v = LoadPair(reinterpret_cast<const unsigned char*>(m.rows[entry.row]) + entry.offset);
+    entry.alone = m.first[v] == e && entry.next < 0 && entry.length >= 4 ? 1 : 0;
   }
 }
 

@@ -15,6 +15,8 @@
 // window of s pairs (the one its fellow rows and a thread log's common bytes
 // share least) in a table of all 65536 pairs; only where a visited pair is
 // marked are the rows that hold it compared, their first four bytes first.
+// A pair that only one row of four bytes or more has is compared in place
+// by the scan; the other marked pairs send it to walk their entries.
 // For m of 1 the same is done with each row's first byte at every offset.
 // A table of a few rows of 2 bytes or more is searched for one pair of each
 // row at every offset, which wide compares do faster than the look-ups.
@@ -56,6 +58,8 @@ struct KeywordMatcher {
     uint8_t row;
     uint8_t offset;
     uint8_t length;
+    uint8_t tail;   // the row's bytes from the pair (or byte) on
+    uint8_t alone;  // kPairTable: 1 when no other entry has the pair and the row has four bytes
     uint32_t head;  // the first four bytes, when the row has four
   };
 
