@@ -161,25 +161,20 @@ bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) 
 template <std::size_t Stride>
 bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t length) {
   const auto* text = reinterpret_cast<const unsigned char*>(piece);
-  // Every pair at a visited offset lies wholly inside the piece. Four
-  // offsets per round while four remain, since nearly every look-up misses
+  // Every pair at a visited offset lies wholly inside the piece. Eight
+  // offsets per round while eight remain, since nearly every look-up misses
   // and the loop's own bookkeeping would otherwise cost as much as they do.
   // The look-ups stay separate branches: a table of 64 KiB is larger than
   // the first level cache, and a predicted miss lets the next load start.
+  constexpr std::size_t kRound = 8;
   std::size_t i = 0;
-  if (length > 3 * Stride + 1) {
-    for (const std::size_t end = length - 3 * Stride - 1; i < end; i += 4 * Stride) {
+  if (length > (kRound - 1) * Stride + 1) {
+    for (const std::size_t end = length - (kRound - 1) * Stride - 1; i < end; i += kRound * Stride) {
       const unsigned char* at = text + i;
-      const std::size_t v0 = LoadPair(at);
-      const std::size_t v1 = LoadPair(at + Stride);
-      const std::size_t v2 = LoadPair(at + 2 * Stride);
-      const std::size_t v3 = LoadPair(at + 3 * Stride);
-      if (!(IsMarked(m, v0) || IsMarked(m, v1) || IsMarked(m, v2) || IsMarked(m, v3))) continue;
-      if ((IsMarked(m, v0) && SeenAt(m, v0, piece, length, i)) ||
-          (IsMarked(m, v1) && SeenAt(m, v1, piece, length, i + Stride)) ||
-          (IsMarked(m, v2) && SeenAt(m, v2, piece, length, i + 2 * Stride)) ||
-          (IsMarked(m, v3) && SeenAt(m, v3, piece, length, i + 3 * Stride))) {
-        return true;
+#pragma GCC unroll 8
+      for (std::size_t k = 0; k < kRound; ++k) {
+        const std::size_t v = LoadPair(at + k * Stride);
+        if (IsMarked(m, v) && SeenAt(m, v, piece, length, i + k * Stride)) return true;
       }
     }
   }
