@@ -189,6 +189,75 @@ TEST(KeywordMatcher, WorstTableOfLongestRows) {
   EXPECT_FALSE(PieceHoldsKeyword(*matcher, miss.c_str(), miss.size()));
 }
 
+// Tables of the pair table, each row of which is put at every place of
+// pieces of every length up to a few rounds of the scan's widest stride:
+// whole, cut by the piece's start or end, and with its last byte changed.
+// A piece is held in storage of its own length, so that a look before its
+// start or past its end is caught.
+struct PlacedTable {
+  const char* name;
+  std::vector<std::string> rows;
+};
+
+const PlacedTable kPlacedTables[] = {
+    // Every pair marked by one row alone; a row of four bytes is its head.
+    {"PairsOfOneRowEach", {"ABCD", "EFGH", "IJKL", "MNOP", "QRSTUVWXYZ"}},
+    // Pairs shared by rows, a pair twice in one row's window, and a row
+    // whose first four bytes are another's.
+    {"SharedPairs", {"ABCD", "BCDE", "xABy", "ABAB", "ABCDEFG", "CDEF"}},
+    // Rows of two and three bytes beside one that has pairs of its own.
+    {"ShortRows", {"ab", "cde", "fgh", "ijk", "lm", "nopq"}},
+    // The widest stride, rows that share their first four bytes.
+    {"LongRows", {"abcdefghi", "abcdefghX", "jklmnopqrs", "tuvwxyz0123", "456789ABCDEF", "GHIJKLMNOPQRSTUV"}},
+};
+
+class KeywordMatcherPlaced : public ::testing::TestWithParam<PlacedTable> {};
+
+TEST_P(KeywordMatcherPlaced, AnswersLikeFindKeywordAtEveryPlace) {
+  const PlacedTable& c = GetParam();
+  auto table = std::make_unique<KeywordTable>();
+  table->count = 0;
+  for (const std::string& row : c.rows) AddRow(*table, row);
+  auto matcher = std::make_unique<KeywordMatcher>();
+  BuildKeywordMatcher(*matcher, *table);
+  ASSERT_EQ(matcher->strategy, MatchStrategy::kPairTable);
+  constexpr std::size_t kLongest = 3 * 8 * kMatcherStride + 4;
+  int64_t holds = 0;
+  int64_t tried = 0;
+  const auto expectLikeFindKeyword = [&](const std::string& piece, bool whole) {
+    const auto stored = std::make_unique<char[]>(piece.size());
+    std::memcpy(stored.get(), piece.data(), piece.size());
+    const bool expected = EveryPairHolds(*table, piece.c_str());
+    if (whole) {
+      EXPECT_TRUE(expected) << "the case itself is wrong: " << piece;
+    }
+    EXPECT_EQ(PieceHoldsKeyword(*matcher, stored.get(), piece.size()), expected) << "piece \"" << piece << '"';
+    holds += expected ? 1 : 0;
+    ++tried;
+  };
+  for (const std::string& row : c.rows) {
+    std::string changed = row;
+    changed.back() = '.';
+    for (std::size_t length = row.size(); length <= kLongest; ++length) {
+      for (std::size_t at = 0; at + row.size() <= length; ++at) {
+        const std::string before(at, '.');
+        const std::string after(length - at - row.size(), '.');
+        expectLikeFindKeyword(before + row + after, true);
+        expectLikeFindKeyword(before + changed + after, false);
+      }
+      // Cut by the piece's start and by its end.
+      const std::string fill(length - row.size() + 1, '.');
+      expectLikeFindKeyword(row.substr(1) + fill, false);
+      expectLikeFindKeyword(fill + row.substr(0, row.size() - 1), false);
+    }
+  }
+  // Near misses must be among the pieces, not only rows.
+  EXPECT_LT(holds, tried - tried / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, KeywordMatcherPlaced, ::testing::ValuesIn(kPlacedTables),
+                         kelvane::testing::CaseName());
+
 // ---------------------------------------------------------------------------
 // Whole passes
 
