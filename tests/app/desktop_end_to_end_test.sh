@@ -137,10 +137,7 @@ printf 'intro\r\n2009/10/18 first\r\nspam here\r\n2009/10/20 last\r\nspam but la
 finish
 # Under a window manager the whole frame, title bar included, is centred on
 # the work area, once the frame is known.
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  fail "the window manager did not start: $(cat "$work/openbox.log")"
+start_openbox || fail "the window manager did not start: $(cat "$work/openbox.log")"
 start "$work/terminal"
 frame_centred() {
   local extents l r t b x y w h area ax ay aw ah

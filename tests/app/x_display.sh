@@ -1,6 +1,7 @@
 # What the tests that show windows on a real X server share. Sourced by them
 # once they have made their folder $work and defined fail, which reports and
-# exits; their cleanup stops the server by the pid left in xvfb_pid.
+# exits; their cleanup stops the server by the pid left in xvfb_pid, and
+# the window manager by the one in wm_pid.
 
 # Waits until the command succeeds, at most $1 tenths of a second.
 wait_for() {
@@ -24,4 +25,12 @@ start_xvfb() {
   export DISPLAY=:$(head -n1 "$work/display")
   wait_for 100 xdpyinfo || fail "display $DISPLAY does not answer"
   unset WAYLAND_DISPLAY
+}
+
+# openbox on the display, without session management. Gives false when it
+# has not taken the screen within ten seconds; its log is $work/openbox.log.
+start_openbox() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }

@@ -66,10 +66,7 @@ done
 start_xvfb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  fail "openbox did not start"
+start_openbox || fail "openbox did not start"
 
 # Wine in the prefix, its server and desktop started anew on this display
 # (a desktop started without one would have none).

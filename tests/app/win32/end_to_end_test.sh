@@ -59,10 +59,7 @@ done
 start_xvfb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  fail "openbox did not start"
+start_openbox || fail "openbox did not start"
 
 # The window's place on the screen and size, as the X server has them; under
 # a reparenting window manager xdotool gives the frame's offset instead.

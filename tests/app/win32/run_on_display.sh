@@ -20,9 +20,7 @@ fail() {
 }
 source "$(dirname "$(realpath "$0")")/../x_display.sh"
 start_xvfb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || true
+start_openbox || true
 status=0
 "$@" || status=$?
 exit "$status"
