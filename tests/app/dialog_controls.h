@@ -2,7 +2,9 @@
 // carry as object names, as a tool outside the dialog would find them.
 #pragma once
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <stdexcept>
 #include <string>
@@ -22,5 +24,13 @@ Control& FindControl(const QWidget& dialog, const char* name) {
 inline CStatusLine& StatusLineOf(const QWidget& dialog) { return FindControl<CStatusLine>(dialog, "IDC_STATUS"); }
 inline CKeywordEdit& KeywordBoxOf(const QWidget& dialog) { return FindControl<CKeywordEdit>(dialog, "IDC_KEYWORDS"); }
 inline QPushButton& RunButtonOf(const QWidget& dialog) { return FindControl<QPushButton>(dialog, "IDC_RUN"); }
+
+// Shows the dialog as the active window, where keys reach it; false if it is
+// never exposed.
+inline bool ShowActive(QWidget& dialog) {
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  return QTest::qWaitForWindowExposed(&dialog);
+}
 
 }  // namespace kelvane

@@ -155,9 +155,7 @@ class DialogHostileTest : public ::testing::TestWithParam<HostileCase> {
   void SetUp() override {
     g_droppedPath.clear();
     m_dlg = std::make_unique<CRecordFilterDlg>();
-    m_dlg->show();
-    QApplication::setActiveWindow(m_dlg.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    ASSERT_TRUE(ShowActive(*m_dlg));
   }
   void TearDown() override {
     m_dlg.reset();

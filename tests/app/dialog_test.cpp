@@ -130,9 +130,7 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     g_droppedPath.clear();
     m_dlg = std::make_unique<CRecordFilterDlg>(nullptr, m_files);
-    m_dlg->show();
-    QApplication::setActiveWindow(m_dlg.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    ASSERT_TRUE(ShowActive(*m_dlg));
     m_input = m_dir / "thread.txt";
     m_output = m_dir / "threadJ.txt";
   }

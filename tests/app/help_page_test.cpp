@@ -17,6 +17,7 @@
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
 #include "app/record_filter_dlg.h"
+#include "dialog_controls.h"
 
 namespace kelvane {
 namespace {
@@ -40,9 +41,7 @@ class HelpPageTest : public ::testing::Test {
     // would beside the dialog.
     ASSERT_TRUE(QFileInfo(InstalledPage()).isFile()) << InstalledPage().toStdString();
     m_dlg = std::make_unique<CRecordFilterDlg>();
-    m_dlg->show();
-    QApplication::setActiveWindow(m_dlg.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    ASSERT_TRUE(ShowActive(*m_dlg));
   }
   void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
@@ -83,7 +82,7 @@ TEST_F(HelpPageTest, OpensThePageInTheViewer) {
 
 TEST_F(HelpPageTest, WithoutAViewerAnInformationBoxNamesThePage) {
   // The offscreen platform has no viewer: opening the page fails.
-  const auto boxes = PressF1(m_dlg->findChild<QWidget*>(QStringLiteral("IDC_KEYWORDS")));
+  const auto boxes = PressF1(&KeywordBoxOf(*m_dlg));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0].first.contains(InstalledPage())) << boxes[0].first.toStdString();
   EXPECT_EQ(boxes[0].second, QMessageBox::Information);

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include "app/record_filter_app.h"
 #include "app/record_filter_dlg.h"
 #include "app/translations.h"
+#include "dialog_controls.h"
 #include "filter/status_text.h"
 #include "test_support.h"
 
@@ -24,11 +24,8 @@ class KeywordBoxTest : public ::testing::Test {
   void SetUp() override {
     g_droppedPath.clear();
     m_dlg = std::make_unique<CRecordFilterDlg>();
-    m_dlg->show();
-    QApplication::setActiveWindow(m_dlg.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
-    m_box = m_dlg->findChild<QPlainTextEdit*>(QStringLiteral("IDC_KEYWORDS"));
-    ASSERT_NE(m_box, nullptr);
+    ASSERT_TRUE(ShowActive(*m_dlg));
+    m_box = &KeywordBoxOf(*m_dlg);
     m_box->setFocus(Qt::OtherFocusReason);
   }
   std::unique_ptr<CRecordFilterDlg> m_dlg;
@@ -56,7 +53,7 @@ TEST_F(KeywordBoxTest, EnterWithCtrlBreaksTheLine) {
     EXPECT_EQ(m_dlg->GetKeywordText(), "spam\r\njunk");
     EXPECT_TRUE(m_dlg->isVisible());
     // No run started: nothing was dropped, and a run would have said so.
-    EXPECT_EQ(m_dlg->findChild<QLabel*>(QStringLiteral("IDC_STATUS"))->text(), QString::fromUtf8(kStatusDropFile));
+    EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(kStatusDropFile));
   }
 }
 

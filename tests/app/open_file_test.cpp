@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QTest>
 #include <memory>
 
 #include "app/record_filter_app.h"
 #include "app/record_filter_dlg.h"
+#include "dialog_controls.h"
 #include "filter/status_text.h"
 #include "test_support.h"
 
@@ -56,16 +55,13 @@ TEST_P(OpenFileTest, StartsAsIfDroppedAndRuns) {
   auto dlg = std::make_unique<CRecordFilterDlg>();
   dlg->OpenDocumentFile(c.relative ? std::string(c.folder) + "/" + c.file : input);
   EXPECT_EQ(g_droppedPath, input);
-  auto* status = dlg->findChild<QLabel*>(QStringLiteral("IDC_STATUS"));
-  ASSERT_NE(status, nullptr);
+  const CStatusLine* const status = &StatusLineOf(*dlg);
   EXPECT_EQ(status->text(), QString::fromUtf8(kStatusDropped));
 
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
   EXPECT_EQ(status->text(), QString::fromUtf8(kStatusDropped));
-  auto* run = dlg->findChild<QPushButton*>(QStringLiteral("IDC_RUN"));
-  ASSERT_NE(run, nullptr);
-  QTest::mouseClick(run, Qt::LeftButton);
+  QTest::mouseClick(&RunButtonOf(*dlg), Qt::LeftButton);
   EXPECT_EQ(status->text(), QString::fromUtf8(kStatusFinished));
   const std::string output = input.substr(0, input.size() - 4) + "J.txt";
   EXPECT_EQ(ReadFile(output), "intro\r\n2009/10/19 last\r\nlast spam\r\n");
