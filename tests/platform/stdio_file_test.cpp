@@ -220,14 +220,21 @@ std::vector<PieceInFile> PiecesInFile(const ReadCase& c) {
   return placed;
 }
 
+// How many pieces after the first ReadCrLfLine may take (the first comes
+// before anything is read).
+std::size_t TakeableLines(const std::vector<PieceInFile>& placed) {
+  std::size_t takeable = 0;
+  for (std::size_t i = 1; i < placed.size(); ++i) takeable += placed[i].crLfLine ? 1 : 0;
+  return takeable;
+}
+
 TEST_P(ReadStringTest, CrLfLinesTakenInPlaceLeaveThePiecesOfTextMode) {
   const ReadCase& c = GetParam();
   TempDir dir;
   const std::string path = dir / "input.txt";
   WriteFile(path, c.input);
   const std::vector<PieceInFile> placed = PiecesInFile(c);
-  std::size_t takeable = 0;
-  for (std::size_t i = 1; i < placed.size(); ++i) takeable += placed[i].crLfLine ? 1 : 0;
+  const std::size_t takeable = TakeableLines(placed);
 
   for (std::size_t chunk : kChunks) {
     SCOPED_TRACE(ChunkName(chunk));
@@ -280,8 +287,7 @@ TEST_P(ReadStringTest, SkippedRunsOfCrLfLinesLeaveThePiecesOfTextMode) {
   const std::vector<PieceInFile> placed = PiecesInFile(c);
   // The bytes of piece i in the file.
   const auto bytesOf = [&](std::size_t i) { return c.pieces[i].size() + (placed[i].crLfLine ? 1 : 0); };
-  std::size_t takeable = 0;
-  for (std::size_t i = 1; i < placed.size(); ++i) takeable += placed[i].crLfLine ? 1 : 0;
+  const std::size_t takeable = TakeableLines(placed);
 
   for (std::size_t chunk : kChunks) {
     SCOPED_TRACE(ChunkName(chunk));
