@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """Draws the application icon IDR_MAINFRAME and writes it as res/kelvane.ico
 (two images: 32 x 32 in 16 colours with a transparency mask, 16 x 16 in 16
-colours, fully opaque) and as PNG files for the desktop's icon theme.
+colours, fully opaque) and as the files of the desktop's icon theme: PNG
+images of 16, 32, 48, 64, 128 and 256 pixels and a scalable SVG.
 
 Everything is drawn from the pixel maps below, so running the script again
-gives the same bytes: `res/make_icon.py res/`.
+gives the same bytes: `res/make_icon.py res/`. The larger images are the
+32 x 32 map: each of its pixels a square of 2, 4 or 8 pixels, and at 48 a
+square of one and a half, whose edges take the mean of the pixels they
+cover; the SVG draws each of its rows as rectangles of one colour.
 """
 import struct
 import sys
@@ -127,16 +131,52 @@ def write_ico(path, images):
         f.write(out)
 
 
-def write_png(path, pixels):
-    size = len(pixels)
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for index in row:
-            if index is None:
-                raw += b'\0\0\0\0'
+def rgba(pixels):
+    """The map as rows of (R, G, B, A) tuples."""
+    return [[(0, 0, 0, 0) if index is None else PALETTE[index] + (255,) for index in row]
+            for row in pixels]
+
+
+def scaled(image, size):
+    """The RGBA rows scaled to SIZE: each target pixel is the mean of the
+    source area it covers, weighted by alpha, so that the transparent
+    outside lends no colour to the edge."""
+    source = len(image)
+    scale = source / size
+    out = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            sums = [0.0, 0.0, 0.0, 0.0]
+            y0, y1 = y * scale, (y + 1) * scale
+            x0, x1 = x * scale, (x + 1) * scale
+            for sy in range(int(y0), min(source, int(-(-y1 // 1)))):
+                wy = min(y1, sy + 1) - max(y0, sy)
+                for sx in range(int(x0), min(source, int(-(-x1 // 1)))):
+                    w = wy * (min(x1, sx + 1) - max(x0, sx))
+                    r, g, b, a = image[sy][sx]
+                    sums[0] += r * a * w
+                    sums[1] += g * a * w
+                    sums[2] += b * a * w
+                    sums[3] += a * w
+            area = scale * scale
+            alpha = sums[3] / area
+            if sums[3] == 0:
+                row.append((0, 0, 0, 0))
             else:
-                raw += bytes(PALETTE[index]) + b'\xff'
+                row.append(tuple(int(sums[c] / sums[3] + 0.5) for c in range(3)) +
+                           (int(alpha + 0.5),))
+        out.append(row)
+    return out
+
+
+def write_png(path, image):
+    size = len(image)
+    raw = bytearray()
+    for row in image:
+        raw.append(0)
+        for pixel in row:
+            raw += bytes(pixel)
 
     def chunk(kind, body):
         return (struct.pack('>I', len(body)) + kind + body +
@@ -150,13 +190,42 @@ def write_png(path, pixels):
         f.write(png)
 
 
+def write_svg(path, pixels):
+    size = len(pixels)
+    rects = []
+    for y, row in enumerate(pixels):
+        x = 0
+        while x < size:
+            index = row[x]
+            end = x
+            while end < size and row[end] == index:
+                end += 1
+            if index is not None:
+                colour = '#%02x%02x%02x' % PALETTE[index]
+                rects.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" fill="{colour}"/>')
+            x = end
+    with open(path, 'w', encoding='utf-8', newline='\n') as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+                f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">\n')
+        for rect in rects:
+            f.write(f'  {rect}\n')
+        f.write('</svg>\n')
+
+
+# The sizes of the theme's PNG images drawn from the 32 x 32 map.
+THEME_SIZES = (32, 48, 64, 128, 256)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else '.'
     large = parse(LARGE, 32)
     small = parse(SMALL, 16)
     write_ico(f'{out}/kelvane.ico', [large, small])
-    write_png(f'{out}/kelvane-32.png', large)
-    write_png(f'{out}/kelvane-16.png', small)
+    write_png(f'{out}/kelvane-16.png', rgba(small))
+    for size in THEME_SIZES:
+        write_png(f'{out}/kelvane-{size}.png', scaled(rgba(large), size))
+    write_svg(f'{out}/kelvane.svg', large)
 
 
 if __name__ == '__main__':
