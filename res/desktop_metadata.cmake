@@ -1,11 +1,11 @@
 # What the desktop entry and the AppStream metainfo say beyond the version:
-# the application's id, its web home, the date of the release and the size
-# of the screenshot.
+# the application's id and the date of the release.
 
 # The reverse-DNS id the desktop entry and the metainfo are installed
-# under. The domain is a placeholder until the project has a web home.
+# under. The domain is a placeholder until the project has a web home; the
+# metainfo names no home page and no screenshot until then, since AppStream
+# takes a screenshot only from a web address.
 set(KELVANE_APP_ID "example.kelvane.kelvane")
-set(KELVANE_HOMEPAGE "https://kelvane.example/")
 
 # The release date is the date of the newest entry of debian/changelog,
 # which the packages are built from.
@@ -27,9 +27,3 @@ if(KELVANE_DAY LESS 10)
 endif()
 set(KELVANE_RELEASE_DATE "${KELVANE_YEAR}-${KELVANE_MONTH}-${KELVANE_DAY}")
 
-# The screenshot's width and height, from its PNG header.
-file(READ ${PROJECT_SOURCE_DIR}/res/screenshots/dialog.png KELVANE_PNG_SIZE OFFSET 16 LIMIT 8 HEX)
-string(SUBSTRING ${KELVANE_PNG_SIZE} 0 8 KELVANE_PNG_WIDTH)
-string(SUBSTRING ${KELVANE_PNG_SIZE} 8 8 KELVANE_PNG_HEIGHT)
-math(EXPR KELVANE_SCREENSHOT_WIDTH "0x${KELVANE_PNG_WIDTH}")
-math(EXPR KELVANE_SCREENSHOT_HEIGHT "0x${KELVANE_PNG_HEIGHT}")

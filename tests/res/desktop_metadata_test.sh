@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream metainfo as the desktop reads them:
 # both pass their validators, the entry starts the dialog in the user's own
-# folder with the file it was given and offers it for plain text, and the
-# metainfo's release is the newest one of debian/changelog.
+# folder with the file it was given and offers it for plain text, the
+# metainfo's release is the newest one of debian/changelog, its licence is
+# the one LICENSE grants, neither names an address that cannot be reached,
+# and both call a record by the one word the program's own texts use.
 #
-#   desktop_metadata_test.sh SOURCE_DIR METAINFO PYTHON
+#   desktop_metadata_test.sh SOURCE_DIR METAINFO
 set -euo pipefail
 src=$(realpath "$1")
 metainfo=$2
-python=$3
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -32,13 +33,20 @@ id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
 grep -q '~/.config/kelvane/' "$metainfo" || fail "the metainfo does not say where kelvane.ini is"
-read -r width height < <("$python" -c '
-import struct, sys
-data = open(sys.argv[1], "rb").read(24)
-assert data[:8] == b"\x89PNG\r\n\x1a\n"
-print(*struct.unpack(">II", data[16:24]))' "$src/res/screenshots/dialog.png")
-grep -q "<image type=\"source\" width=\"$width\" height=\"$height\">" "$metainfo" ||
-  fail "the screenshot is not given as ${width}x$height"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo's project_license is not MIT"
+grep -q '^MIT License$' "$src/LICENSE" || fail "LICENSE is not the MIT licence the metainfo names"
+# AppStream takes a screenshot only from a web address, and the project has
+# none yet: no URL at all, and none of a domain that never resolves.
+for file in "$desktop" "$metainfo"; do
+  addresses=$(grep -nE '(https?|ftp)://|\.example(/|<|$)' "$file" || true)
+  [[ -z $addresses ]] || fail "$(basename "$file") names an address: $addresses"
+  # A record is レコード, as kelvane-cli's help and kelvane.ini say.
+  if grep -q '記録' "$file"; then
+    fail "$(basename "$file") calls a record 記録: $(grep -n '記録' "$file")"
+  fi
+done
+grep -q 'レコード' "$desktop" || fail "the desktop entry's Japanese texts do not say レコード"
+grep -q 'レコード' "$metainfo" || fail "the metainfo's Japanese summary does not say レコード"
 
 if ((failures > 0)); then
   echo "$failures check(s) failed" >&2
