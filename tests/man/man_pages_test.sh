@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The manual pages and the help page against the program: they render
-# without a warning, and each tells every status sentence and the overwrite
-# question exactly as filter/status_text.h defines them, where kelvane.ini
-# is looked for, and (kelvane-cli) every exit code.
+# The manual pages, English and Japanese, and the help page against the
+# program: they render without a warning, and each tells every status
+# sentence and the overwrite question exactly as filter/status_text.h
+# defines them, where kelvane.ini is looked for, and (kelvane-cli) every
+# exit code and option.
 #
 #   man_pages_test.sh SOURCE_DIR MAN_DIR
 # (MAN_DIR: the pages as the build configured them)
@@ -21,35 +22,66 @@ mapfile -t sentences < <(sed -n 's/^inline constexpr char k\(Status\|Question\)[
 ((${#sentences[@]} == 7)) || fail "expected 6 status sentences and the question, found ${#sentences[@]}"
 
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
-for page in kelvane-cli.1 kelvane.1; do
-  file=$man_dir/$page
-  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 "$file" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || fail "$page: man --warnings: $warnings"
-  warnings=$(groff -ww -z -man -k -Tutf8 "$file" 2>&1)
-  [[ -z $warnings ]] || fail "$page: groff -ww: $warnings"
-  # The text as a reader sees it, lines joined, so that a sentence broken
-  # over two lines still counts.
-  text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l -Tutf8 "$file" 2>/dev/null | col -b | tr -s ' \n' '  ')
-  for sentence in "${sentences[@]}"; do
-    [[ $text == *"$sentence"* ]] || fail "$page does not tell \"$sentence\""
-  done
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
-    grep -q "^\.SH \"\?$section\"\?$" "$file" || fail "$page has no $section section"
-  done
-  [[ $text == *"kelvane $version"* ]] || fail "$page does not name version $version"
-  [[ $text == *"kelvane.ini"*"current directory"* ]] || fail "$page does not say where kelvane.ini is looked for"
-done
+# The pages as a reader sees them, at a width of 200 columns.
+render() { LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l -Tutf8 "$1" 2>/dev/null | col -b; }
+# The text of one section, from its heading to the next.
+section() { sed -n "/^$1\$/,/^[^[:space:]]/p" | sed '1d;$d'; }
 
-cli_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l -Tutf8 "$man_dir/kelvane-cli.1" | col -b)
-exit_codes=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$cli_text" | grep -oE '^ +[0-9]+( |$)' | tr -d ' ' | tr '\n' ' ' || true)
-[[ $exit_codes == "0 1 2 " ]] || fail "kelvane-cli.1 exit codes: $exit_codes"
-options_text=$(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$cli_text")
-for option in -k -y -n --help --version; do
-  grep -qE -- "^ +$option( |$)" <<<"$options_text" || fail "kelvane-cli.1 does not describe $option"
+# Each language's page: where it lies, its headings (NAME SYNOPSIS
+# DESCRIPTION OPTIONS EXIT-STATUS FILES EXAMPLES SEE-ALSO) and its words for
+# "kelvane.ini in the current directory".
+languages=(en ja)
+declare -A page_dir=([en]=$man_dir [ja]=$man_dir/ja)
+declare -A headings=(
+  [en]='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|FILES|EXAMPLES|SEE ALSO'
+  [ja]='名前|書式|説明|オプション|終了ステータス|ファイル|例|関連項目')
+declare -A current_directory=([en]='current directory' [ja]='カレントディレクトリー')
+
+for lang in "${languages[@]}"; do
+  IFS='|' read -r -a heads <<<"${headings[$lang]}"
+  for page in kelvane-cli.1 kelvane.1; do
+    file=${page_dir[$lang]}/$page
+    name="$lang/$page"
+    [[ -f $file ]] || { fail "$name: no page at $file"; continue; }
+    for width in 80 60; do
+      warnings=$(LC_ALL=C.UTF-8 MANWIDTH=$width man --warnings -E UTF-8 -l -Tutf8 "$file" 2>&1 >/dev/null)
+      [[ -z $warnings ]] || fail "$name: man --warnings at $width columns: $warnings"
+    done
+    warnings=$(groff -ww -z -man -k -Tutf8 "$file" 2>&1)
+    [[ -z $warnings ]] || fail "$name: groff -ww: $warnings"
+    rendered=$(render "$file")
+    # Lines joined, so that a sentence broken over two lines still counts.
+    text=$(tr -s ' \n' '  ' <<<"$rendered")
+    for sentence in "${sentences[@]}"; do
+      [[ $text == *"$sentence"* ]] || fail "$name does not tell \"$sentence\""
+    done
+    for head in "${heads[@]}"; do
+      grep -q "^\.SH \"\?$head\"\?$" "$file" || fail "$name has no $head section"
+    done
+    [[ $text == *"kelvane $version"* ]] || fail "$name does not name version $version"
+    [[ $text == *"kelvane.ini"*"${current_directory[$lang]}"* || $text == *"${current_directory[$lang]}"*"kelvane.ini"* ]] ||
+      fail "$name does not say where kelvane.ini is looked for"
+    if [[ $page == kelvane-cli.1 ]]; then
+      exit_codes=$(section "${heads[4]}" <<<"$rendered" | grep -oE '^ +[0-9]+( |$)' | tr -d ' ' | tr '\n' ' ' || true)
+      [[ $exit_codes == "0 1 2 " ]] || fail "$name exit codes: $exit_codes"
+      options_text=$(section "${heads[3]}" <<<"$rendered")
+      for option in -k -y -n --help --version; do
+        grep -qE -- "^ +$option( |$)" <<<"$options_text" || fail "$name does not describe $option"
+      done
+    else
+      [[ $text == *'${XDG_CONFIG_HOME:-~/.config}/kelvane/'* ]] || fail "$name does not name the desktop's folder"
+      for option in --desktop --help --version; do
+        grep -qE -- "^ +$option( |$)" <<<"$(section "${heads[3]}" <<<"$rendered")" ||
+          fail "$name does not describe $option"
+      done
+    fi
+  done
 done
-dlg_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l -Tutf8 "$man_dir/kelvane.1" | col -b | tr -s ' \n' '  ')
-[[ $dlg_text == *'${XDG_CONFIG_HOME:-~/.config}/kelvane/'* ]] ||
-  fail "kelvane.1 does not name the desktop's folder"
+# The Japanese pages say レコード for a record, as the CLI help does.
+for page in kelvane-cli.1 kelvane.1; do
+  grep -q '記録' "$man_dir/ja/$page" && fail "ja/$page calls a record 記録"
+  grep -q 'レコード' "$man_dir/ja/$page" || fail "ja/$page never says レコード"
+done
 
 help=$src/res/help/kelvane.html
 for sentence in "${sentences[@]}"; do
@@ -62,4 +94,4 @@ if ((failures > 0)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "ok: both manual pages and the help page render cleanly and tell all ${#sentences[@]} sentences"
+echo "ok: both manual pages in English and Japanese and the help page render cleanly and tell all ${#sentences[@]} sentences"
