@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks the built Debian packages without touching the machine: lintian
-# with no error and no warning, each package's file list and dependencies,
-# and both programs run once from a tree unpacked with dpkg-deb -x.
+# with no error, no warning and no hardening tag of any level, the
+# copyright file in the machine-readable format with the licence of
+# LICENSE, each package's file list and dependencies, both programs run
+# once from a tree unpacked with dpkg-deb -x, and the catalog a software
+# centre composes from that tree holding the dialog with its icon.
 #
 #   check_packages.sh DEB_DIR SOURCE_DIR
 set -euo pipefail
@@ -24,11 +27,56 @@ for deb in "$cli_deb" "$dlg_deb"; do
   [[ -f $deb ]] || { echo "FAIL: no $deb" >&2; exit 1; }
 done
 
-# Lintian: every tag it shows is printed, errors and warnings fail.
-if ! lintian --fail-on error,warning --info "$deb_dir"/*.changes >"$work/lintian.txt" 2>&1; then
+# Lintian: every tag it shows is printed, errors and warnings fail, and so
+# does a hardening tag of any level (both programs are built with all of
+# Debian's hardening flags).
+if ! lintian --fail-on error,warning --info --display-info "$deb_dir"/*.changes >"$work/lintian.txt" 2>&1; then
   cat "$work/lintian.txt" >&2
   fail "lintian reports errors or warnings"
 fi
+if grep -E '^[EWIPX]: [^ ]+: hardening-' "$work/lintian.txt" >&2; then
+  fail "lintian reports hardening tags"
+fi
+# The one tag kelvane-cli's overrides silence says its program has no checked
+# call: fortification must still show in checked calls of the C library.
+for deb in "$cli_deb" "$dlg_deb"; do
+  pkg=$(dpkg-deb -f "$deb" Package)
+  mkdir -p "$work/elf.$pkg"
+  dpkg-deb -x "$deb" "$work/elf.$pkg"
+  checked=$(objdump -T "$work/elf.$pkg/usr/bin/$pkg" | grep -oE '__[a-z0-9_]+_chk\b' | grep -v '^__stack_chk' | sort -u |
+    tr '\n' ' ' || true)
+  [[ -n $checked ]] || fail "$pkg: /usr/bin/$pkg calls no fortified function"
+done
+
+# The copyright file as a machine reads it: the Expat licence for every
+# file, its text the one LICENSE grants, the same in both packages.
+for deb in "$cli_deb" "$dlg_deb"; do
+  pkg=$(dpkg-deb -f "$deb" Package)
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/doc/$pkg/copyright" >"$work/copyright.$pkg" ||
+    fail "$pkg: no copyright file"
+  cmp -s "$source_dir/debian/copyright" "$work/copyright.$pkg" || fail "$pkg: copyright is not debian/copyright"
+done
+/usr/bin/python3 - "$work/copyright.kelvane" "$source_dir/LICENSE" >&2 <<'PY' || fail "debian/copyright"
+import re, sys
+from debian.copyright import Copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    c = Copyright(f, strict=True)
+files = c.find_files_paragraph("usr/bin/kelvane")
+assert files is not None, "no Files paragraph covers the programs"
+assert files.license.synopsis == "Expat", files.license.synopsis
+assert "kelvane developers" in files.copyright, files.copyright
+text = files.license.text
+if not text:
+    for paragraph in c.all_license_paragraphs():
+        if paragraph.license.synopsis == "Expat":
+            text = paragraph.license.text
+assert text, "no text of the Expat licence"
+with open(sys.argv[2], encoding="utf-8") as f:
+    granted = f.read()
+body = granted[granted.index("Permission is hereby granted"):]
+words = lambda s: re.sub(r"\s+", " ", s).strip()
+assert words(text) == words(body), "the licence text is not LICENSE's"
+PY
 
 # The files of each package, directories left out.
 files_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sort; }
@@ -44,7 +92,9 @@ expect_files "$cli_deb" \
   ./usr/share/bash-completion/completions/kelvane-cli \
   ./usr/share/doc/kelvane-cli/changelog.gz \
   ./usr/share/doc/kelvane-cli/copyright \
+  ./usr/share/lintian/overrides/kelvane-cli \
   ./usr/share/locale/ja/LC_MESSAGES/kelvane-cli.mo \
+  ./usr/share/man/ja/man1/kelvane-cli.1.gz \
   ./usr/share/man/man1/kelvane-cli.1.gz
 expect_files "$dlg_deb" \
   ./usr/bin/kelvane \
@@ -53,8 +103,14 @@ expect_files "$dlg_deb" \
   ./usr/share/doc/kelvane/copyright \
   ./usr/share/icons/hicolor/16x16/apps/kelvane.png \
   ./usr/share/icons/hicolor/32x32/apps/kelvane.png \
+  ./usr/share/icons/hicolor/48x48/apps/kelvane.png \
+  ./usr/share/icons/hicolor/64x64/apps/kelvane.png \
+  ./usr/share/icons/hicolor/128x128/apps/kelvane.png \
+  ./usr/share/icons/hicolor/256x256/apps/kelvane.png \
+  ./usr/share/icons/hicolor/scalable/apps/kelvane.svg \
   ./usr/share/kelvane/help/kelvane.html \
   ./usr/share/kelvane/screenshots/dialog.png \
+  ./usr/share/man/ja/man1/kelvane.1.gz \
   ./usr/share/man/man1/kelvane.1.gz \
   ./usr/share/metainfo/example.kelvane.kelvane.metainfo.xml
 
@@ -68,6 +124,13 @@ for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
   grep -q "\b$dep\b" <<<"$dlg_depends" || fail "kelvane does not depend on $dep: $dlg_depends"
 done
 grep -q 'kelvane-cli' <<<"$dlg_depends" && fail "kelvane depends on kelvane-cli: $dlg_depends"
+# The dialog's sentences are laid out for a proportional Mincho face.
+grep -qE '(^|, )fonts-ipafont-mincho( \||,|$)' <<<"$dlg_depends" ||
+  fail "kelvane does not depend on fonts-ipafont-mincho (or an alternative): $dlg_depends"
+# The dialog's description says where its keywords come from.
+dlg_description=$(dpkg-deb -f "$dlg_deb" Description)
+grep -q "keyword box" <<<"$dlg_description" || fail "kelvane's description does not name the keyword box"
+grep -q "command line" <<<"$dlg_description" && fail "kelvane's description says keywords come from the command line"
 for deb in "$cli_deb" "$dlg_deb"; do
   [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "$(basename "$deb"): version"
 done
@@ -93,19 +156,52 @@ status=$(cd "$run" && LC_ALL=C.UTF-8 "$root/usr/bin/kelvane-cli" -y -k spam thre
 printf 'intro\r\n2009/10/19 second\r\nkept\r\n2009/10/20 last\r\nspam but last\r\n' |
   cmp - "$run/threadJ.txt" || fail "kelvane-cli output differs"
 
-# The installed manual pages render without a warning; the desktop entry and
-# the metainfo pass their validators as installed.
-for page in "$root"/usr/share/man/man1/*.1.gz; do
+# The installed manual pages, English and Japanese, render without a
+# warning; the desktop entry and the metainfo pass their validators as
+# installed.
+for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/ja/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 "$page" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
+  [[ -z $warnings ]] || fail "$page: $warnings"
+done
+for page in kelvane kelvane-cli; do
+  LC_ALL=C.UTF-8 man -E UTF-8 -l -Tutf8 "$root/usr/share/man/ja/man1/$page.1.gz" 2>/dev/null | col -b | grep -q '^名前$' ||
+    fail "ja/man1/$page.1 is not the Japanese page"
 done
 desktop-file-validate "$root"/usr/share/applications/*.desktop >&2 ||
   fail "desktop-file-validate"
 appstreamcli validate --pedantic --no-net "$root"/usr/share/metainfo/*.metainfo.xml >&2 ||
   fail "appstreamcli validate"
 
+# What a software centre makes of the dialog's package: the component
+# comes out of the catalog, with its icons cached at 64 and 128 pixels.
+id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$root"/usr/share/metainfo/*.metainfo.xml)
+dlg_root=$work/dialog-root
+dpkg-deb -x "$dlg_deb" "$dlg_root"
+if ! appstreamcli compose --origin kelvane --result-root="$work/catalog" --print-report=full "$dlg_root" \
+  >"$work/compose.txt" 2>&1; then
+  cat "$work/compose.txt" >&2
+  fail "appstreamcli compose"
+fi
+catalog=$(find "$work/catalog" -name 'kelvane.xml.gz' | head -n1)
+if [[ -z $catalog ]]; then
+  cat "$work/compose.txt" >&2
+  fail "appstreamcli compose wrote no catalog"
+else
+  zcat "$catalog" >"$work/catalog.xml"
+  grep -q "<id>$id</id>" "$work/catalog.xml" || { cat "$work/compose.txt" >&2; fail "the catalog has no $id"; }
+  for size in 64 128; do
+    grep -q "<icon type=\"cached\" width=\"$size\" height=\"$size\">" "$work/catalog.xml" ||
+      fail "the catalog has no ${size}x$size icon for $id"
+    icon=$(find "$work/catalog" -path "*/${size}x$size/*" -name '*.png' | head -n1)
+    [[ -n $icon ]] || fail "compose cached no ${size}x$size icon"
+  done
+  grep -q '<project_license>MIT</project_license>' "$work/catalog.xml" || fail "the catalog does not give the licence"
+  grep -qE '\.example[/<"]' "$work/catalog.xml" && fail "the catalog names a .example address"
+fi
+grep -E '^ *[EW]: ' "$work/compose.txt" >&2 && fail "appstreamcli compose reports errors or warnings"
+
 if ((failures > 0)); then
   echo "$failures package check(s) failed" >&2
   exit 1
 fi
-echo "ok: kelvane-cli and kelvane $version: lintian clean, files, dependencies, both programs run"
+echo "ok: kelvane-cli and kelvane $version: lintian clean, copyright, files, dependencies, both programs run, composed with its icon"
