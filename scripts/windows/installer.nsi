@@ -8,10 +8,11 @@
 ; account that installs (an administrator, maybe another one) gets no
 ; folder it does not use, and every other account gets its own.
 ;
-;   makensis -DVERSION=1.0.0.1 -DSTAGE=dir -DOUTFILE=setup.exe installer.nsi
+;   makensis -DVERSION=1.0.0.1 -DCOPYRIGHT="Copyright (c) ..." -DSTAGE=dir -DOUTFILE=setup.exe installer.nsi
 ;
 ; STAGE holds kelvane.exe, kelvane-cli.exe, kelvane.ini (the bytes a first
-; start writes) and the help page help\kelvane.html, which F1 looks for
+; start writes), the licence LICENSE.txt, which the licence page shows and
+; the folder keeps, and the help page help\kelvane.html, which F1 looks for
 ; beside kelvane.exe. Silent use:
 ; setup.exe /S [/D=C:\path], uninstall.exe /S.
 Unicode true
@@ -38,10 +39,12 @@ VIAddVersionKey /LANG=1041 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1041 "FileDescription" "${PRODUCT} セットアップ"
 VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1041 "LegalCopyright" ""
+VIAddVersionKey /LANG=1041 "LegalCopyright" "${COPYRIGHT}"
 
 !define MUI_ICON "${STAGE}\kelvane.ico"
 !define MUI_UNICON "${STAGE}\kelvane.ico"
+; The licence page shows the MIT licence the programs are granted under.
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -75,6 +78,7 @@ Section "kelvane"
   ; the shortcut's start fail to enter the user's folder: it then stays in
   ; the shortcut's own folder, this one, and removes nothing.
   File "${STAGE}\kelvane.ini"
+  File "${STAGE}\LICENSE.txt"
   SetOutPath "$INSTDIR\help"
   File "${STAGE}\help\kelvane.html"
   SetOutPath "$INSTDIR"
@@ -168,6 +172,7 @@ Section "Uninstall"
   Delete "$INSTDIR\kelvane.exe"
   Delete "$INSTDIR\kelvane-cli.exe"
   Delete "$INSTDIR\kelvane.ini"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\help\kelvane.html"
   RMDir "$INSTDIR\help"
   Delete "$INSTDIR\uninstall.exe"

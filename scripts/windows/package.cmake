@@ -12,7 +12,7 @@ add_custom_command(
   DEPENDS kelvane kelvane-cli ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
           ${PROJECT_SOURCE_DIR}/res/windows/readme.txt ${PROJECT_SOURCE_DIR}/res/help/kelvane.html
           ${KELVANE_FIRST_KEYWORD_FILE}
-          ${PROJECT_SOURCE_DIR}/res/kelvane.ico
+          ${PROJECT_SOURCE_DIR}/res/kelvane.ico ${PROJECT_SOURCE_DIR}/LICENSE
   COMMENT "Packing the zip and the installer"
   VERBATIM)
 add_custom_target(kelvane_windows_packages ALL DEPENDS ${KELVANE_ZIP} ${KELVANE_SETUP})

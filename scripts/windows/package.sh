@@ -3,7 +3,8 @@
 #   package.sh KELVANE_EXE KELVANE_CLI_EXE VERSION OUT_DIR
 # OUT_DIR/kelvane-VERSION-win64.zip: a folder kelvane-VERSION with both
 # programs, the kelvane.ini of comment lines (res/kelvane.ini), a short
-# Japanese readme and the help page F1 opens (help\kelvane.html).
+# Japanese readme, the licence (LICENSE.txt) and the help page F1 opens
+# (help\kelvane.html).
 # OUT_DIR/kelvane-VERSION-setup.exe: the installer (installer.nsi).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +33,9 @@ cp "$root/res/kelvane.ini" "$folder/kelvane.ini"
   printf '\xEF\xBB\xBF'
   sed -e "s/@KELVANE_VERSION_DOTTED@/$version/" -e 's/$/\r/' "$root/res/windows/readme.txt"
 } >"$folder/readme.txt"
+# The licence the programs are granted under, as Notepad opens it (CR LF);
+# the installer shows the same file on its licence page.
+sed -e 's/$/\r/' "$root/LICENSE" >"$folder/LICENSE.txt"
 # The help page where kelvane.exe looks for it, beside itself
 # (app/win32/help_page.h); the same page as the Linux dialog's.
 mkdir "$folder/help"
@@ -42,7 +46,9 @@ rm -f "$zip_file"
 (cd "$stage" && TZ=UTC zip -q -X -r "$zip_file" "kelvane-$version")
 
 cp "$root/res/kelvane.ico" "$folder/kelvane.ico"
-makensis -V2 -NOCD -DVERSION="$version" -DSTAGE="$folder" -DOUTFILE="$out/kelvane-$version-setup.exe" \
+# The copyright line of the version block is the licence's own.
+copyright=$(grep -m1 '^Copyright' "$root/LICENSE")
+makensis -V2 -NOCD -DVERSION="$version" -DCOPYRIGHT="$copyright" -DSTAGE="$folder" -DOUTFILE="$out/kelvane-$version-setup.exe" \
   "$here/installer.nsi"
 echo "$zip_file"
 echo "$out/kelvane-$version-setup.exe"

@@ -159,13 +159,15 @@ printf 'intro\r\n2009/10/19 second\r\nkept\r\n2009/10/20 last\r\nspam but last\r
 # The installed manual pages, English and Japanese, render without a
 # warning; the desktop entry and the metainfo pass their validators as
 # installed.
-for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/ja/man1/*.1.gz; do
-  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 "$page" 2>&1 >/dev/null)
+for page in man1/kelvane.1 man1/kelvane-cli.1 ja/man1/kelvane.1 ja/man1/kelvane-cli.1; do
+  file=$root/usr/share/man/$page.gz
+  [[ -f $file ]] || { fail "no $page"; continue; }
+  warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 "$file" 2>&1 >/dev/null) || true
   [[ -z $warnings ]] || fail "$page: $warnings"
-done
-for page in kelvane kelvane-cli; do
-  LC_ALL=C.UTF-8 man -E UTF-8 -l -Tutf8 "$root/usr/share/man/ja/man1/$page.1.gz" 2>/dev/null | col -b | grep -q '^名前$' ||
-    fail "ja/man1/$page.1 is not the Japanese page"
+  # Each page in its own language: the heading of its first section.
+  [[ $page == ja/* ]] && heading=名前 || heading=NAME
+  rendered=$(LC_ALL=C.UTF-8 man -E UTF-8 -l -Tutf8 "$file" 2>/dev/null | col -b) || true
+  grep -q "^$heading\$" <<<"$rendered" || fail "$page does not begin with $heading"
 done
 desktop-file-validate "$root"/usr/share/applications/*.desktop >&2 ||
   fail "desktop-file-validate"

@@ -52,10 +52,17 @@ printf 'intro\r\n2009/10/19 last\r\nkept\r\n' | cmp - "$work/logs/threadJ.txt" |
 
 [[ $(man -w kelvane-cli) == /usr/share/man/man1/kelvane-cli.1.gz ]] || fail "man -w kelvane-cli: $(man -w kelvane-cli 2>&1)"
 [[ $(man -w kelvane) == /usr/share/man/man1/kelvane.1.gz ]] || fail "man -w kelvane: $(man -w kelvane 2>&1)"
+# Under a Japanese locale man finds the Japanese pages.
+for page in kelvane kelvane-cli; do
+  [[ $(LC_ALL=ja_JP.UTF-8 man -w "$page") == /usr/share/man/ja/man1/$page.1.gz ]] ||
+    fail "LC_ALL=ja_JP.UTF-8 man -w $page: $(LC_ALL=ja_JP.UTF-8 man -w "$page" 2>&1)"
+done
 [[ $(QT_QPA_PLATFORM=offscreen kelvane --version 2>/dev/null) == "kelvane $version" ]] ||
   fail "kelvane --version"
 desktop=$(grep -l '^Exec=kelvane ' /usr/share/applications/*.desktop) || fail "no desktop entry"
-[[ -f /usr/share/icons/hicolor/32x32/apps/kelvane.png ]] || fail "no icon"
+for icon in {16x16,32x32,48x48,64x64,128x128,256x256}/apps/kelvane.png scalable/apps/kelvane.svg; do
+  [[ -f /usr/share/icons/hicolor/$icon ]] || fail "no icon $icon"
+done
 
 apt_get purge kelvane kelvane-cli >/dev/null
 installed=

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The installer and the zip under Wine:
 #   installer_test.sh PYTHON WINE_RUN PREFIX SETUP_EXE ZIP
-# The zip holds both programs, the comment-only kelvane.ini, the readme and
-# the help page. The setup, run silently into a folder of its own (/S /D=),
-# puts both programs, the help page and uninstall.exe there and a shortcut in
+# The zip holds both programs, the comment-only kelvane.ini, the readme, the
+# licence and the help page. The setup shows the licence on its licence page;
+# run silently into a folder of its own (/S /D=), it puts both programs, the
+# licence, the help page and uninstall.exe there and a shortcut in
 # every account's Start menu that starts the dialog with --desktop, and
 # nothing into the user's application data. The installed kelvane.exe's first
 # start as the shortcut makes it makes the user's kelvane folder with its
@@ -46,13 +47,24 @@ comments=$root/res/kelvane.ini
 unzip -q "$zip_file" -d "$work/zip"
 version=$(basename "$zip_file" -win64.zip)
 listing=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
-[[ $listing == "./$version/help/kelvane.html ./$version/kelvane-cli.exe ./$version/kelvane.exe ./$version/kelvane.ini ./$version/readme.txt " ]] ||
+[[ $listing == "./$version/LICENSE.txt ./$version/help/kelvane.html ./$version/kelvane-cli.exe ./$version/kelvane.exe ./$version/kelvane.ini ./$version/readme.txt " ]] ||
   fail "zip holds: $listing"
+# The licence, LICENSE with the CR LF line ends Notepad wants, on the
+# installer's licence page too.
+licence=$work/LICENSE.txt
+sed -e 's/$/\r/' "$root/LICENSE" >"$licence"
+cmp "$licence" "$work/zip/$version/LICENSE.txt" || fail "the zip's LICENSE.txt is not LICENSE"
+"$python" "$root/tests/scripts/windows/licence_page.py" "$setup" "$licence" >&2 ||
+  fail "the installer does not show the licence on its licence page"
 # The page F1 opens, beside kelvane.exe: the one page both dialogs have.
 cmp "$root/res/help/kelvane.html" "$work/zip/$version/help/kelvane.html" || fail "the zip's help page is not res/help's"
 cmp "$comments" "$work/zip/$version/kelvane.ini" || fail "the zip's kelvane.ini is not the comment lines"
 head -c 3 "$work/zip/$version/readme.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "readme without its BOM"
 grep -q '使い方' "$work/zip/$version/readme.txt" || fail "the readme is not the Japanese one"
+# Under Wine the dialog's face has to be mapped to IPA P Mincho by hand: the
+# readme gives the registry entry whole.
+grep -qF 'wine reg add "HKCU\Software\Wine\Fonts\Replacements" /v "ＭＳ Ｐ明朝" /t REG_SZ /d "IPAPMincho" /f' \
+  "$work/zip/$version/readme.txt" || fail "the readme does not tell how to map ＭＳ Ｐ明朝 under Wine"
 
 # Where the prefix keeps the user's application data and Start menu.
 appdata_win=$(run_wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
@@ -84,12 +96,13 @@ round() {
   rm -rf "$user_folder"
   appdata_listing >"$work/appdata.before"
   run_wine "$setup" /S "/D=$install_win" || fail "$name: setup exited with $?"
-  for f in kelvane.exe kelvane-cli.exe kelvane.ini help/kelvane.html uninstall.exe; do
+  for f in kelvane.exe kelvane-cli.exe kelvane.ini LICENSE.txt help/kelvane.html uninstall.exe; do
     [[ -f $install/$f ]] || fail "$name: $f is not in the install folder"
   done
   cmp "$root/res/help/kelvane.html" "$install/help/kelvane.html" || fail "$name: the installed help page is not res/help's"
   cmp "$work/zip/$version/kelvane.exe" "$install/kelvane.exe" || fail "$name: the installed kelvane.exe is not the zip's"
   cmp "$comments" "$install/kelvane.ini" || fail "$name: the installed kelvane.ini is not the first one"
+  cmp "$licence" "$install/LICENSE.txt" || fail "$name: the installed LICENSE.txt is not LICENSE"
   appdata_listing | diff "$work/appdata.before" - >&2 || fail "$name: the install changed the application data"
   [[ -f $shortcut ]] || fail "$name: no Start-menu shortcut"
   # What the link starts, and with what, in which folder.
