@@ -285,10 +285,10 @@ expect_stderr_has "$dir/bigJ.txt"
 
 new_case "write failure at the final close"
 # Less than a block of output stays in the buffer until the close, which
-# comes after the outcome sentence: it stays, and the exit status is still 1.
+# comes before the outcome sentence: the drop's sentence stays.
 for i in $(seq 1 60); do printf '2009/10/%02d line %d\n' $((i % 28 + 1)) "$i"; done > small.txt
 (ulimit -f 1; "$cli" small.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
-expect_rc 1; expect_stdout "$S_DONE"
+expect_rc 1; expect_stdout "$S_DROPPED"
 expect_stderr_has "$dir/smallJ.txt"
 [ "$(stat -c %s smallJ.txt)" -le 1024 ] && ok || fail "output passed the limit"
 fi

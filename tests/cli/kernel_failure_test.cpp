@@ -5,8 +5,7 @@
 // close.
 //
 // Each failed run must print its error naming the file's full path and the
-// kind of failure, leave the status line as it was (but after the final
-// close), hold in the output exactly what the kernel took, change nothing
+// kind of failure, leave the status line as it was, hold in the output exactly what the kernel took, change nothing
 // else, exit with 1, and leave the next FILE of the same command to run as
 // if nothing had happened.
 #include <sys/mount.h>
@@ -224,8 +223,8 @@ TEST_F(FullFileSystemTest, DiskFullInTheMiddleOfTheOutput) {
 }
 
 TEST_F(FullFileSystemTest, DiskFullAtTheFinalClose) {
-  // An output smaller than one block is written only as it closes, after
-  // the outcome sentence.
+  // An output smaller than one block is written only as it closes, which
+  // comes before the outcome sentence: the drop's sentence stays.
   WriteFile(Path("small/thread.txt"), kThread);
   WriteFile(Path("kelvane.ini"), kIni);
   m_fs->FillLeaving(0);
@@ -233,7 +232,7 @@ TEST_F(FullFileSystemTest, DiskFullAtTheFinalClose) {
   const CliRun run = Run({"-y", "small/thread.txt"});
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, kFinished + "\n") << "the failure came after the outcome sentence";
+  EXPECT_EQ(run.out, kDropped + "\n") << "a failed close reported as finished";
   ExpectFailureMessage(run, Path("small/threadJ.txt"), kDiskFullKind);
   EXPECT_EQ(ReadFile(Path("small/threadJ.txt")), "");
   EXPECT_EQ(ReadFile(Path("small/thread.txt")), kThread);
