@@ -125,13 +125,24 @@ printf 'old\n' > threadJ.txt
 for answer in n YES; do
   script -qec "'$cli' thread.txt" /dev/null <<< "$answer" > tty.txt 2>&1
   rc=$?
-  grep -qF 'ファイルを上書きします。 (y/n)' tty.txt && ok || fail "no prompt: $(cat tty.txt)"
+  # One FILE: the question stands alone.
+  grep -q '^ファイルを上書きします。 (y/n)' tty.txt && ok || fail "no prompt: $(cat tty.txt)"
   if [ "$answer" = n ]; then
     expect_rc 1; expect_file threadJ.txt $'old\n'
   else
     expect_rc 0; expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
   fi
 done
+
+new_case "several files asked on a terminal: each question names its output"
+mkdir sub && printf '%s' "$LOG" > sub/other.txt
+printf 'old\n' > threadJ.txt
+printf 'old\n' > sub/otherJ.txt
+script -qec "'$cli' thread.txt sub/other.txt" /dev/null <<< $'n\ny' > tty.txt 2>&1
+rc=$?
+grep -q '^threadJ.txt: ファイルを上書きします。 (y/n)' tty.txt && ok || fail "first prompt: $(cat tty.txt)"
+grep -q 'sub/otherJ.txt: ファイルを上書きします。 (y/n)' tty.txt && ok || fail "second prompt: $(cat tty.txt)"
+expect_rc 1; expect_file threadJ.txt $'old\n'; expect_file sub/otherJ.txt "$LOG_WITHOUT_SPAM"
 fi
 
 new_case "a directory of the output's name"
