@@ -17,9 +17,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/cli_process.h"
 #include "cli/messages.h"
@@ -144,6 +147,49 @@ TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
   EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
   ExpectOnlyChanged(before, {"/bigJ.txt", "/threadJ.txt"});
 }
+
+// Standard output closed under the program, as by "| head -1": every FILE
+// still runs and writes its output, the loss is told once on standard
+// error, and the exit status says that not everything reached the script.
+struct ClosedOutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> outputs;  // the files each run must leave
+};
+
+void PrintTo(const ClosedOutputCase& c, std::ostream* os) { *os << c.name; }
+
+const ClosedOutputCase kClosedOutputCases[] = {
+    {"OneFile", {"-y", "a.txt"}, {"aJ.txt"}},
+    {"ThreeFiles", {"-y", "a.txt", "b.txt", "c.txt"}, {"aJ.txt", "bJ.txt", "cJ.txt"}},
+    {"Help", {"--help"}, {}},
+};
+
+class ClosedOutputTest : public KernelFailureTest, public ::testing::WithParamInterface<ClosedOutputCase> {};
+
+TEST_P(ClosedOutputTest, EveryFileRunsAndTheLossIsToldOnce) {
+  const ClosedOutputCase& c = GetParam();
+  for (const char* input : {"a.txt", "b.txt", "c.txt"}) WriteFile(Path(input), kThread);
+  WriteFile(Path("kelvane.ini"), kIni);
+  kelvane::testing::CliRunOptions options;
+  options.directory = m_dir.path();
+  options.args = c.args;
+  options.closedOutput = true;
+  const CliRun run = kelvane::testing::RunCli(options);
+  ExpectEnded(run);
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string told = Tr("cannot write to standard output");
+  const std::size_t first = run.err.find(told);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(told, first + 1), std::string::npos) << "told more than once: " << run.err;
+  for (const std::string& output : c.outputs) EXPECT_EQ(ReadFile(Path(output)), kThreadFiltered) << output;
+  if (c.outputs.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(Path("aJ.txt"))) << "--help runs nothing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ClosedOutputTest, ::testing::ValuesIn(kClosedOutputCases),
+                         kelvane::testing::CaseName());
 
 // A small tmpfs mounted for the test, unmounted when it ends.
 class SmallFileSystem {
