@@ -304,6 +304,18 @@ expect_stderr_has "$dir/smallJ.txt"
 [ "$(stat -c %s smallJ.txt)" -le 1024 ] && ok || fail "output passed the limit"
 fi
 
+# The failure line ends with the system's own reason for the error: the C
+# library's on Linux; on Windows the system's description of the error
+# number it gave (GetLastError), which means nothing to the C library. Wine
+# gives a read error of the kernel (EIO) as ERROR_NOT_READY, described in
+# the language of the prefix (Japanese).
+new_case "a failure line gives the system's reason"
+ln -s /proc/self/mem mem.txt
+run mem.txt
+if $windows; then reason='デバイスの準備ができていません'; else reason='Input/output error'; fi
+expect_rc 1; expect_stdout "$S_DROPPED"
+expect_stderr_has "mem.txt: an unidentified error occurred while accessing the file. ($reason)"
+
 # --- the command line itself ----------------------------------------------
 
 for args in "" "-x thread.txt" "-k" "-y -n thread.txt" "--bogus thread.txt"; do
