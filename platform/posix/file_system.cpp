@@ -28,14 +28,15 @@ void ClearNonBlocking(int fd) {
 }
 
 // The descriptor as an OsFile holding the claim on the file; null, with fd
-// closed, when the process holds the file already.
-std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st) {
+// closed, when the process holds the file already. A file for writing must
+// keep its name until it is closed.
+std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st, bool forWriting) {
   const FileIdentity id = IdentityOf(st);
   if (!ClaimFile(id)) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd, id);
+  return std::make_unique<PosixFile>(fd, id, forWriting);
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -66,7 +67,7 @@ std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
     ::close(fd);
     return nullptr;
   }
-  return Adopt(fd, st);
+  return Adopt(fd, st, false);
 }
 
 std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path) {
@@ -99,7 +100,7 @@ std::unique_ptr<OsFile> PosixFileSystem::CreateNew(const char* path, bool& exist
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd, IdentityOf(st));
+  return std::make_unique<PosixFile>(fd, IdentityOf(st), true);
 }
 
 // Something exists under the name. Every check comes before it is emptied: a
@@ -128,7 +129,7 @@ std::unique_ptr<OsFile> PosixFileSystem::EmptyExisting(const char* path) {
     ::close(fd);
     return nullptr;
   }
-  std::unique_ptr<OsFile> file = Adopt(fd, st);
+  std::unique_ptr<OsFile> file = Adopt(fd, st, true);
   if (file == nullptr) return nullptr;
   if (::ftruncate(fd, 0) != 0) return nullptr;  // the file goes, and its claim with it
   return file;
