@@ -333,8 +333,7 @@ TEST_P(LostNameTest, NamelessOutputIsAWriteFailure) {
     EXPECT_EQ(ending.exitCode, 3) << "a lost output was reported as written";
     ASSERT_EQ(ending.lines.size(), 2u);
     EXPECT_EQ(ending.lines[0], kStatusDropped);
-    EXPECT_NE(ending.lines[1].find(Path("sub/threadJ.txt") + kFileErrorDiskFull), std::string::npos)
-        << ending.lines[1];
+    EXPECT_NE(ending.lines[1].find(Path("sub/threadJ.txt") + kFileErrorDiskFull), std::string::npos) << ending.lines[1];
   } else {
     EXPECT_EQ(ending.exitCode, 0);
     EXPECT_EQ(ending.lines, std::vector<std::string>{kStatusFinished});

@@ -19,8 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -188,8 +188,7 @@ TEST_P(ClosedOutputTest, EveryFileRunsAndTheLossIsToldOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, ClosedOutputTest, ::testing::ValuesIn(kClosedOutputCases),
-                         kelvane::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Runs, ClosedOutputTest, ::testing::ValuesIn(kClosedOutputCases), kelvane::testing::CaseName());
 
 // A small tmpfs mounted for the test, unmounted when it ends.
 class SmallFileSystem {
