@@ -148,7 +148,8 @@ bool PosixFileSystem::CreateNameless(const char* path, bool& exists, std::unique
   ReleaseFile(IdentityOf(st));
   ::close(fd);
   if (error != EEXIST) return false;
-  // Something has the name, not even a dangling symbolic link is followed.
+  // Something has the name: a dangling symbolic link counts too, as linkat
+  // never follows one.
   exists = true;
   file = nullptr;
   return true;
