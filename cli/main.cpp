@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
   int status = kExitFinished;
   for (const std::string& file : options.files) {
     view.SetStatusText(kStatusDropped);
+    // With several FILEs the question says which output it would replace.
+    if (several) view.SetQuestionSubject(OutputNameAsGiven(file));
     try {
       if (RunRecordFilter(MakeFullPath(file), view, view, DefaultFileSystem()) != RunOutcome::kFinished) {
         status = kExitNotFinished;

@@ -1,7 +1,6 @@
 #include "cli/messages.h"
 
-#include <cstring>
-
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 #ifdef KELVANE_HAVE_GETTEXT
@@ -47,7 +46,9 @@ std::string FileFailureText(const CFileException& e) {
       TrFormat(e.m_cause == CFileException::diskFull ? kFileFailureDiskFull : kFileFailureGeneric, e.m_strFileName);
   if (e.m_lOsError != 0) {
     text += " (";
-    text += std::strerror(e.m_lOsError);
+    // The error number is the system's own (GetLastError on Windows), and
+    // so is its description.
+    text += DescribeOsError(e.m_lOsError);
     text += ")";
   }
   return text;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "filter/output_path.h"
 #include "platform/ansi_codepage.h"
 #include "platform/terminal.h"
 
@@ -44,7 +45,8 @@ int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
 }
 
 bool TerminalView::AskOnTerminal(std::string_view question) {
-  WriteToTerminal(m_prompt, std::string(question) + " (y/n)");
+  const std::string subject = m_questionSubject.empty() ? std::string() : m_questionSubject + ": ";
+  WriteToTerminal(m_prompt, subject + std::string(question) + " (y/n)");
   std::fflush(m_prompt);
   // The whole line is read, whatever it holds, so that no part of it can
   // answer the next question; only its first bytes are kept, which is enough
@@ -72,6 +74,11 @@ std::string KeywordBoxText(const std::vector<std::string>& keywords, const char*
     text += ToAnsiCodePage(keywords[i], charset);
   }
   return text;
+}
+
+std::string OutputNameAsGiven(const std::string& file) {
+  char output[kMaxPath];
+  return MakeOutputPath(file.c_str(), output) ? std::string(output) : std::string();
 }
 
 }  // namespace kelvane

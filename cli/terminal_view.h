@@ -26,10 +26,15 @@ class TerminalView : public RunView, public CMessageBoxOwner {
 
   const std::string& status() const { return m_status; }
 
+  // The file that the next questions ask about, shown before them as
+  // "NAME: " when it is not empty (as the status lines name their FILE).
+  void SetQuestionSubject(std::string name) { m_questionSubject = std::move(name); }
+
  private:
   bool AskOnTerminal(std::string_view question);
 
   std::string m_status;
+  std::string m_questionSubject;
   std::string m_keywordText;
   OverwriteAnswer m_answer;
   std::FILE* m_input;
@@ -41,5 +46,9 @@ class TerminalView : public RunView, public CMessageBoxOwner {
 // locale's charset to the ANSI code page, joined by CR LF as if typed one per
 // line.
 std::string KeywordBoxText(const std::vector<std::string>& keywords, const char* charset);
+
+// The output's name for FILE as it was given ("logs/thread.txt" gives
+// "logs/threadJ.txt"); empty when no output name can be made from it.
+std::string OutputNameAsGiven(const std::string& file);
 
 }  // namespace kelvane

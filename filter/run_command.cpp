@@ -77,12 +77,16 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessa
   AddFileKeywords(run->table, run->keywordFile);
 
   const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record);
-  view.SetStatusText(stopped ? kStatusRecordLimit : kStatusFinished);
 
+  // The outcome sentence speaks for the whole output, so it waits until the
+  // output is written out and closed: the last block (for most logs all of
+  // the output) goes out only here, and a failure in it leaves the status
+  // line as it was before the run.
   run->input.Close();
   run->keywordFile.Close();
   run->output.Close();
   run->finder.Close();
+  view.SetStatusText(stopped ? kStatusRecordLimit : kStatusFinished);
   return stopped ? RunOutcome::kRecordLimit : RunOutcome::kFinished;
 }
 

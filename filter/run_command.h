@@ -40,7 +40,9 @@ enum class RunOutcome {
 // Runs once on droppedPath (the file system's bytes, possibly empty), asking
 // questionOwner before an existing output is replaced and opening every file
 // through fileSystem. Gives the outcome the status line now reports; raises
-// CFileException on a read, write or close failure.
+// CFileException on a read, write or close failure; the status line then
+// keeps the text it had before the run, since the outcome sentence is
+// written only once every file of the run is closed.
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
                            FileSystem& fileSystem);
 

@@ -50,8 +50,11 @@ class OsFile {
   virtual OsResult Write(const void* buffer, std::size_t count) = 0;
 
   // Releases the file and gives 0, or the system's error number when the
-  // release itself failed (data written before may then be lost). The file
-  // is released either way; no call but destruction follows.
+  // release itself failed (data written before may then be lost). A file
+  // open for writing that no longer has any name (its last name, or its
+  // folder, was removed while it was open) is lost: its Close gives an error
+  // number too (ENOENT on POSIX). The file is released either way; no call
+  // but destruction follows.
   virtual int Close() = 0;
 };
 

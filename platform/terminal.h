@@ -20,7 +20,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Standard output and standard error carry exactly the bytes written to
 // them: on Windows they are put in binary mode, so that a LF stays a LF (as
-// on POSIX) instead of becoming CR LF. Called once at start-up.
+// on POSIX) instead of becoming CR LF. A write to a pipe that nobody reads
+// any more fails like any other failed write instead of ending the process
+// (on POSIX SIGPIPE is ignored). Called once at start-up.
 void PrepareStandardStreams();
 
 // Writes text to stream. Text for a Windows console goes to it as

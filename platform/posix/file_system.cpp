@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/file_system.h"
 #include "platform/posix/file_lock.h"
@@ -28,14 +29,15 @@ void ClearNonBlocking(int fd) {
 }
 
 // The descriptor as an OsFile holding the claim on the file; null, with fd
-// closed, when the process holds the file already.
-std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st) {
+// closed, when the process holds the file already. A file for writing must
+// keep its name until it is closed.
+std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st, bool forWriting) {
   const FileIdentity id = IdentityOf(st);
   if (!ClaimFile(id)) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd, id);
+  return std::make_unique<PosixFile>(fd, id, forWriting);
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -45,6 +47,7 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   static std::unique_ptr<OsFile> CreateNew(const char* path, bool& exists);
+  static bool CreateNameless(const char* path, bool& exists, std::unique_ptr<OsFile>& file);
   static std::unique_ptr<OsFile> EmptyExisting(const char* path);
 };
 
@@ -66,7 +69,7 @@ std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
     ::close(fd);
     return nullptr;
   }
-  return Adopt(fd, st);
+  return Adopt(fd, st, false);
 }
 
 std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path) {
@@ -76,10 +79,15 @@ std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path) {
   return EmptyExisting(path);
 }
 
-// O_EXCL with O_NOFOLLOW creates a new file only where nothing of that name
-// exists, not even a dangling symbolic link; exists tells that something
-// does.
+// A new file appears under its name only once it is locked, where the file
+// system can make a file without a name (O_TMPFILE) and give it one later
+// (linkat): no other process can open it before, and a refused create leaves
+// nothing behind. Elsewhere O_EXCL with O_NOFOLLOW creates a new file only
+// where nothing of that name exists, not even a dangling symbolic link.
+// exists tells that something does.
 std::unique_ptr<OsFile> PosixFileSystem::CreateNew(const char* path, bool& exists) {
+  std::unique_ptr<OsFile> nameless;
+  if (CreateNameless(path, exists, nameless)) return nameless;
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     exists = errno == EEXIST;
@@ -99,7 +107,58 @@ std::unique_ptr<OsFile> PosixFileSystem::CreateNew(const char* path, bool& exist
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd, IdentityOf(st));
+  return std::make_unique<PosixFile>(fd, IdentityOf(st), true);
+}
+
+// The folder that holds path's last component.
+std::string FolderOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return ".";
+  if (slash == path) return "/";
+  return std::string(path, static_cast<std::size_t>(slash - path));
+}
+
+// The nameless way of CreateNew. True when it decided: file is the new file,
+// or null with exists telling whether something has the name. False when
+// the file system (or the kernel) cannot make a file without a name, or
+// cannot give it one, and nothing was changed: the named way is taken then.
+bool PosixFileSystem::CreateNameless(const char* path, bool& exists, std::unique_ptr<OsFile>& file) {
+#if defined(O_TMPFILE)
+  exists = false;
+  const int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  struct stat st {};
+  // Nobody else can reach the file yet, so the lock is granted; it is taken
+  // before the name, which lets others in.
+  if (!LockOpenFile(fd, FileLockKind::kExclusive) || ::fstat(fd, &st) != 0 || !ClaimFile(IdentityOf(st))) {
+    ::close(fd);  // the file goes with its only descriptor
+    file = nullptr;
+    return true;
+  }
+  // The descriptor's entry in /proc names the file for linkat; AT_EMPTY_PATH
+  // does without /proc but needs a privilege.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int result = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+  if (result != 0 && errno != EEXIST) result = ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
+  if (result == 0) {
+    file = std::make_unique<PosixFile>(fd, IdentityOf(st), true);
+    return true;
+  }
+  const int error = errno;
+  ReleaseFile(IdentityOf(st));
+  ::close(fd);
+  if (error != EEXIST) return false;
+  // Something has the name: a dangling symbolic link counts too, as linkat
+  // never follows one.
+  exists = true;
+  file = nullptr;
+  return true;
+#else
+  (void)path;
+  (void)exists;
+  (void)file;
+  return false;
+#endif
 }
 
 // Something exists under the name. Every check comes before it is emptied: a
@@ -128,7 +187,7 @@ std::unique_ptr<OsFile> PosixFileSystem::EmptyExisting(const char* path) {
     ::close(fd);
     return nullptr;
   }
-  std::unique_ptr<OsFile> file = Adopt(fd, st);
+  std::unique_ptr<OsFile> file = Adopt(fd, st, true);
   if (file == nullptr) return nullptr;
   if (::ftruncate(fd, 0) != 0) return nullptr;  // the file goes, and its claim with it
   return file;

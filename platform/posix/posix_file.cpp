@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,9 +32,14 @@ int PosixFile::Close() {
   const int fd = m_fd;
   m_fd = -1;
   ReleaseFile(m_id);
+  // Asked before the close, while the descriptor still says which file it
+  // is: a file with no name left is gone for good once it is closed.
+  struct stat st {};
+  const bool nameless = m_mustKeepName && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
   // The descriptor is gone after close whatever it reports, EINTR included:
   // closing it again could close a descriptor opened meanwhile.
-  return ::close(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0) return errno;
+  return nameless ? ENOENT : 0;
 }
 
 }  // namespace kelvane

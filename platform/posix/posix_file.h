@@ -14,8 +14,12 @@ namespace kelvane {
 class PosixFile final : public OsFile {
  public:
   // Takes over fd and the claim on id that the caller has made (a file that
-  // was never claimed is fine: releasing it is then a no-op).
-  PosixFile(int fd, const FileIdentity& id) : m_fd(fd), m_id(id) {}
+  // was never claimed is fine: releasing it is then a no-op). A file written
+  // for the user (mustKeepName) must still have a name when it is closed:
+  // one whose last name was removed meanwhile (its folder deleted under the
+  // run) is lost with everything written to it, and Close reports that.
+  PosixFile(int fd, const FileIdentity& id, bool mustKeepName = false)
+      : m_fd(fd), m_id(id), m_mustKeepName(mustKeepName) {}
   ~PosixFile() override;
 
   OsResult Read(void* buffer, std::size_t count) override;
@@ -25,6 +29,7 @@ class PosixFile final : public OsFile {
  private:
   int m_fd;
   FileIdentity m_id;
+  bool m_mustKeepName;
 };
 
 }  // namespace kelvane

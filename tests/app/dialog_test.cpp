@@ -756,9 +756,9 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailureCases[] = {
     {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", kFileErrorDiskFull, kStatusDropped},
-    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", kFileErrorDiskFull, kStatusFinished},
+    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", kFileErrorDiskFull, kStatusDropped},
     {"read", FailureCase::kRead, false, "kelvane.ini", kFileErrorGeneric, kStatusDropped},
-    {"close", FailureCase::kClose, false, "thread.txt", kFileErrorDiskFull, kStatusFinished},
+    {"close", FailureCase::kClose, false, "thread.txt", kFileErrorDiskFull, kStatusDropped},
 };
 
 class DialogFailureTest : public DialogTest, public ::testing::WithParamInterface<FailureCase> {};

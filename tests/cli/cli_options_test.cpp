@@ -187,6 +187,46 @@ TEST_P(TerminalQuestionTest, AnswersAsOptionsAndTerminalSay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalQuestionTest, ::testing::ValuesIn(kAnswerCases), testing::CaseName());
 
+// With several FILEs the question names the output it asks about, made from
+// FILE as given; with one it stands alone.
+struct SubjectCase {
+  const char* name;
+  const char* file;  // empty: no subject set, as with one FILE
+  const char* prompt;
+};
+
+void PrintTo(const SubjectCase& c, std::ostream* os) { *os << c.name; }
+
+const SubjectCase kSubjectCases[] = {
+    {"one_file", "", "ファイルを上書きします。 (y/n)"},
+    {"plain_name", "thread.txt", "threadJ.txt: ファイルを上書きします。 (y/n)"},
+    {"relative_folder", "logs/a.b.txt", "logs/a.bJ.txt: ファイルを上書きします。 (y/n)"},
+    {"no_extension", "../readme", "../readmeJ: ファイルを上書きします。 (y/n)"},
+};
+
+class QuestionSubjectTest : public ::testing::TestWithParam<SubjectCase> {};
+
+TEST_P(QuestionSubjectTest, PromptNamesTheOutput) {
+  const SubjectCase& c = GetParam();
+  std::FILE* in = std::tmpfile();
+  std::FILE* prompt = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(prompt, nullptr);
+  std::fputs("n\n", in);
+  std::rewind(in);
+  TerminalView view("", OverwriteAnswer::kAsk, in, prompt, true);
+  if (*c.file != '\0') view.SetQuestionSubject(OutputNameAsGiven(c.file));
+  EXPECT_EQ(view.ShowMessageBox("ファイルを上書きします。", MB_YESNO | MB_ICONQUESTION), IDNO);
+  std::rewind(prompt);
+  char shown[256] = {};
+  const std::size_t n = std::fread(shown, 1, sizeof shown - 1, prompt);
+  EXPECT_EQ(std::string(shown, n), c.prompt);
+  std::fclose(in);
+  std::fclose(prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuestionSubjectTest, ::testing::ValuesIn(kSubjectCases), testing::CaseName());
+
 TEST(TerminalQuestionTest, LongAnswerDoesNotSpillIntoTheNextQuestion) {
   std::FILE* in = std::tmpfile();
   std::FILE* prompt = std::tmpfile();

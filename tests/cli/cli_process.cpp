@@ -60,6 +60,14 @@ CliChild StartCli(const CliRunOptions& options) {
         ::dup2(errPipe[1], STDERR_FILENO) < 0) {
       ChildFails("redirect");
     }
+    if (options.closedOutput) {
+      int closed[2];
+      if (::pipe(closed) != 0 || ::close(closed[0]) != 0 || ::dup2(closed[1], STDOUT_FILENO) < 0) {
+        ChildFails("closed output");
+      }
+      ::close(closed[1]);
+      ::signal(SIGPIPE, SIG_DFL);
+    }
     if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ChildFails("chdir");
     if (options.fileSizeLimit >= 0) {
       const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};

@@ -32,6 +32,10 @@ struct CliRunOptions {
   bool asUnprivileged = false;    // as user and group nobody (65534)
   long long fileSizeLimit = -1;   // RLIMIT_FSIZE in bytes, -1 for none
   long long openFileLimit = -1;   // RLIMIT_NOFILE, -1 for none
+  // Standard output is a pipe whose reading end is closed before the start,
+  // as after "| head -1" has read its line, with SIGPIPE at its default
+  // (ending the process) whatever this process does with it.
+  bool closedOutput = false;
 };
 
 // The path of the kelvane-cli under test.

@@ -15,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_process.h"
 #include "filter/status_text.h"
+#include "platform/file_exception.h"
 #include "reference_model.h"
 #include "test_support.h"
 #include "thread_sample.h"
@@ -88,11 +91,23 @@ class HeldProcess {
   // Lets the helper finish; gives the line it ends with (a run's status
   // sentence), empty unless it exited 0.
   std::string Finish() {
+    const Ending ending = FinishAll();
+    return ending.exitCode == 0 && !ending.lines.empty() ? ending.lines.front() : std::string();
+  }
+
+  // Every line the helper ends with, and its exit status.
+  struct Ending {
+    std::vector<std::string> lines;
+    int exitCode;
+  };
+  Ending FinishAll() {
     const char go = 'g';
     (void)!::write(m_go, &go, 1);
     ::close(m_go);
-    const std::string last = ReadLine();
-    return Wait() == 0 ? last : std::string();
+    Ending ending;
+    for (std::string line; ReadLine(line);) ending.lines.push_back(line);
+    ending.exitCode = Wait();
+    return ending;
   }
 
   void Kill() {
@@ -104,11 +119,19 @@ class HeldProcess {
  private:
   std::string ReadLine() {
     std::string line;
+    ReadLine(line);
+    return line;
+  }
+
+  // False at the end of the output before any byte of a line.
+  bool ReadLine(std::string& line) {
+    line.clear();
     char c;
     for (;;) {
       const ssize_t got = ::read(m_out, &c, 1);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0 || c == '\n') return line;
+      if (got <= 0) return !line.empty();
+      if (c == '\n') return true;
       line += c;
     }
   }
@@ -270,6 +293,55 @@ TEST_F(ConcurrentRunsTest, EightRunsShareTheKeywordFile) {
   }
   EXPECT_EQ(reader.Finish(), "closed");
 }
+
+// Another process changes the names of the output while a run writes it.
+// Only an output left with no name at all is lost: the run reports that as
+// a failure to write it, and its status line keeps the drop's sentence.
+struct LostNameCase {
+  const char* name;
+  void (*change)(const std::string& folder);  // the run's folder
+  const char* keptAs;                         // where the output is found afterwards; null when lost
+};
+
+void PrintTo(const LostNameCase& c, std::ostream* os) { *os << c.name; }
+
+const LostNameCase kLostNameCases[] = {
+    {"FolderRemoved", [](const std::string& folder) { std::filesystem::remove_all(folder); }, nullptr},
+    {"OutputRemoved", [](const std::string& folder) { std::filesystem::remove(folder + "/threadJ.txt"); }, nullptr},
+    {"OutputRenamed",
+     [](const std::string& folder) { std::filesystem::rename(folder + "/threadJ.txt", folder + "/kept.txt"); },
+     "kept.txt"},
+    {"AnotherNameLeft",
+     [](const std::string& folder) {
+       std::filesystem::create_hard_link(folder + "/threadJ.txt", folder + "/kept.txt");
+       std::filesystem::remove(folder + "/threadJ.txt");
+     },
+     "kept.txt"},
+};
+
+class LostNameTest : public ConcurrentRunsTest, public ::testing::WithParamInterface<LostNameCase> {};
+
+TEST_P(LostNameTest, NamelessOutputIsAWriteFailure) {
+  const LostNameCase& c = GetParam();
+  ASSERT_TRUE(std::filesystem::create_directory(Path("sub")));
+  WriteFile(Path("sub/thread.txt"), m_thread);
+  HeldProcess run(m_dir.path(), {"run", "sub/thread.txt", "t1"});
+  ASSERT_TRUE(run.held());
+  c.change(Path("sub"));
+  const HeldProcess::Ending ending = run.FinishAll();
+  if (c.keptAs == nullptr) {
+    EXPECT_EQ(ending.exitCode, 3) << "a lost output was reported as written";
+    ASSERT_EQ(ending.lines.size(), 2u);
+    EXPECT_EQ(ending.lines[0], kStatusDropped);
+    EXPECT_NE(ending.lines[1].find(Path("sub/threadJ.txt") + kFileErrorDiskFull), std::string::npos) << ending.lines[1];
+  } else {
+    EXPECT_EQ(ending.exitCode, 0);
+    EXPECT_EQ(ending.lines, std::vector<std::string>{kStatusFinished});
+    EXPECT_EQ(ReadFile(Path(std::string("sub/") + c.keptAs)), Filtered(m_thread, "t1"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LostNameTest, ::testing::ValuesIn(kLostNameCases), kelvane::testing::CaseName());
 
 // Two runs on one input, started together with different keywords, left
 // to meet however they do: whichever way it falls, each either finishes or

@@ -125,13 +125,24 @@ printf 'old\n' > threadJ.txt
 for answer in n YES; do
   script -qec "'$cli' thread.txt" /dev/null <<< "$answer" > tty.txt 2>&1
   rc=$?
-  grep -qF 'ファイルを上書きします。 (y/n)' tty.txt && ok || fail "no prompt: $(cat tty.txt)"
+  # One FILE: the question stands alone.
+  grep -q '^ファイルを上書きします。 (y/n)' tty.txt && ok || fail "no prompt: $(cat tty.txt)"
   if [ "$answer" = n ]; then
     expect_rc 1; expect_file threadJ.txt $'old\n'
   else
     expect_rc 0; expect_file threadJ.txt "$LOG_WITHOUT_SPAM"
   fi
 done
+
+new_case "several files asked on a terminal: each question names its output"
+mkdir sub && printf '%s' "$LOG" > sub/other.txt
+printf 'old\n' > threadJ.txt
+printf 'old\n' > sub/otherJ.txt
+script -qec "'$cli' thread.txt sub/other.txt" /dev/null <<< $'n\ny' > tty.txt 2>&1
+rc=$?
+grep -q '^threadJ.txt: ファイルを上書きします。 (y/n)' tty.txt && ok || fail "first prompt: $(cat tty.txt)"
+grep -q 'sub/otherJ.txt: ファイルを上書きします。 (y/n)' tty.txt && ok || fail "second prompt: $(cat tty.txt)"
+expect_rc 1; expect_file threadJ.txt $'old\n'; expect_file sub/otherJ.txt "$LOG_WITHOUT_SPAM"
 fi
 
 new_case "a directory of the output's name"
@@ -285,13 +296,25 @@ expect_stderr_has "$dir/bigJ.txt"
 
 new_case "write failure at the final close"
 # Less than a block of output stays in the buffer until the close, which
-# comes after the outcome sentence: it stays, and the exit status is still 1.
+# comes before the outcome sentence: the drop's sentence stays.
 for i in $(seq 1 60); do printf '2009/10/%02d line %d\n' $((i % 28 + 1)) "$i"; done > small.txt
 (ulimit -f 1; "$cli" small.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
-expect_rc 1; expect_stdout "$S_DONE"
+expect_rc 1; expect_stdout "$S_DROPPED"
 expect_stderr_has "$dir/smallJ.txt"
 [ "$(stat -c %s smallJ.txt)" -le 1024 ] && ok || fail "output passed the limit"
 fi
+
+# The failure line ends with the system's own reason for the error: the C
+# library's on Linux; on Windows the system's description of the error
+# number it gave (GetLastError), which means nothing to the C library. Wine
+# gives a read error of the kernel (EIO) as ERROR_NOT_READY, described in
+# the language of the prefix (Japanese).
+new_case "a failure line gives the system's reason"
+ln -s /proc/self/mem mem.txt
+run mem.txt
+if $windows; then reason='デバイスの準備ができていません'; else reason='Input/output error'; fi
+expect_rc 1; expect_stdout "$S_DROPPED"
+expect_stderr_has "mem.txt: an unidentified error occurred while accessing the file. ($reason)"
 
 # --- the command line itself ----------------------------------------------
 

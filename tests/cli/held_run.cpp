@@ -13,7 +13,9 @@
 // waits until standard input gives a byte or ends. Then it finishes, writes
 // the status line (or "closed") and exits 0. When it cannot take its files
 // it writes what it got instead of "held" (the status line, or "refused")
-// and exits 1.
+// and exits 1. A run that fails after it was held writes the status line
+// and then the failure's message, and exits 3. A run's status line starts
+// as the drop's sentence, as in the front ends.
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,8 @@
 #include <string_view>
 
 #include "filter/run_command.h"
+#include "filter/status_text.h"
+#include "platform/file_exception.h"
 #include "platform/file_system.h"
 #include "platform/full_path.h"
 #include "platform/message_box.h"
@@ -66,7 +70,14 @@ class HeldView : public kelvane::RunView, public kelvane::CMessageBoxOwner {
 
 int HoldRun(const char* file, const char* keywords) {
   HeldView view(keywords);
-  kelvane::RunRecordFilter(kelvane::MakeFullPath(file), view, view, kelvane::DefaultFileSystem());
+  view.SetStatusText(kelvane::kStatusDropped);
+  try {
+    kelvane::RunRecordFilter(kelvane::MakeFullPath(file), view, view, kelvane::DefaultFileSystem());
+  } catch (const kelvane::CFileException& e) {
+    Say(view.status());
+    Say(e.GetErrorMessage());
+    return 3;
+  }
   Say(view.status());
   return view.held() ? 0 : 1;
 }

@@ -5,8 +5,7 @@
 // close.
 //
 // Each failed run must print its error naming the file's full path and the
-// kind of failure, leave the status line as it was (but after the final
-// close), hold in the output exactly what the kernel took, change nothing
+// kind of failure, leave the status line as it was, hold in the output exactly what the kernel took, change nothing
 // else, exit with 1, and leave the next FILE of the same command to run as
 // if nothing had happened.
 #include <sys/mount.h>
@@ -18,9 +17,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/cli_process.h"
 #include "cli/messages.h"
@@ -146,6 +148,48 @@ TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
   ExpectOnlyChanged(before, {"/bigJ.txt", "/threadJ.txt"});
 }
 
+// Standard output closed under the program, as by "| head -1": every FILE
+// still runs and writes its output, the loss is told once on standard
+// error, and the exit status says that not everything reached the script.
+struct ClosedOutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> outputs;  // the files each run must leave
+};
+
+void PrintTo(const ClosedOutputCase& c, std::ostream* os) { *os << c.name; }
+
+const ClosedOutputCase kClosedOutputCases[] = {
+    {"OneFile", {"-y", "a.txt"}, {"aJ.txt"}},
+    {"ThreeFiles", {"-y", "a.txt", "b.txt", "c.txt"}, {"aJ.txt", "bJ.txt", "cJ.txt"}},
+    {"Help", {"--help"}, {}},
+};
+
+class ClosedOutputTest : public KernelFailureTest, public ::testing::WithParamInterface<ClosedOutputCase> {};
+
+TEST_P(ClosedOutputTest, EveryFileRunsAndTheLossIsToldOnce) {
+  const ClosedOutputCase& c = GetParam();
+  for (const char* input : {"a.txt", "b.txt", "c.txt"}) WriteFile(Path(input), kThread);
+  WriteFile(Path("kelvane.ini"), kIni);
+  kelvane::testing::CliRunOptions options;
+  options.directory = m_dir.path();
+  options.args = c.args;
+  options.closedOutput = true;
+  const CliRun run = kelvane::testing::RunCli(options);
+  ExpectEnded(run);
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string told = Tr("cannot write to standard output");
+  const std::size_t first = run.err.find(told);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(told, first + 1), std::string::npos) << "told more than once: " << run.err;
+  for (const std::string& output : c.outputs) EXPECT_EQ(ReadFile(Path(output)), kThreadFiltered) << output;
+  if (c.outputs.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(Path("aJ.txt"))) << "--help runs nothing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ClosedOutputTest, ::testing::ValuesIn(kClosedOutputCases), kelvane::testing::CaseName());
+
 // A small tmpfs mounted for the test, unmounted when it ends.
 class SmallFileSystem {
  public:
@@ -224,8 +268,8 @@ TEST_F(FullFileSystemTest, DiskFullInTheMiddleOfTheOutput) {
 }
 
 TEST_F(FullFileSystemTest, DiskFullAtTheFinalClose) {
-  // An output smaller than one block is written only as it closes, after
-  // the outcome sentence.
+  // An output smaller than one block is written only as it closes, which
+  // comes before the outcome sentence: the drop's sentence stays.
   WriteFile(Path("small/thread.txt"), kThread);
   WriteFile(Path("kelvane.ini"), kIni);
   m_fs->FillLeaving(0);
@@ -233,7 +277,7 @@ TEST_F(FullFileSystemTest, DiskFullAtTheFinalClose) {
   const CliRun run = Run({"-y", "small/thread.txt"});
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, kFinished + "\n") << "the failure came after the outcome sentence";
+  EXPECT_EQ(run.out, kDropped + "\n") << "a failed close reported as finished";
   ExpectFailureMessage(run, Path("small/threadJ.txt"), kDiskFullKind);
   EXPECT_EQ(ReadFile(Path("small/threadJ.txt")), "");
   EXPECT_EQ(ReadFile(Path("small/thread.txt")), kThread);

@@ -576,14 +576,16 @@ TEST_F(FileFailureTest, OutputWriteFailureRaisesDiskFullWithFullPath) {
 
 class CloseFailureTest : public FileFailureTest, public ::testing::WithParamInterface<Which> {};
 
-TEST_P(CloseFailureTest, ComesAfterTheOutcomeSentence) {
+// The outcome sentence waits for every close: a failed one leaves the status
+// line as it was.
+TEST_P(CloseFailureTest, LeavesTheStatusLineAsItWas) {
   WriteStandardFiles();
   const std::string path = PathOf(GetParam());
   view.onKeywordRead = [&] { Aim(FileCall::kClose, path, 0); };
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::diskFull);
   EXPECT_EQ(e.m_strFileName, GetParam() == Which::kIni ? MakeFullPath("kelvane.ini") : path);
-  EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
+  EXPECT_TRUE(view.statuses.empty());
   EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
   view.onKeywordRead = nullptr;
   ExpectCleanAndRunnable();

@@ -5,12 +5,13 @@
 // moved. Then the run is repeated once for each of those calls, with that
 // call failing (the n-th call of its kind to its file: the output's writes
 // run on a thread of their own, so the order of calls to different files
-// varies from run to run, that of one file's calls never), and every promise of a failed run is checked: the failure
-// names the file's full path and its kind, no descriptor and no claim on a
-// file is left behind, the status line keeps its text (but after the final
-// close), the output holds exactly the bytes that reached it before the
-// failure, the input and the keyword file are untouched, and the next run
-// works.
+// varies from run to run, that of one file's calls never), and every
+// promise of a failed run is checked: the failure names the file's full path
+// and its kind, no descriptor and no claim on a file is left behind, the
+// status line keeps its text (every close, the output's last block with it,
+// comes before the outcome sentence), the output holds exactly the bytes
+// that reached it before the failure, the input and the keyword file are
+// untouched, and the next run works.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -253,11 +254,10 @@ class RunFaultInjectionTest : public ::testing::Test {
     EXPECT_EQ(m_files.OpenFiles(), 0) << "a file of the run was not released";
     for (const std::string& path : {Input(), Ini(), Output()}) EXPECT_FALSE(IsHeldOpen(path)) << path;
 
-    // Only the final closes, with the last block the output writes out as
-    // it closes, come after the outcome sentence.
-    const std::vector<std::string> expectedStatus =
-        failed.afterOutcome ? std::vector<std::string>{kStatusFinished} : std::vector<std::string>{};
-    EXPECT_EQ(m_view.statuses, expectedStatus);
+    // No outcome sentence for a run that failed, however late: the final
+    // closes, with the last block the output writes out as it closes, come
+    // before it.
+    EXPECT_TRUE(m_view.statuses.empty()) << "a failed run reported " << m_view.statuses.front();
 
     const std::string written = ReadFile(Output());
     EXPECT_EQ(written, m_outputBytes) << "the file holds what reached it, nothing more";
@@ -302,9 +302,11 @@ TEST_F(RunFaultInjectionTest, CleanRunMatchesTheModelAndTouchesEveryFile) {
   EXPECT_FALSE(m_raised);
   EXPECT_EQ(m_outcome, RunOutcome::kFinished);
   EXPECT_EQ(ReadFile(Output()), m_expected);
-  // Every file of the run is read or written and closed through the seam.
-  EXPECT_TRUE(m_clean.back().afterOutcome);
-  EXPECT_FALSE(m_clean.front().afterOutcome);
+  EXPECT_EQ(m_view.statuses, std::vector<std::string>{kStatusFinished});
+  // Every file of the run is read or written and closed through the seam,
+  // each call before the outcome sentence, so that the sentence speaks for
+  // the whole output.
+  for (const CallRecord& c : m_clean) EXPECT_FALSE(c.afterOutcome) << FileCallName(c.call) << " of " << c.path;
   for (const std::string& path : {Input(), Ini(), Output()}) {
     int closes = 0;
     for (const CallRecord& c : m_clean) closes += (c.call == FileCall::kClose && c.path == path) ? 1 : 0;
@@ -330,15 +332,21 @@ TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   const FailureCase& c = GetParam();
   const int descriptorsBefore = CountOpenDescriptors();
   std::size_t tried = 0;
+  std::size_t closesTried = 0;
   for (std::size_t i = 0; i < m_clean.size(); ++i) {
     // A short write only means something for writes.
     if (c.mode == FailureMode::kShort && m_clean[i].call != FileCall::kWrite) continue;
     Record(&m_clean[i], c.mode, c.failLaterCloses);
     ExpectPromisesAfter(m_clean[i], i, descriptorsBefore);
     ++tried;
+    if (m_clean[i].call == FileCall::kClose) ++closesTried;
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(tried, 0u);
+  // The close of the input, of the keyword file and of the output.
+  if (c.mode != FailureMode::kShort) {
+    EXPECT_EQ(closesTried, 3u);
+  }
   ExpectNextRunWorks(descriptorsBefore);
 }
 

@@ -614,8 +614,10 @@ const FailureCase kFailureCases[] = {
 class DialogFailureTest : public DialogTest, public ::testing::WithParamInterface<FailureCase> {};
 
 // A read, write or close failure leaves the run: an error box of the
-// program's name names the file's full path and the kind of failure, and the
-// dialog stays open for the next run.
+// program's name names the file's full path and the kind of failure, the
+// status line keeps its text (the small output is written only as it
+// closes, so its write failure comes at the end of the run), and the dialog
+// stays open for the next run.
 TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   const FailureCase& failure = GetParam();
   const WorkFolder dir;
@@ -634,6 +636,9 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
                  },
                  Check([&files](CRecordFilterDlg& d) {
                    EXPECT_NE(d.m_hWnd, nullptr);
+                   // The failed run wrote no outcome: the status line shows
+                   // what it showed when the dialog opened.
+                   EXPECT_EQ(TextOf(d.m_status), kStatusDropFile);
                    EXPECT_EQ(OpenBox(d.m_hWnd).window, nullptr);
                    files.Reset();
                  }),

@@ -1,0 +1,105 @@
+// A new output against another process that keeps trying to read it, as a
+// second run (or any program taking the same locks) would: the new file may
+// appear under its name only once the run has locked it, so that the reader
+// never gets in first, no create is refused for it, and a refused create
+// never leaves an empty file behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "test_support.h"
+
+namespace kelvane {
+namespace {
+
+using kelvane::testing::TempDir;
+
+// Shared between the test and its reader process.
+struct Shared {
+  std::atomic<bool> stop{false};
+  std::atomic<long> opened{0};  // opens of the output that succeeded
+};
+
+// Opens path again and again, taking a shared lock on each open as a run's
+// reader does, until told to stop.
+[[noreturn]] void ReadForEver(const std::string& path, Shared& shared) {
+  while (!shared.stop.load()) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    shared.opened.fetch_add(1);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    // Held for as long as it takes to close again: a lock that came first
+    // would refuse the run its output.
+    (void)::fcntl(fd, F_OFD_SETLK, &lock);
+    ::close(fd);
+  }
+  ::_exit(0);
+}
+
+// True when the file system under folder makes files without a name.
+bool MakesNamelessFiles(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+TEST(NewOutputRaceTest, ReaderNeverFindsANewOutputUnlocked) {
+  TempDir dir;
+  if (!MakesNamelessFiles(dir.path())) GTEST_SKIP() << "this file system makes no nameless files";
+  const std::string path = dir / "threadJ.txt";
+
+  void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(memory, MAP_FAILED);
+  Shared& shared = *new (memory) Shared;
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) ReadForEver(path, shared);
+
+  // Enough rounds for the reader to have met many new outputs; bounded
+  // however the two processes are scheduled.
+  constexpr long kMinRounds = 2000;
+  constexpr long kMinOpened = 200;
+  constexpr long kMaxRounds = 200000;
+  long rounds = 0;
+  long refused = 0;
+  long leftBehind = 0;
+  for (; rounds < kMaxRounds && (rounds < kMinRounds || shared.opened.load() < kMinOpened); ++rounds) {
+    std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str());
+    if (file == nullptr) {
+      ++refused;
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0) {
+        ++leftBehind;
+        ::unlink(path.c_str());
+      }
+      continue;
+    }
+    EXPECT_EQ(file->Close(), 0);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+  }
+  shared.stop.store(true);
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+
+  EXPECT_GT(shared.opened.load(), 0) << "the reader never met an output: no race was run";
+  EXPECT_EQ(refused, 0) << "a reader got into a new output before it was locked";
+  EXPECT_EQ(leftBehind, 0) << "a refused create left a file behind";
+  ::munmap(memory, sizeof(Shared));
+}
+
+}  // namespace
+}  // namespace kelvane
