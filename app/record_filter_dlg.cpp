@@ -2,11 +2,9 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -15,11 +13,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-#include <QUrl>
 #include <QWindow>
 
 #include "app/drop_path.h"
 #include "app/focus_frame_style.h"
+#include "app/help_window.h"
 #include "app/icon_position.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
@@ -280,9 +278,11 @@ void CRecordFilterDlg::OpenDocumentFile(const std::string& file) {
 }
 
 void CRecordFilterDlg::OnHelp() {
-  // The page in the desktop's own viewer; the box only where it cannot be.
+  // The page in the program's own help window; the box only where the page
+  // is missing or cannot be read.
   const QString page = QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
-  if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
+  if (!m_helpWindow) m_helpWindow = new CHelpWindow(this);
+  if (m_helpWindow->ShowPage(page)) return;
   ShowMessageBox(HelpPageUnavailableText(page.toStdString()), MB_OK | MB_ICONINFORMATION);
 }
 

@@ -24,6 +24,8 @@ class QMimeData;
 
 namespace kelvane {
 
+class CHelpWindow;
+
 class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner {
  public:
   // Every run opens its files through fileSystem, which must outlive the
@@ -78,6 +80,9 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   CKeywordEdit m_keywordEdit;
   QPushButton m_runButton;
   QIcon m_hIcon;
+
+  // Made at the first F1 and owned by the dialog.
+  CHelpWindow* m_helpWindow = nullptr;
 
   FileSystem& m_fileSystem;
   QFont m_font;
