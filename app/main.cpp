@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
                    error.toLocal8Bit().constData());
   }
   // InitInstance gives false: the dialog has ended and the process ends
-  // with it, with no event loop after it.
+  // with it, with no event loop after it and nothing waited for.
   theApp.InitInstance();
+  EndProcessAtOnce(0);
   return 0;
 }

@@ -1,9 +1,15 @@
 #include "app/toolkit_start.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace kelvane {
 namespace {
@@ -44,5 +50,17 @@ std::span<const ToolkitOption> ToolkitCommandLineOptions() { return kToolkitOpti
 CToolkitStartGuard::CToolkitStartGuard() { g_previousHandler = qInstallMessageHandler(EndOnFatal); }
 
 CToolkitStartGuard::~CToolkitStartGuard() { qInstallMessageHandler(g_previousHandler); }
+
+void EndProcessAtOnce(int status) {
+  if (const QClipboard* clipboard = QGuiApplication::clipboard()) {
+    if (clipboard->ownsClipboard() || clipboard->ownsSelection()) return;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
+  std::_Exit(status);
+}
 
 }  // namespace kelvane

@@ -1,7 +1,7 @@
-// What the dialog needs of the toolkit before its application object
-// exists: the options the toolkit takes from the command line itself, and a
-// start that fails with a message and status 1 where there is no display,
-// rather than the toolkit's abort.
+// What the dialog needs of the toolkit around its application object: the
+// options the toolkit takes from the command line itself, a start that
+// fails with a message and status 1 where there is no display rather than
+// the toolkit's abort, and an end that waits for nothing.
 #pragma once
 
 #include <span>
@@ -29,5 +29,15 @@ class CToolkitStartGuard {
   CToolkitStartGuard(const CToolkitStartGuard&) = delete;
   CToolkitStartGuard& operator=(const CToolkitStartGuard&) = delete;
 };
+
+// Ends the process once the dialog has ended: standard output and error
+// flushed, then gone, without the toolkit's teardown (its connections to the
+// display and the session's buses, its threads, the static objects), which
+// has nothing left to save and may wait on any of them. Only where the
+// program holds the clipboard or the selection (text copied from the box)
+// does it return, so that the toolkit's teardown hands that text on to the
+// desktop's clipboard keeper; the caller then returns from main. Under the
+// leak checker the leak check runs first.
+void EndProcessAtOnce(int status);
 
 }  // namespace kelvane
