@@ -17,12 +17,18 @@ namespace {
 // Qt's own (QGuiApplication, QApplication, QCoreApplication) and those of
 // its X11 platform (xcb), which also takes -geometry, -title and -icon.
 constexpr ToolkitOption kToolkitOptions[] = {
-    {"-platform", true},     {"-platformpluginpath", true}, {"-platformtheme", true}, {"-plugin", true},
-    {"-qwindowgeometry", true}, {"-qwindowtitle", true},    {"-qwindowicon", true},   {"-geometry", true},
-    {"-title", true},        {"-icon", true},               {"-display", true},       {"-name", true},
-    {"-visual", true},       {"-session", true},            {"-style", true},         {"-stylesheet", true},
-    {"-qmljsdebugger", true}, {"-reverse", false},          {"-testability", false},  {"-widgetcount", false},
-    {"-nograb", false},      {"-dograb", false},            {"-qdevel", false},
+    {"-platform", true},        {"-platformpluginpath", true},
+    {"-platformtheme", true},   {"-plugin", true},
+    {"-qwindowgeometry", true}, {"-qwindowtitle", true},
+    {"-qwindowicon", true},     {"-geometry", true},
+    {"-title", true},           {"-icon", true},
+    {"-display", true},         {"-name", true},
+    {"-visual", true},          {"-session", true},
+    {"-style", true},           {"-stylesheet", true},
+    {"-qmljsdebugger", true},   {"-reverse", false},
+    {"-testability", false},    {"-widgetcount", false},
+    {"-nograb", false},         {"-dograb", false},
+    {"-qdevel", false},
 };
 
 QtMessageHandler g_previousHandler = nullptr;
