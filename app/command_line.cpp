@@ -5,13 +5,38 @@
 #include "kelvane/version.h"
 
 namespace kelvane {
+namespace {
 
-CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv) {
+// The toolkit's option that arg is, or null: "-name", "--name", and
+// "-name=value" for one that takes a value. valueIncluded tells the last.
+const ToolkitOption* FindToolkitOption(std::string_view arg, std::span<const ToolkitOption> options,
+                                       bool& valueIncluded) {
+  if (arg.starts_with("--")) arg.remove_prefix(1);
+  const std::size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(0, equals);
+  for (const ToolkitOption& option : options) {
+    if (name != option.name) continue;
+    valueIncluded = equals != std::string_view::npos;
+    if (valueIncluded && !option.takesValue) return nullptr;
+    return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv,
+                                        std::span<const ToolkitOption> toolkitOptions) {
   CCommandLineInfo info;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+      bool valueIncluded = false;
+      if (const ToolkitOption* option = FindToolkitOption(arg, toolkitOptions, valueIncluded)) {
+        if (option->takesValue && !valueIncluded) ++i;
+        continue;
+      }
       if (arg == "--") {
         optionsEnded = true;
       } else if (arg == "--desktop") {

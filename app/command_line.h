@@ -8,9 +8,19 @@
 // line (app/win32/main.cpp); the parsing knows no toolkit and no system.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace kelvane {
+
+// An option the toolkit takes from the command line itself (Qt's -style
+// fusion, --platform xcb, -style=fusion). The dialog's parse steps over
+// them, and over the value of one that takes a value, so that they keep
+// working when the line is read before the toolkit starts.
+struct ToolkitOption {
+  const char* name;  // with one dash; two dashes mean the same
+  bool takesValue;
+};
 
 struct CCommandLineInfo {
   enum class Action {
@@ -27,9 +37,11 @@ struct CCommandLineInfo {
   std::string m_strError;
 };
 
-// Parses argv (the toolkit's own options already taken out). "--" ends the
-// options; "-" alone is a file name.
-CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv);
+// Parses argv as the program was given it. "--" ends the options; "-" alone
+// is a file name. toolkitOptions are stepped over (none on Windows, whose
+// dialog has no toolkit of its own).
+CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv,
+                                        std::span<const ToolkitOption> toolkitOptions = {});
 
 // Printed for --help, --version and after a usage error.
 const char* DialogUsageText();

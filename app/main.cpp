@@ -2,11 +2,13 @@
 // press "実行".
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 #include "app/application_identity.h"
 #include "app/command_line.h"
 #include "app/desktop_folder.h"
 #include "app/record_filter_app.h"
+#include "app/toolkit_start.h"
 #include "app/translations.h"
 #include "platform/full_path.h"
 #include "platform/process.h"
@@ -14,12 +16,10 @@
 int main(int argc, char** argv) {
   using namespace kelvane;
   PrepareProcessForFileErrors();
-  QApplication application(argc, argv);
-  SetApplicationIdentity();
-
-  // The toolkit has taken its own options out of argv; the rest are ours,
-  // still the file system's bytes.
-  const CCommandLineInfo info = ParseDialogCommandLine(argc, argv);
+  // Read before the toolkit starts, so that --help, --version and a usage
+  // error need no display; the toolkit's own options are stepped over and
+  // left in argv for it. The file name stays the file system's bytes.
+  const CCommandLineInfo info = ParseDialogCommandLine(argc, argv, ToolkitCommandLineOptions());
   switch (info.m_action) {
     case CCommandLineInfo::Action::kHelp:
       std::fputs(DialogUsageText(), stdout);
@@ -34,7 +34,14 @@ int main(int argc, char** argv) {
       break;
   }
 
-  InstallToolkitTranslation(application);
+  std::optional<QApplication> application;
+  {
+    const CToolkitStartGuard guard;
+    application.emplace(argc, argv);
+  }
+  SetApplicationIdentity();
+
+  InstallToolkitTranslation(*application);
   // Made absolute before the current directory changes.
   theApp.m_strFileToOpen = MakeFullPath(info.m_strFileName);
   if (info.m_bDesktopFolder) {
@@ -44,7 +51,8 @@ int main(int argc, char** argv) {
                    error.toLocal8Bit().constData());
   }
   // InitInstance gives false: the dialog has ended and the process ends
-  // with it, with no event loop after it.
+  // with it, with no event loop after it and nothing waited for.
   theApp.InitInstance();
+  EndProcessAtOnce(0);
   return 0;
 }

@@ -1,12 +1,13 @@
 #include "app/record_filter_dlg.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAccessible>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -15,11 +16,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-#include <QUrl>
 #include <QWindow>
 
 #include "app/drop_path.h"
 #include "app/focus_frame_style.h"
+#include "app/help_window.h"
 #include "app/icon_position.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
@@ -43,23 +44,62 @@ bool HasFamily(const QStringList& families, const QString& face) {
   return families.contains(face, Qt::CaseInsensitive);
 }
 
-// The faces to try, best first: the template's, then Debian's proportional
-// Mincho, then any proportional Japanese serif face the system has.
-QStringList DialogFontFamilies() {
-  QStringList wanted = {QString::fromUtf8(kDialogFontFace), QStringLiteral("MS PMincho"),
-                        QString::fromUtf8(kFallbackFontFace)};
+bool IsSerifName(const QString& family) {
+  return family.contains(QStringLiteral("Mincho"), Qt::CaseInsensitive) || family.contains(QStringLiteral("明朝")) ||
+         family.contains(QStringLiteral("Serif"), Qt::CaseInsensitive);
+}
+
+// The Japanese faces to try, best first: the template's, then Debian's
+// proportional Mincho, then the system's Japanese faces, serif before the
+// rest and proportional before fixed pitch within each. The toolkit's own
+// choice stands last for a system with none.
+QStringList JapaneseCandidates() {
   const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-  for (const QString& family : wanted) {
-    if (HasFamily(japanese, family)) return {family};
+  QStringList candidates;
+  for (const char* face : {kDialogFontFace, "MS PMincho", kFallbackFontFace}) {
+    const QString family = QString::fromUtf8(face);
+    if (HasFamily(japanese, family)) candidates << family;
   }
+  QStringList rest;
   for (const QString& family : japanese) {
-    if (QFontDatabase::isFixedPitch(family)) continue;
-    if (family.contains(QStringLiteral("Mincho"), Qt::CaseInsensitive) || family.contains(QStringLiteral("明朝")) ||
-        family.contains(QStringLiteral("Serif"), Qt::CaseInsensitive)) {
-      return {family};
-    }
+    if (!HasFamily(candidates, family)) rest << family;
   }
-  return wanted;
+  std::stable_sort(rest.begin(), rest.end(), [](const QString& a, const QString& b) {
+    const auto rank = [](const QString& f) {
+      return (IsSerifName(f) ? 0 : 2) + (QFontDatabase::isFixedPitch(f) ? 1 : 0);
+    };
+    return rank(a) < rank(b);
+  });
+  candidates << rest;
+  return candidates;
+}
+
+// Proportional Latin serif faces that may lead a Japanese face whose own
+// Latin letters are too narrow for its kana: the dialog units come from
+// the Latin letters, so wider ones give the status line room for its
+// sentences.
+QStringList LatinLeaders() {
+  const QStringList latin = QFontDatabase::families(QFontDatabase::Latin);
+  QStringList leaders;
+  for (const char* face : {"DejaVu Serif", "Liberation Serif", "Nimbus Roman", "FreeSerif"}) {
+    const QString family = QString::fromLatin1(face);
+    if (HasFamily(latin, family) && !QFontDatabase::isFixedPitch(family)) leaders << family;
+  }
+  return leaders;
+}
+
+// Every sentence the status line shows, as a run or a drop writes them.
+constexpr const char* kStatusSentences[] = {kStatusDropFile,         kStatusDropped,     kStatusKeywordFileNotOpened,
+                                            kStatusOutputNotCreated, kStatusRecordLimit, kStatusFinished};
+
+QFont FontOf(const QStringList& families, int pixelSize) {
+  QFont font;
+  font.setFamilies(families);
+  font.setStyleHint(QFont::Serif);
+  font.setPixelSize(pixelSize);
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  return font;
 }
 
 QIcon LoadMainIcon() {
@@ -102,14 +142,34 @@ bool IsInputEvent(QEvent::Type type) {
 
 }  // namespace
 
+bool StatusSentencesShowWhole(const QFont& font) {
+  const PixelRect status = MapDialogRect(kStatusRect, BaseUnitsOf(font));
+  const QSize size(status.width, status.height);
+  return std::all_of(std::begin(kStatusSentences), std::end(kStatusSentences), [&](const char* sentence) {
+    return CStatusLine::ShowsWhole(QString::fromUtf8(sentence), font, size);
+  });
+}
+
 QFont MakeDialogFont(int dpi) {
-  QFont font;
-  font.setFamilies(DialogFontFamilies());
-  font.setStyleHint(QFont::Serif);
-  font.setPixelSize(PointsToPixels(kDialogFontPoints, dpi));
-  font.setWeight(QFont::Normal);
-  font.setItalic(false);
-  return font;
+  const int pixelSize = PointsToPixels(kDialogFontPoints, dpi);
+  const QStringList candidates = JapaneseCandidates();
+  const QStringList leaders = LatinLeaders();
+  // The first face in which every status sentence shows whole alone, or
+  // else the first led by a wider Latin serif face.
+  for (const QString& face : candidates) {
+    const QFont font = FontOf({face}, pixelSize);
+    if (StatusSentencesShowWhole(font)) return font;
+  }
+  for (const QString& face : candidates) {
+    for (const QString& leader : leaders) {
+      const QFont font = FontOf({leader, face}, pixelSize);
+      if (StatusSentencesShowWhole(font)) return font;
+    }
+  }
+  // No face fits (or the system has no Japanese face): the best one.
+  return FontOf(candidates.isEmpty() ? QStringList{QString::fromUtf8(kDialogFontFace)}
+                                     : QStringList{candidates.front()},
+                pixelSize);
 }
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
@@ -280,9 +340,11 @@ void CRecordFilterDlg::OpenDocumentFile(const std::string& file) {
 }
 
 void CRecordFilterDlg::OnHelp() {
-  // The page in the desktop's own viewer; the box only where it cannot be.
+  // The page in the program's own help window; the box only where the page
+  // is missing or cannot be read.
   const QString page = QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
-  if (QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
+  if (!m_helpWindow) m_helpWindow = new CHelpWindow(this);
+  if (m_helpWindow->ShowPage(page)) return;
   ShowMessageBox(HelpPageUnavailableText(page.toStdString()), MB_OK | MB_ICONINFORMATION);
 }
 

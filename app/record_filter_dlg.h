@@ -24,6 +24,8 @@ class QMimeData;
 
 namespace kelvane {
 
+class CHelpWindow;
+
 class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner {
  public:
   // Every run opens its files through fileSystem, which must outlive the
@@ -79,15 +81,25 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   QPushButton m_runButton;
   QIcon m_hIcon;
 
+  // Made at the first F1 and owned by the dialog.
+  CHelpWindow* m_helpWindow = nullptr;
+
   FileSystem& m_fileSystem;
   QFont m_font;
   bool m_initialized = false;
   bool m_inCommand = false;
 };
 
-// The dialog font: the template's face at its size on this screen, or the
-// first fallback face the system has.
+// The dialog font at the template's size on this screen: the template's
+// face, or where it is missing the first Japanese face the system has in
+// which every status sentence shows whole in the status line, serif faces
+// first; where none does, the first one led by a Latin serif face whose
+// wider letters give the status line room.
 QFont MakeDialogFont(int dpi);
+
+// Whether every status sentence shows whole in the status line of a dialog
+// laid out in font.
+bool StatusSentencesShowWhole(const QFont& font);
 
 // The base units of a font, from its letters' average width and its height.
 DialogBaseUnits BaseUnitsOf(const QFont& font);

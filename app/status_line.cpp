@@ -11,27 +11,41 @@ CStatusLine::CStatusLine(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
 }
 
-int CStatusLine::LayOut(QTextLayout& layout) const {
+int CStatusLine::LayOut(QTextLayout& layout, const QFont& font, int width, int height, int* lines) {
   QTextOption option(Qt::AlignLeft);
   option.setWrapMode(QTextOption::WrapAnywhere);
   layout.setTextOption(option);
-  layout.setFont(font());
+  layout.setFont(font);
   int shown = 0;
+  int all = 0;
   qreal y = 0;
   layout.beginLayout();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width());
+    line.setLineWidth(width);
     line.setPosition(QPointF(0, y));
     y += line.height();
-    if (y <= height()) ++shown;
+    ++all;
+    if (y <= height) ++shown;
   }
   layout.endLayout();
+  if (lines) *lines = all;
   return shown;
+}
+
+bool CStatusLine::ShowsWhole(const QString& text, const QFont& font, QSize size) {
+  QTextLayout layout(text);
+  int lines = 0;
+  const int shown = LayOut(layout, font, size.width(), size.height(), &lines);
+  if (shown != lines) return false;
+  for (int i = 0; i < lines; ++i) {
+    if (layout.lineAt(i).naturalTextWidth() > size.width()) return false;
+  }
+  return true;
 }
 
 void CStatusLine::paintEvent(QPaintEvent*) {
   QTextLayout layout(text());
-  const int shown = LayOut(layout);
+  const int shown = LayOut(layout, font(), width(), height());
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
   for (int i = 0; i < shown; ++i) layout.lineAt(i).draw(&painter, QPointF(0, 0));

@@ -14,11 +14,17 @@ class CStatusLine : public QLabel {
  public:
   explicit CStatusLine(QWidget* parent);
 
+  // Whether text in font shows whole in a status line of size: every line
+  // it breaks into is drawn.
+  static bool ShowsWhole(const QString& text, const QFont& font, QSize size);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int LayOut(QTextLayout& layout) const;
+  // Lays text out in lines of the given width; gives how many of them lie
+  // whole within height, and the number of lines in all.
+  static int LayOut(QTextLayout& layout, const QFont& font, int width, int height, int* lines = nullptr);
 };
 
 }  // namespace kelvane

@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <cerrno>
 #include <functional>
@@ -30,6 +31,7 @@
 #include <set>
 #include <vector>
 
+#include "app/help_window.h"
 #include "app/icon_position.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
@@ -427,18 +429,17 @@ TEST_P(DialogKeyTest, DoesWhatTheTableSays) {
     EXPECT_EQ(ReadFile(m_output), kFiltered);
   }
   EXPECT_EQ(Ended(), c.effect == Effect::kEnd);
-  EXPECT_EQ(answerer.seen().size(), c.effect == Effect::kHelp ? 1u : 0u);
-  if (c.effect == Effect::kHelp && !answerer.seen().empty()) {
-    const SeenBox& help = answerer.seen()[0];
-    const std::string program = ProgramFilePath();
-    EXPECT_EQ(help.title, QString::fromStdString(ProgramName(program)));
-    // Offscreen, no viewer opens the page: the box names it instead.
-    EXPECT_TRUE(help.text.contains(QDir::cleanPath(QString::fromStdString(HelpPagePath(program)))))
-        << help.text.toStdString();
-    EXPECT_EQ(help.icon, QMessageBox::Information);
-    EXPECT_EQ(help.buttons, QMessageBox::Ok);
-    EXPECT_TRUE(dlg().isVisible());
+  // F1 shows the help page in the dialog's own window, and no box.
+  EXPECT_TRUE(answerer.seen().empty());
+  bool helpShown = false;
+  for (const CHelpWindow* help : dlg().findChildren<CHelpWindow*>()) {
+    if (help->isVisible()) {
+      helpShown = true;
+      EXPECT_EQ(help->source(),
+                QUrl::fromLocalFile(QDir::cleanPath(QString::fromStdString(HelpPagePath(ProgramFilePath())))));
+    }
   }
+  EXPECT_EQ(helpShown, c.effect == Effect::kHelp);
   switch (c.effect) {
     case Effect::kLineBreak:
       EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("\n"));

@@ -1,0 +1,56 @@
+#include "app/help_window.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QUrl>
+
+namespace kelvane {
+namespace {
+
+// Room for the page's lines without a scroll bar across, in the owner's
+// font: about forty full-width characters by thirty lines.
+constexpr int kWidthInCharacters = 40;
+constexpr int kHeightInLines = 30;
+
+}  // namespace
+
+CHelpWindow::CHelpWindow(QWidget* owner) : QTextBrowser(owner) {
+  setWindowFlags(Qt::Window);
+  setObjectName(QStringLiteral("HelpWindow"));
+  // The page is all there is: nothing outside the program is started for a
+  // link.
+  setOpenExternalLinks(false);
+  const QFontMetrics metrics(font());
+  resize(metrics.horizontalAdvance(QChar(0x3042)) * kWidthInCharacters, metrics.lineSpacing() * kHeightInLines);
+}
+
+bool CHelpWindow::ShowPage(const QString& page) {
+  if (!QFileInfo(page).isFile()) return false;
+  QFile file(page);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  file.close();
+  const QUrl url = QUrl::fromLocalFile(page);
+  if (source() == url) {
+    reload();
+  } else {
+    setSource(url, QTextDocument::HtmlResource);
+  }
+  const QString title = documentTitle();
+  setWindowTitle(title.isEmpty() ? QFileInfo(page).fileName() : title);
+  show();
+  raise();
+  activateWindow();
+  return true;
+}
+
+void CHelpWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    close();
+    return;
+  }
+  QTextBrowser::keyPressEvent(event);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,36 @@
+// F1 where the program was installed without its help page: this test
+// program lies where no share/kelvane/help is beside it. An information
+// box names the page, and no help window opens.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+#include "app/help_window.h"
+#include "app/program_file.h"
+#include "app/record_filter_dlg.h"
+#include "dialog_controls.h"
+#include "help_keys.h"
+
+namespace kelvane {
+namespace {
+
+TEST(HelpPageMissingTest, AnInformationBoxNamesThePage) {
+  const QString page = QDir::cleanPath(QString::fromStdString(HelpPagePath(ProgramFilePath())));
+  ASSERT_FALSE(QFileInfo::exists(page)) << page.toStdString();
+  CRecordFilterDlg dlg;
+  ASSERT_TRUE(ShowActive(dlg));
+  for (const char* control : {"IDC_KEYWORDS", "IDC_RUN"}) {
+    SCOPED_TRACE(control);
+    const auto boxes = testing::PressF1(dlg.findChild<QWidget*>(QString::fromLatin1(control)));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, QString::fromStdString(HelpPageUnavailableText(page.toStdString())));
+    EXPECT_EQ(boxes[0].second, QMessageBox::Information);
+    for (const CHelpWindow* help : dlg.findChildren<CHelpWindow*>()) EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(dlg.isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

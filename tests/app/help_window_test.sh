@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# F1 on a real X server of the test's own: the help page opens in a window
+# of the dialog's own process, drawn with the page's text, and nothing
+# outside the program is started for it (every viewer a desktop could hand
+# the page to is a stand-in here that would leave a mark). Escape closes the
+# help window and leaves the dialog open; Escape there ends the program, and
+# its process is gone once its window is.
+#
+#   help_window_test.sh KELVANE
+set -euo pipefail
+
+kelvane=$(realpath "$1")
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -f $work/kelvane.log ]] && sed 's/^/kelvane: /' "$work/kelvane.log" >&2
+  exit 1
+}
+
+source "$(dirname "$(realpath "$0")")/x_display.sh"
+
+for tool in Xvfb xdotool xdpyinfo /usr/bin/import /usr/bin/convert; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# The viewers a desktop hands a page to, each a stand-in that leaves a mark.
+mkdir "$work/bin"
+for viewer in xdg-open gio kde-open kde-open5 gnome-open exo-open sensible-browser x-www-browser www-browser \
+  firefox firefox-esr chromium lynx w3m kelvane; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$viewer" "$work/started" >"$work/bin/$viewer"
+  chmod +x "$work/bin/$viewer"
+done
+export PATH=$work/bin:$PATH BROWSER=$work/bin/firefox
+
+start_xvfb
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export HOME=$work/home
+mkdir -p "$HOME"
+
+(cd "$HOME" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
+app_pid=$!
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
+  fail "the dialog did not appear"
+xdotool windowfocus --sync "$dialog"
+xdotool key F1
+help=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane ヘルプ$' | head -n1) ||
+  fail "F1 showed no help window"
+[[ $(xdotool getwindowpid "$help") == "$app_pid" ]] || fail "the help window is not the dialog's own"
+[[ -e $work/started ]] && fail "F1 started a program: $(cat "$work/started")"
+
+# The page is drawn: more than the background and one colour in the window.
+sleep 0.3
+/usr/bin/import -window "$help" "$work/help.png"
+colours=$(/usr/bin/convert "$work/help.png" -format %k info:)
+((colours > 2)) || fail "the help window shows no text ($colours colours)"
+
+xdotool windowfocus --sync "$help"
+xdotool key Escape
+wait_for 100 bash -c "! xdotool search --onlyvisible --name '^kelvane ヘルプ\$'" ||
+  fail "Escape did not close the help window"
+kill -0 "$app_pid" 2>/dev/null || fail "Escape in the help window ended the program"
+xdotool search --onlyvisible --name '^KelvaneVer1\.1Hello$' >/dev/null || fail "the dialog went with the help window"
+
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+wait_for 100 bash -c "! xdotool search --onlyvisible --name '^KelvaneVer1\.1Hello\$'" || fail "Escape did not end the dialog"
+# Nothing is waited for once the window is gone: the process has ended by
+# the time its window is seen to be gone (the wait has a generous bound only
+# so that a hang fails instead of stalling).
+wait_for 300 bash -c "! kill -0 $app_pid" || fail "the process lives on after its window"
+wait "$app_pid" || fail "the program ended with status $?"
+app_pid=
+grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" && fail "sanitizer report"
+[[ -e $work/started ]] && fail "a program was started: $(cat "$work/started")"
+echo "ok: F1 shows the page in the dialog's own window; Escape closes it, then the dialog"
