@@ -91,8 +91,12 @@ int main(int argc, char** argv) {
   for (const std::string& file : options.files) {
     view.SetStatusText(kStatusDropped);
     try {
-      if (RunRecordFilter(MakeFullPath(file), view, view, DefaultFileSystem()) != RunOutcome::kFinished) {
-        status = kExitNotFinished;
+      const std::string path = MakeFullPath(file);
+      const RunOutcome outcome = RunRecordFilter(path, view, view, DefaultFileSystem(), options.encoding);
+      if (outcome != RunOutcome::kFinished) status = kExitNotFinished;
+      if (outcome == RunOutcome::kInputIsUtf16 || outcome == RunOutcome::kKeywordFileIsUtf16) {
+        const std::string refused = outcome == RunOutcome::kInputIsUtf16 ? path : MakeFullPath(kKeywordFileName);
+        WriteToTerminal(stderr, "kelvane-cli: " + TrFormat(kUtf16FileRefused, refused) + "\n");
       }
     } catch (const CFileException& e) {
       WriteToTerminal(stderr, "kelvane-cli: " + FileFailureText(e) + "\n");

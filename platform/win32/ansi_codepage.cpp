@@ -100,6 +100,80 @@ std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
   return out;
 }
 
+std::vector<TypedCharacter> SplitTypedText(std::string_view text) {
+  std::vector<TypedCharacter> characters;
+  while (!text.empty()) {
+    const std::size_t n = Utf8SequenceLength(text);
+    TypedCharacter c{n == 0 ? 1 : n, n != 0, std::string()};
+    c.ansi = c.valid ? ToAnsiCodePage(text.substr(0, n)) : std::string(1, kReplacement);
+    text.remove_prefix(c.length);
+    characters.push_back(std::move(c));
+  }
+  return characters;
+}
+
+KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out) {
+  std::string result;
+  while (!text.empty()) {
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    const std::size_t length = DecodeOne(kAnsiCodePage, text, wide, units);
+    if (length == 0) return KeywordConversion::kInvalid;
+    result += WideToUtf8(std::wstring_view(wide.data(), static_cast<std::size_t>(units)));
+    text.remove_prefix(length);
+  }
+  out = std::move(result);
+  return KeywordConversion::kConverted;
+}
+
+KeywordConversion Utf8ToCp932(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = Utf8SequenceLength(text.substr(i));
+    if (n == 0) return KeywordConversion::kInvalid;
+    i += n;
+  }
+  std::string result;
+  while (!text.empty()) {
+    const std::size_t n = Utf8SequenceLength(text);
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    if (DecodeOne(CP_UTF8, text, wide, units) == 0) return KeywordConversion::kInvalid;
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    const int got = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, bytes,
+                                          sizeof bytes, "?", &usedDefault);
+    if (got <= 0 || usedDefault) return KeywordConversion::kUnmappable;
+    result.append(bytes, static_cast<std::size_t>(got));
+    text.remove_prefix(n);
+  }
+  out = std::move(result);
+  return KeywordConversion::kConverted;
+}
+
+std::string ToUtf8(std::string_view text, const char* fromCharset) {
+  const UINT codePage = CodePageOf(fromCharset);
+  if (codePage == CP_UTF8) return std::string(text);
+  std::string out;
+  while (!text.empty()) {
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    const std::size_t length = codePage == 0 || static_cast<unsigned char>(text.front()) < 0x80
+                                   ? 0
+                                   : DecodeOne(codePage, text, wide, units);
+    if (static_cast<unsigned char>(text.front()) < 0x80) {
+      out += text.front();
+      text.remove_prefix(1);
+    } else if (length == 0) {
+      out += kReplacement;
+      text.remove_prefix(1);
+    } else {
+      out += WideToUtf8(std::wstring_view(wide.data(), static_cast<std::size_t>(units)));
+      text.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
 // The command line and the dialog hand their text on as UTF-8, whatever the
 // console's or the system's code page.
 const char* LocaleCharset() { return "UTF-8"; }
