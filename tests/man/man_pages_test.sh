@@ -44,7 +44,7 @@ cli_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l -Tutf8 "$man_dir/kelvane-
 exit_codes=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$cli_text" | grep -oE '^ +[0-9]+( |$)' | tr -d ' ' | tr '\n' ' ' || true)
 [[ $exit_codes == "0 1 2 " ]] || fail "kelvane-cli.1 exit codes: $exit_codes"
 options_text=$(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$cli_text")
-for option in -k -y -n --help --version; do
+for option in -k -y -n --encoding=ENCODING --help --version; do
   grep -qE -- "^ +$option( |$)" <<<"$options_text" || fail "kelvane-cli.1 does not describe $option"
 done
 dlg_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l -Tutf8 "$man_dir/kelvane.1" | col -b | tr -s ' \n' '  ')
