@@ -21,7 +21,7 @@ namespace {
 struct RunStorage {
   explicit RunStorage(FileSystem& fileSystem) : input(fileSystem), keywordFile(fileSystem), output(fileSystem) {}
 
-  char outputPath[kMaxPath]{};
+  char outputPath[kOutputPathSize]{};
   KeywordTable table{};
   // Left uninitialised: the pass writes a row before it reads it, and a
   // row never used costs no memory.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/path_split.h"
 #include "platform/utf8_sequence.h"
 
 namespace kelvane {
@@ -140,6 +141,9 @@ std::string ToUtf8(std::string_view text, const char* fromCharset) {
   if (!decoder.ok()) return AsciiOnly(text);
   return ConvertReplacing(decoder, text, false);
 }
+
+// POSIX limits a path by its bytes.
+std::size_t PathLimitLength(const char*, std::size_t count) { return count; }
 
 const char* LocaleCharset() {
   const char* charset = nl_langinfo(CODESET);

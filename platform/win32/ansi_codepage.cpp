@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/path_split.h"
 #include "platform/utf8_sequence.h"
 #include "platform/wide_string.h"
 
@@ -172,6 +173,32 @@ std::string ToUtf8(std::string_view text, const char* fromCharset) {
     }
   }
   return out;
+}
+
+std::size_t PathLimitLength(const char* text, std::size_t count) {
+  std::string_view rest(text, count);
+  std::size_t length = 0;
+  while (!rest.empty()) {
+    const std::size_t n = static_cast<unsigned char>(rest.front()) < 0x80 ? 1 : Utf8SequenceLength(rest);
+    if (n <= 1) {
+      ++length;
+      rest.remove_prefix(1);
+      continue;
+    }
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    std::size_t bytes = 2;
+    if (DecodeOne(CP_UTF8, rest, wide, units) != 0) {
+      char ansi[8];
+      BOOL usedDefault = FALSE;
+      const int got = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, ansi,
+                                            sizeof ansi, "?", &usedDefault);
+      if (got > 0 && !usedDefault) bytes = static_cast<std::size_t>(got);
+    }
+    length += bytes;
+    rest.remove_prefix(n);
+  }
+  return length;
 }
 
 // The command line and the dialog hand their text on as UTF-8, whatever the
