@@ -21,7 +21,7 @@ struct CliOptions {
   std::vector<std::string> keywords;  // as typed, in the locale's charset
   OverwriteAnswer answer = OverwriteAnswer::kAsk;
   EncodingChoice encoding = EncodingChoice::kAuto;  // --encoding=auto|cp932|utf-8
-  std::vector<std::string> files;  // as given
+  std::vector<std::string> files;                   // as given
 };
 
 enum class CliAction {

@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   view.box = box;
   ScriptedOwner owner;
   owner.answer = (flags & 2) != 0 ? kelvane::IDNO : kelvane::IDYES;
-  const kelvane::RunOutcome outcome = kelvane::RunRecordFilter(input, view, owner, kelvane::DefaultFileSystem(),
-                                                                    kelvane::EncodingChoice::kCp932);
+  const kelvane::RunOutcome outcome =
+      kelvane::RunRecordFilter(input, view, owner, kelvane::DefaultFileSystem(), kelvane::EncodingChoice::kCp932);
 
   Check(owner.questions == (outputExists ? 1 : 0), "the question is asked only for an existing output");
   if (outputExists && owner.answer == kelvane::IDNO) {

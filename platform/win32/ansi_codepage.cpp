@@ -141,8 +141,8 @@ KeywordConversion Utf8ToCp932(std::string_view text, std::string& out) {
     if (DecodeOne(CP_UTF8, text, wide, units) == 0) return KeywordConversion::kInvalid;
     char bytes[8];
     BOOL usedDefault = FALSE;
-    const int got = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, bytes,
-                                          sizeof bytes, "?", &usedDefault);
+    const int got = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, bytes, sizeof bytes,
+                                          "?", &usedDefault);
     if (got <= 0 || usedDefault) return KeywordConversion::kUnmappable;
     result.append(bytes, static_cast<std::size_t>(got));
     text.remove_prefix(n);
@@ -158,9 +158,8 @@ std::string ToUtf8(std::string_view text, const char* fromCharset) {
   while (!text.empty()) {
     std::array<wchar_t, 2> wide{};
     int units = 0;
-    const std::size_t length = codePage == 0 || static_cast<unsigned char>(text.front()) < 0x80
-                                   ? 0
-                                   : DecodeOne(codePage, text, wide, units);
+    const std::size_t length =
+        codePage == 0 || static_cast<unsigned char>(text.front()) < 0x80 ? 0 : DecodeOne(codePage, text, wide, units);
     if (static_cast<unsigned char>(text.front()) < 0x80) {
       out += text.front();
       text.remove_prefix(1);
@@ -191,8 +190,8 @@ std::size_t PathLimitLength(const char* text, std::size_t count) {
     if (DecodeOne(CP_UTF8, rest, wide, units) != 0) {
       char ansi[8];
       BOOL usedDefault = FALSE;
-      const int got = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, ansi,
-                                            sizeof ansi, "?", &usedDefault);
+      const int got = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, ansi, sizeof ansi,
+                                            "?", &usedDefault);
       if (got > 0 && !usedDefault) bytes = static_cast<std::size_t>(got);
     }
     length += bytes;

@@ -129,7 +129,10 @@ TEST(KeywordBoxTextTest, JoinsKeywordsWithCrLf) {
 TEST(KeywordBoxTextTest, ReadsTheLocaleCharset) {
   // 宣伝 in EUC-JP, then a byte that begins no EUC-JP character.
   EXPECT_EQ(KeywordBoxText({"\xc0\xeb\xc5\xc1"}, "EUC-JP"), "宣伝");
-  EXPECT_EQ(KeywordBoxText({"a\xFF" "b"}, "EUC-JP"), "a?b");
+  EXPECT_EQ(KeywordBoxText({"a\xFF"
+                            "b"},
+                           "EUC-JP"),
+            "a?b");
 }
 
 TEST(ParseCommandLineTest, EncodingOption) {

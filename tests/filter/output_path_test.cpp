@@ -72,15 +72,15 @@ std::vector<PathCase> PathCases() {
   std::string kana85;
   for (int i = 0; i < 85; ++i) kana85 += "う";
   // In CP932 they are 170 bytes, with room for the J.
-  cases.push_back({"Utf8BaseName255Bytes", "/" + kana85 + ".txt", kCountsCp932,
-                   kCountsCp932 ? "/" + kana85 + "J.txt" : ""});
+  cases.push_back(
+      {"Utf8BaseName255Bytes", "/" + kana85 + ".txt", kCountsCp932, kCountsCp932 ? "/" + kana85 + "J.txt" : ""});
   // 14 あ in a folder of 217 bytes: 264 bytes in UTF-8 with the J, 250 in
   // CP932.
   std::string a14;
   for (int i = 0; i < 14; ++i) a14 += "あ";
   const std::string folder217 = "/" + std::string(215, 'd') + "/";
-  cases.push_back({"KanaNameInLongFolder", folder217 + a14 + ".txt", kCountsCp932,
-                   kCountsCp932 ? folder217 + a14 + "J.txt" : ""});
+  cases.push_back(
+      {"KanaNameInLongFolder", folder217 + a14 + ".txt", kCountsCp932, kCountsCp932 ? folder217 + a14 + "J.txt" : ""});
   // An emoji counts 2 where CP932 lacks it, a half-width kana 1 (4 and 3
   // bytes in UTF-8): in a folder of 250 bytes the output is 259 in CP932,
   // one more folder byte too many.

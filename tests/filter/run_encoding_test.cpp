@@ -137,7 +137,8 @@ std::vector<EncodingCase> EncodingCases() {
   // An invalid byte after the first 64 KiB changes nothing.
   const std::string invalidLateHead = Thread({R0, R1, R2}, kU);
   const std::string invalidLatePad = PaddingRecord(invalidLateHead, kEncodingSampleSize + 10);
-  const std::string invalidLate = invalidLateHead + invalidLatePad + "9 2009/10/21 ID:zzz\r\n\xFF\r\n" + Thread({R6}, kU);
+  const std::string invalidLate =
+      invalidLateHead + invalidLatePad + "9 2009/10/21 ID:zzz\r\n\xFF\r\n" + Thread({R6}, kU);
   // 宣 (3 bytes) cut by the 64 KiB mark, or by the end of a file of 64 KiB.
   const std::string markHead = Thread({R0, R1, R2}, kU) + "9 2009/10/21 ID:zzz\r\n";
   const std::string cutByMark = markHead + Padding(kEncodingSampleSize - 2 - markHead.size()) + "宣";
@@ -156,8 +157,8 @@ std::vector<EncodingCase> EncodingCases() {
   return {
       // Shift-JIS files as ever, byte for byte.
       {"Cp932LogCp932IniAndBox", Thread(all, kS), Sjis("広告\n"), "宣伝", kAuto, kDone, Thread({R0, R1, R5, R6}, kS)},
-      {"AsciiLogIsCp932", std::string("a\r\n1 2009/10/18 ID:x\r\n?\r\n2 2009/10/18 ID:y\r\nz\r\n"),
-       "", "\xF0\x9F\x98\x80", kAuto, kDone, "a\r\n2 2009/10/18 ID:y\r\nz\r\n"},
+      {"AsciiLogIsCp932", std::string("a\r\n1 2009/10/18 ID:x\r\n?\r\n2 2009/10/18 ID:y\r\nz\r\n"), "",
+       "\xF0\x9F\x98\x80", kAuto, kDone, "a\r\n2 2009/10/18 ID:y\r\nz\r\n"},
       {"Cp932LogEmojiIsQuestionMark", Thread({R0, R1, R7, R6}, kS), "", "\xF0\x9F\x98\x80", kAuto, kDone,
        Thread({R0, R1, R6}, kS)},
       // A UTF-8 log: typed and listed keywords in UTF-8.
@@ -175,8 +176,8 @@ std::vector<EncodingCase> EncodingCases() {
       // The box keeps 198 bytes of its CP932 form: 196 and 宣 fit, 伝 does not.
       {"Utf8LogBoxCutKeepsWholeCharacter", Thread({R0, R1, R2, R6}, kU), "", BoxFiller(196) + "宣伝", kAuto, kDone,
        Thread({R0, R1, R6}, kU)},
-      {"Utf8LogBoxCutLeavesOutSplitCharacter", Thread({R0, R1, R2, R6}, kU), "", BoxFiller(197) + "宣伝", kAuto,
-       kDone, Thread({R0, R1, R2, R6}, kU)},
+      {"Utf8LogBoxCutLeavesOutSplitCharacter", Thread({R0, R1, R2, R6}, kU), "", BoxFiller(197) + "宣伝", kAuto, kDone,
+       Thread({R0, R1, R2, R6}, kU)},
       // Cut the same way, a CP932 log keeps 宣's first byte, 90, which 宣 holds.
       {"Cp932LogBoxCutKeepsFirstByte", Thread({R0, R1, R2, R6}, kS), "", BoxFiller(197) + "宣伝", kAuto, kDone,
        Thread({R0, R1, R6}, kS)},
@@ -225,10 +226,18 @@ std::vector<EncodingCase> EncodingCases() {
       {"ForcedCp932KeepsBomAsBytes", Thread(all, kS), bom + "広告\n", "", EncodingChoice::kCp932, kDone,
        Thread(all, kS)},
       // UTF-16 is refused before anything else is opened or made.
-      {"Utf16LittleEndianLog", "\xFF\xFE" "a\0\r\0\n\0"s, "", "宣伝", kAuto, RunOutcome::kInputIsUtf16, ""},
+      {"Utf16LittleEndianLog",
+       "\xFF\xFE"
+       "a\0\r\0\n\0"s,
+       "", "宣伝", kAuto, RunOutcome::kInputIsUtf16, ""},
       {"Utf16BigEndianLog", "\xFE\xFF\0a\0\r\0\n"s, "", "宣伝", kAuto, RunOutcome::kInputIsUtf16, ""},
       {"Utf16Ini", Thread(all, kS), "\xFF\xFE/\0/\0"s, "宣伝", kAuto, RunOutcome::kKeywordFileIsUtf16, ""},
-      {"Utf16LogForcedCp932IsBytes", "\xFF\xFE" "a\r\n", "", "", EncodingChoice::kCp932, kDone, "\xFF\xFE" "a\r\n"},
+      {"Utf16LogForcedCp932IsBytes",
+       "\xFF\xFE"
+       "a\r\n",
+       "", "", EncodingChoice::kCp932, kDone,
+       "\xFF\xFE"
+       "a\r\n"},
   };
 }
 
@@ -270,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunEncodingTest, ::testing::ValuesIn(EncodingCas
 // A UTF-16 log is refused without the keyword file: none need exist.
 TEST(RunEncodingRefusalTest, Utf16LogNeedsNoKeywordFile) {
   TempDir dir{true};
-  WriteFile(dir / "u.txt", std::string("\xFF\xFE" "a\0", 4));
+  WriteFile(dir / "u.txt", std::string("\xFF\xFE"
+                                       "a\0",
+                                       4));
   BoxView view;
   YesOwner owner;
   EXPECT_EQ(RunRecordFilter(dir / "u.txt", view, owner, DefaultFileSystem()), RunOutcome::kInputIsUtf16);

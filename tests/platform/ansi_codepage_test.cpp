@@ -156,12 +156,14 @@ TEST(PathLimitLengthTest, CountsAsTheSystemsLimits) {
   } rows[] = {
       {"", 0, 0},
       {"C:/logs/a.txt", 13, 13},
-      {"\xE3\x81\x82", 3, 2},                  // あ
-      {"\xEF\xBD\xB1", 3, 1},                  // half-width ｱ
-      {"\xF0\x9F\x98\x80", 4, 2},              // an emoji CP932 lacks
-      {"caf\xC3\xA9", 5, 5},                   // é, which CP932 lacks
-      {"\xCE\xA9", 2, 2},                      // Ω
-      {"a\xFF" "b\xE3\x81", 5, 5},              // bytes that are no character
+      {"\xE3\x81\x82", 3, 2},      // あ
+      {"\xEF\xBD\xB1", 3, 1},      // half-width ｱ
+      {"\xF0\x9F\x98\x80", 4, 2},  // an emoji CP932 lacks
+      {"caf\xC3\xA9", 5, 5},       // é, which CP932 lacks
+      {"\xCE\xA9", 2, 2},          // Ω
+      {"a\xFF"
+       "b\xE3\x81",
+       5, 5},                                   // bytes that are no character
       {"\xE5\xAE\xA3\xE4\xBC\x9D.txt", 10, 8},  // 宣伝.txt
   };
   for (const auto& row : rows) {

@@ -66,7 +66,9 @@ const BoxCase kBoxCases[] = {
     // What CP932 lacks comes whole: the run decides what a log can hold.
     {"accented_letter", L"caf\u00E9", "caf\xC3\xA9"},
     // A surrogate pair is one character of four bytes.
-    {"outside_the_bmp", L"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
+    {"outside_the_bmp", L"a\U0001F600b",
+     "a\xF0\x9F\x98\x80"
+     "b"},
     {"empty", L"", ""},
 };
 
