@@ -401,6 +401,11 @@ class PeekedFile : public OsFile {
       const std::size_t n = std::min(count, m_start.size() - m_given);
       std::memcpy(buffer, m_start.data() + m_given, n);
       m_given += n;
+      // Given whole, the start takes no more memory.
+      if (m_given == m_start.size()) {
+        std::string().swap(m_start);
+        m_given = 0;
+      }
       return {n, 0};
     }
     if (m_osError != 0) {
