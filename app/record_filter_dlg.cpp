@@ -26,7 +26,6 @@
 #include "app/record_filter_app.h"
 #include "app/window_placement.h"
 #include "filter/status_text.h"
-#include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
 #include "platform/full_path.h"
 #include "res/dialog_template.h"
@@ -273,7 +272,7 @@ std::string CRecordFilterDlg::GetKeywordText() {
   // edit box stores them; the toolkit's plain text has LF alone.
   QString text = m_keywordEdit.toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return ToAnsiCodePage(text.toUtf8().toStdString());
+  return text.toUtf8().toStdString();
 }
 
 int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {

@@ -12,7 +12,33 @@ namespace kelvane {
 
 namespace {
 
-enum LongOnly : int { kOptionHelp = 0x100, kOptionVersion };
+enum LongOnly : int { kOptionHelp = 0x100, kOptionVersion, kOptionEncoding };
+
+struct EncodingName {
+  const char* name;
+  EncodingChoice choice;
+};
+
+// The values of --encoding, in any case of their letters.
+constexpr EncodingName kEncodingNames[] = {
+    {"auto", EncodingChoice::kAuto},
+    {"cp932", EncodingChoice::kCp932},
+    {"utf-8", EncodingChoice::kUtf8},
+};
+
+bool ParseEncoding(const char* value, EncodingChoice& choice) {
+  std::string lower(value);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const EncodingName& e : kEncodingNames) {
+    if (lower == e.name) {
+      choice = e.choice;
+      return true;
+    }
+  }
+  return false;
+}
 
 // The synopsis, the first line of the help and of every usage error.
 std::string UsageHeading() { return Tr("Usage: kelvane-cli [-k KEYWORD]... [-y | -n] FILE..."); }
@@ -23,6 +49,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   static const option kLongOptions[] = {
       {"help", no_argument, nullptr, kOptionHelp},
       {"version", no_argument, nullptr, kOptionVersion},
+      {"encoding", required_argument, nullptr, kOptionEncoding},
       {nullptr, 0, nullptr, 0},
   };
   options = CliOptions{};
@@ -30,6 +57,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   bool no = false;
   bool help = false;
   bool version = false;
+  const char* badEncoding = nullptr;
   opterr = 0;  // the reasons are told in Japanese below
   optind = 0;  // a full restart of getopt, so that parsing can be repeated
   for (;;) {
@@ -51,11 +79,18 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
       case kOptionVersion:
         version = true;
         break;
+      case kOptionEncoding:
+        if (!ParseEncoding(optarg, options.encoding) && badEncoding == nullptr) badEncoding = optarg;
+        break;
       case ':':
         // A missing value; the getopt of BSD and MinGW reports a long option
         // given a value it takes none of this way too.
         if (optopt == 'k') {
           error = Tr(kMissingValueReason);
+          return CliAction::kUsageError;
+        }
+        if (optopt == kOptionEncoding) {
+          error = Tr(kMissingEncodingReason);
           return CliAction::kUsageError;
         }
         [[fallthrough]];
@@ -71,6 +106,10 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   }
   if (help) return CliAction::kHelp;
   if (version) return CliAction::kVersion;
+  if (badEncoding != nullptr) {
+    error = std::string(Tr(kBadEncodingReason)) + badEncoding;
+    return CliAction::kUsageError;
+  }
   if (yes && no) {
     error = Tr(kYesAndNoReason);
     return CliAction::kUsageError;
@@ -96,11 +135,16 @@ const char* HelpText() {
                                       "date, and the lines after it), leaves out every record that holds a\n"
                                       "keyword, and writes the rest beside the input as NAMEJ.EXT. Keywords come\n"
                                       "from -k and from kelvane.ini in the current directory (one a line; lines\n"
-                                      "starting with \"//\" are comments).\n"
+                                      "starting with \"//\" are comments), and are matched in the encoding of\n"
+                                      "FILE: UTF-8 when it begins with a byte order mark or its first 64 KiB are\n"
+                                      "UTF-8, otherwise Shift-JIS (CP932). A UTF-16 file is refused.\n"
                                       "\n"
                                       "  -k KEYWORD     add KEYWORD as one line of the keyword box (repeatable)\n"
                                       "  -y             replace an existing output file without asking\n"
                                       "  -n             keep an existing output file\n"
+                                      "      --encoding=auto|cp932|utf-8\n"
+                                      "                 take FILE and kelvane.ini to be in this encoding\n"
+                                      "                 (default auto: judged from each file's start)\n"
                                       "      --help     show this help and exit\n"
                                       "      --version  show the version and exit\n"
                                       "\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "filter/run_command.h"
 
 namespace kelvane {
 
@@ -19,7 +20,8 @@ enum class OverwriteAnswer {
 struct CliOptions {
   std::vector<std::string> keywords;  // as typed, in the locale's charset
   OverwriteAnswer answer = OverwriteAnswer::kAsk;
-  std::vector<std::string> files;  // as given
+  EncodingChoice encoding = EncodingChoice::kAuto;  // --encoding=auto|cp932|utf-8
+  std::vector<std::string> files;                   // as given
 };
 
 enum class CliAction {
@@ -42,6 +44,9 @@ inline constexpr const char* kMissingValueReason = TrNoop("option -k needs a val
 inline constexpr const char* kUnknownOptionReason = TrNoop("unknown option: ");
 inline constexpr const char* kYesAndNoReason = TrNoop("-y and -n cannot be given together");
 inline constexpr const char* kNoFileReason = TrNoop("no FILE given");
+inline constexpr const char* kMissingEncodingReason = TrNoop("option --encoding needs a value");
+// Followed by the value given.
+inline constexpr const char* kBadEncodingReason = TrNoop("--encoding must be auto, cp932 or utf-8, not: ");
 
 // Texts printed by --help, --version and after a usage error.
 const char* HelpText();

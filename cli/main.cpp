@@ -93,8 +93,12 @@ int main(int argc, char** argv) {
     // With several FILEs the question says which output it would replace.
     if (several) view.SetQuestionSubject(OutputNameAsGiven(file));
     try {
-      if (RunRecordFilter(MakeFullPath(file), view, view, DefaultFileSystem()) != RunOutcome::kFinished) {
-        status = kExitNotFinished;
+      const std::string path = MakeFullPath(file);
+      const RunOutcome outcome = RunRecordFilter(path, view, view, DefaultFileSystem(), options.encoding);
+      if (outcome != RunOutcome::kFinished) status = kExitNotFinished;
+      if (outcome == RunOutcome::kInputIsUtf16 || outcome == RunOutcome::kKeywordFileIsUtf16) {
+        const std::string refused = outcome == RunOutcome::kInputIsUtf16 ? path : MakeFullPath(kKeywordFileName);
+        WriteToTerminal(stderr, "kelvane-cli: " + TrFormat(kUtf16FileRefused, refused) + "\n");
       }
     } catch (const CFileException& e) {
       WriteToTerminal(stderr, "kelvane-cli: " + FileFailureText(e) + "\n");

@@ -25,6 +25,10 @@ inline constexpr const char* kFileFailureGeneric =
     TrNoop("%s: an unidentified error occurred while accessing the file.");
 inline constexpr const char* kFileFailureDiskFull = TrNoop("%s: the disk became full while writing.");
 
+// Why a file was refused, after its full path ("%s"): a run reads no UTF-16.
+inline constexpr const char* kUtf16FileRefused =
+    TrNoop("%s: the file is UTF-16; save it as UTF-8 or Shift-JIS and try again.");
+
 // The message in the locale's language: its translation, or msgid itself.
 const char* Tr(const char* msgid);
 

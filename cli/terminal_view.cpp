@@ -71,7 +71,7 @@ std::string KeywordBoxText(const std::vector<std::string>& keywords, const char*
   std::string text;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     if (i > 0) text += "\r\n";
-    text += ToAnsiCodePage(keywords[i], charset);
+    text += ToUtf8(keywords[i], charset);
   }
   return text;
 }

@@ -15,7 +15,7 @@ namespace kelvane {
 
 class TerminalView : public RunView, public CMessageBoxOwner {
  public:
-  // keywordText is the box text already in the ANSI code page. input and
+  // keywordText is the box text in UTF-8. input and
   // prompt are where a question is read and asked; interactive tells whether
   // input is a terminal that a person answers.
   TerminalView(std::string keywordText, OverwriteAnswer answer, std::FILE* input, std::FILE* prompt, bool interactive);
@@ -43,8 +43,9 @@ class TerminalView : public RunView, public CMessageBoxOwner {
 };
 
 // The keyword box text for the given -k values: each converted from the
-// locale's charset to the ANSI code page, joined by CR LF as if typed one per
-// line.
+// locale's charset to UTF-8 (a byte that is no character of it as '?',
+// except in UTF-8 itself, where the run replaces it), joined by CR LF as if
+// typed one per line.
 std::string KeywordBoxText(const std::vector<std::string>& keywords, const char* charset);
 
 // The output's name for FILE as it was given ("logs/thread.txt" gives

@@ -72,6 +72,24 @@ void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile) {
   }
 }
 
+void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRowConverter& convert) {
+  char piece[kKeywordPieceLimit];
+  std::string bytes;
+  std::string converted;
+  while (keywordFile.ReadString(piece, kKeywordPieceLimit) != nullptr) {
+    if (piece[0] == '/' && piece[1] == '/') continue;
+    bytes.clear();
+    for (const char* p = piece; *p != '\0'; ++p) {
+      if (*p != kLF) bytes += *p;
+    }
+    converted.clear();
+    if (!convert(bytes, converted)) continue;
+    RowWriter row(table);
+    for (char c : converted) row.Append(c);
+    row.Finish();
+  }
+}
+
 int32_t FindKeyword(const char* text, const char* pattern) {
   if (text[0] == '\0' || pattern[0] == '\0') return -1;
   for (int32_t i = 0; text[i] != '\0'; ++i) {

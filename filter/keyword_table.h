@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "filter/limits.h"
 
@@ -34,6 +37,16 @@ void AddBoxKeywords(KeywordTable& table, const char* boxText);
 // Rows beyond the table's last are read and ignored. Does not close the file;
 // read failures are raised by the file.
 void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile);
+
+// What becomes of one row of the keyword file (its bytes, every LF left
+// out): true with the row's new bytes in out, or false when the row is
+// dropped.
+using FileRowConverter = std::function<bool(std::string_view row, std::string& out)>;
+
+// As above, each row handed to convert first: a dropped row takes no place
+// in the table, and a converted one longer than kKeywordRowSize - 1 bytes is
+// cut.
+void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRowConverter& convert);
 
 // The offset of the first occurrence of pattern in text, or -1. An empty text
 // or an empty pattern gives -1. Byte for byte, case-sensitive, with no regard

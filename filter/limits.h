@@ -21,9 +21,8 @@ inline constexpr int32_t kRecordLimit = 100;
 // Rows of the pending record: the limit and the piece that stops the pass.
 inline constexpr int32_t kPendingRows = kRecordLimit + 1;
 
-// The keyword box's text is taken with this limit: at most 198 bytes and the
-// terminator.
+// The keyword box's text is taken with this limit: at most 198 bytes of its
+// CP932 form and the terminator.
 inline constexpr int kBoxTextLimit = 199;
-inline constexpr int kBoxTextSize = 200;
 
 }  // namespace kelvane

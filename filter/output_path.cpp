@@ -8,11 +8,11 @@ namespace {
 constexpr char kOutputSuffix[] = "J";
 }
 
-bool MakeOutputPath(const char* droppedPath, char (&outputPath)[kMaxPath]) {
+bool MakeOutputPath(const char* droppedPath, char (&outputPath)[kOutputPathSize]) {
   outputPath[0] = '\0';
   char drive[kMaxDrive];
   char dir[kMaxDir];
-  char fname[kMaxFname];
+  char fname[kMaxFname + 1];  // and the "J"
   char ext[kMaxExt];
   _splitpath(droppedPath, drive, dir, fname, ext);
 
@@ -22,12 +22,13 @@ bool MakeOutputPath(const char* droppedPath, char (&outputPath)[kMaxPath]) {
   const std::size_t extLength = std::strlen(ext);
   // The parts hold every byte of the path unless one of them was cut.
   if (driveLength + dirLength + fnameLength + extLength != std::strlen(droppedPath)) return false;
-  if (fnameLength + sizeof kOutputSuffix > kMaxFname) return false;
+  const std::size_t fnameCounted = PathLimitLength(fname, fnameLength);
+  if (fnameCounted + sizeof kOutputSuffix > kMaxFname) return false;
   // The split keeps each separator it found, so the join adds none and the
   // output is exactly the input's bytes plus the suffix.
-  if (driveLength + dirLength + fnameLength + extLength + (sizeof kOutputSuffix - 1) > kMaxPath - 1) {
-    return false;
-  }
+  const std::size_t counted = PathLimitLength(drive, driveLength) + PathLimitLength(dir, dirLength) + fnameCounted +
+                              PathLimitLength(ext, extLength);
+  if (counted + (sizeof kOutputSuffix - 1) > kMaxPath - 1) return false;
   std::memcpy(fname + fnameLength, kOutputSuffix, sizeof kOutputSuffix);
   _makepath(outputPath, drive, dir, fname, ext);
   return true;

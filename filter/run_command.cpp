@@ -1,9 +1,10 @@
 #include "filter/run_command.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "filter/keyword_encoding.h"
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
 #include "filter/output_path.h"
@@ -20,8 +21,7 @@ namespace {
 struct RunStorage {
   explicit RunStorage(FileSystem& fileSystem) : input(fileSystem), keywordFile(fileSystem), output(fileSystem) {}
 
-  char outputPath[kMaxPath]{};
-  char boxText[kBoxTextSize]{};
+  char outputPath[kOutputPathSize]{};
   KeywordTable table{};
   // Left uninitialised: the pass writes a row before it reads it, and a
   // row never used costs no memory.
@@ -32,18 +32,28 @@ struct RunStorage {
   CFileFind finder;
 };
 
-// The box text as the edit box gives it with a limit: at most limit - 1
-// bytes, cut wherever that falls.
-void TakeBoxText(const std::string& text, char (&boxText)[kBoxTextSize]) {
-  const std::size_t n = std::min<std::size_t>(text.size(), kBoxTextLimit - 1);
-  std::memcpy(boxText, text.data(), n);
-  boxText[n] = '\0';
+// The encoding of a file just opened, judged from its start unless the
+// choice names one. A UTF-8 byte order mark is taken away from a file whose
+// text is read as keywords.
+TextEncoding EncodingOf(CStdioFile& file, EncodingChoice choice, bool skipBom) {
+  if (choice == EncodingChoice::kCp932) return TextEncoding::kCp932;
+  // One byte past the sample tells whether the sample is the whole file.
+  const std::string start = file.PeekStart(kEncodingSampleSize + 1);
+  const bool whole = start.size() <= kEncodingSampleSize;
+  const std::string_view sample = std::string_view(start).substr(0, kEncodingSampleSize);
+  const TextEncoding encoding =
+      choice == EncodingChoice::kUtf8 ? TextEncoding::kUtf8 : DetectTextEncoding(sample, whole);
+  if (skipBom && encoding == TextEncoding::kUtf8 && sample.starts_with(kUtf8Bom)) {
+    char bom[kUtf8Bom.size() + 1];
+    file.ReadString(bom, sizeof bom);
+  }
+  return encoding;
 }
 
 }  // namespace
 
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem) {
+                           FileSystem& fileSystem, EncodingChoice encoding) {
   // The members close whatever is open when the run leaves early or unwinds.
   const auto run = std::make_unique<RunStorage>(fileSystem);
 
@@ -53,9 +63,19 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessa
     view.SetStatusText(kStatusDropFile);
     return RunOutcome::kInputNotOpened;
   }
+  const TextEncoding logEncoding = EncodingOf(run->input, encoding, false);
+  if (logEncoding == TextEncoding::kUtf16) {
+    view.SetStatusText(kStatusDropFile);
+    return RunOutcome::kInputIsUtf16;
+  }
   if (!run->keywordFile.Open(kKeywordFileName, CStdioFile::modeRead)) {
     view.SetStatusText(kStatusKeywordFileNotOpened);
     return RunOutcome::kKeywordFileNotOpened;
+  }
+  const TextEncoding keywordFileEncoding = EncodingOf(run->keywordFile, encoding, true);
+  if (keywordFileEncoding == TextEncoding::kUtf16) {
+    view.SetStatusText(kStatusKeywordFileNotOpened);
+    return RunOutcome::kKeywordFileIsUtf16;
   }
   // An output name that does not fit is never looked up or made.
   if (!outputFits) {
@@ -72,9 +92,8 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessa
   }
 
   run->table.count = 0;
-  TakeBoxText(view.GetKeywordText(), run->boxText);
-  if (run->boxText[0] != '\0') AddBoxKeywords(run->table, run->boxText);
-  AddFileKeywords(run->table, run->keywordFile);
+  AddTypedKeywords(run->table, view.GetKeywordText(), logEncoding);
+  AddKeywordFileRows(run->table, run->keywordFile, keywordFileEncoding, logEncoding);
 
   const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record);
 

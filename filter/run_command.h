@@ -23,18 +23,30 @@ class RunView {
   // Replaces the status line's text with one of the sentences of
   // status_text.h.
   virtual void SetStatusText(std::string_view sentence) = 0;
-  // The keyword box's whole text in the ANSI code page, line breaks as
-  // CR LF. The run takes only its leading part.
+  // The keyword box's whole text in UTF-8, line breaks as CR LF. The run
+  // takes only its leading part, and puts it in the log's encoding.
   virtual std::string GetKeywordText() = 0;
 };
 
 enum class RunOutcome {
   kInputNotOpened,
+  kInputIsUtf16,  // refused as if it could not be opened
   kKeywordFileNotOpened,
+  kKeywordFileIsUtf16,  // refused as if it could not be opened
   kOverwriteDeclined,
   kOutputNotCreated,
   kRecordLimit,
   kFinished,
+};
+
+// The encoding a run takes its log and its keyword file to be in. kAuto
+// judges each file from its start (see DetectTextEncoding) and refuses a
+// UTF-16 one; kCp932 and kUtf8 take both files to be in that encoding
+// without looking, for a file that the judgement gets wrong.
+enum class EncodingChoice {
+  kAuto,
+  kCp932,
+  kUtf8,
 };
 
 // Runs once on droppedPath (the file system's bytes, possibly empty), asking
@@ -42,8 +54,9 @@ enum class RunOutcome {
 // through fileSystem. Gives the outcome the status line now reports; raises
 // CFileException on a read, write or close failure; the status line then
 // keeps the text it had before the run, since the outcome sentence is
-// written only once every file of the run is closed.
+// written only once every file of the run is closed. The keywords are
+// matched in the log's encoding.
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem);
+                           FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto);
 
 }  // namespace kelvane

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(path == joined.get(), "split and join give the path back");
   }
 
-  using PathBuffer = char[kelvane::kMaxPath];
+  using PathBuffer = char[kelvane::kOutputPathSize];
   const std::unique_ptr<PathBuffer[]> output(new PathBuffer[1]);
   const bool fits = kelvane::MakeOutputPath(path.c_str(), output[0]);
   const std::string expected = kelvane::model::OutputPath(path);

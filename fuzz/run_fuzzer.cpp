@@ -1,5 +1,6 @@
 // A whole run against the models: the keyword box's text as the view gives
-// it (any bytes, any length), a keyword file and an input of any bytes, and
+// it (any ASCII bytes, any length), a keyword file and an input of any
+// bytes, both taken as CP932 (the models know no conversion), and
 // an output that may exist already, with the question answered Yes or No.
 // The outcome, the status line and the output file must be what the models
 // of the box, the keyword file and the pass give; a declined question must
@@ -62,7 +63,9 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   const uint8_t flags = in.Byte();
-  const std::string box(in.Take(in.Word() % 400));
+  // ASCII is the same bytes in the box and in CP932.
+  std::string box(in.Take(in.Word() % 400));
+  for (char& c : box) c = static_cast<char>(c & 0x7F);
   const std::string ini(in.Take(in.Word() % 4000));
   const std::string log(in.Rest());
 
@@ -85,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   view.box = box;
   ScriptedOwner owner;
   owner.answer = (flags & 2) != 0 ? kelvane::IDNO : kelvane::IDYES;
-  const kelvane::RunOutcome outcome = kelvane::RunRecordFilter(input, view, owner, kelvane::DefaultFileSystem());
+  const kelvane::RunOutcome outcome =
+      kelvane::RunRecordFilter(input, view, owner, kelvane::DefaultFileSystem(), kelvane::EncodingChoice::kCp932);
 
   Check(owner.questions == (outputExists ? 1 : 0), "the question is asked only for an existing output");
   if (outputExists && owner.answer == kelvane::IDNO) {

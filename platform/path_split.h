@@ -25,6 +25,13 @@ inline constexpr std::size_t kMaxPath = 260;
 // inside a UTF-8 character. Any output may be null.
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 
+// The length of the count bytes at text (UTF-8) as the system's path limits
+// count it: on POSIX its bytes; on Windows, as the runtime of the ANSI code
+// page counted, each character's CP932 bytes, 2 for one that CP932 lacks
+// (and 1 for a byte that is no character). Never more than count. Defined
+// with the CP932 conversions of each system's side.
+std::size_t PathLimitLength(const char* text, std::size_t count);
+
 // Joins the parts into path: the drive's first byte and ':' when the drive is
 // not empty; dir, and a '/' when it ends in neither separator; fname; a '.'
 // when ext is not empty and does not start with one; ext. Checks no length:

@@ -385,3 +385,65 @@ void CStdioFile::Close() {
 }
 
 }  // namespace kelvane
+
+namespace kelvane {
+namespace {
+
+// A file whose first bytes were read already: it gives them first, then
+// the failure met reading them, if any, then the rest of the file.
+class PeekedFile : public OsFile {
+ public:
+  PeekedFile(std::unique_ptr<OsFile> file, std::string start, int osError)
+      : m_file(std::move(file)), m_start(std::move(start)), m_osError(osError) {}
+
+  OsResult Read(void* buffer, std::size_t count) override {
+    if (m_given < m_start.size()) {
+      const std::size_t n = std::min(count, m_start.size() - m_given);
+      std::memcpy(buffer, m_start.data() + m_given, n);
+      m_given += n;
+      // Given whole, the start takes no more memory.
+      if (m_given == m_start.size()) {
+        std::string().swap(m_start);
+        m_given = 0;
+      }
+      return {n, 0};
+    }
+    if (m_osError != 0) {
+      const int osError = m_osError;
+      m_osError = 0;
+      return {0, osError};
+    }
+    return m_file->Read(buffer, count);
+  }
+  OsResult Write(const void* buffer, std::size_t count) override { return m_file->Write(buffer, count); }
+  int Close() override { return m_file->Close(); }
+
+ private:
+  std::unique_ptr<OsFile> m_file;
+  std::string m_start;
+  std::size_t m_given = 0;
+  int m_osError;
+};
+
+}  // namespace
+
+std::string CStdioFile::PeekStart(std::size_t count) {
+  if (!IsOpen() || m_reader != nullptr || m_writer != nullptr || m_end != 0) return {};
+  std::string start(count, '\0');
+  std::size_t got = 0;
+  int osError = 0;
+  while (got < count) {
+    const OsResult read = m_file->Read(start.data() + got, count - got);
+    if (read.osError != 0) {
+      osError = read.osError;
+      break;
+    }
+    if (read.bytes == 0) break;
+    got += std::min(read.bytes, count - got);
+  }
+  start.resize(got);
+  m_file = std::make_unique<PeekedFile>(std::move(m_file), start, osError);
+  return start;
+}
+
+}  // namespace kelvane

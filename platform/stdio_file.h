@@ -93,6 +93,13 @@ class CStdioFile {
   // once, instead of one call per line.
   void SkipUnread(std::size_t count);
 
+  // The file's first bytes as stored (CR LF, NUL and Ctrl-Z as they are):
+  // count of them, fewer only when the file is shorter or a read fails.
+  // Only before the first read of a file opened with modeRead; empty
+  // otherwise. The reads after it give every byte, and raise a failure met
+  // while looking, just as they would have had nothing looked.
+  std::string PeekStart(std::size_t count);
+
   // Writes every byte before the NUL, each LF as CR LF.
   void WriteString(const char* text);
   // Writes exactly length bytes, each LF as CR LF; NUL bytes included. The

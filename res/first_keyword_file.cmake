@@ -1,5 +1,6 @@
 # The keyword file a user's kelvane folder starts with: res/kelvane.ini, the
-# one copy of its bytes (comment lines only, Shift-JIS, CR LF). The zip and
+# one copy of its bytes (comment lines only, UTF-8 without a byte order
+# mark, CR LF). The zip and
 # the installer take the file itself; both dialogs write it on their first
 # start with --desktop from the generated header kelvane/first_keyword_file.h,
 # which holds the same bytes, so that the three can never differ.

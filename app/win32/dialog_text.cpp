@@ -4,7 +4,6 @@
 // After <windows.h>, which it builds on.
 #include <shellapi.h>
 
-#include "platform/ansi_codepage.h"
 #include "platform/wide_string.h"
 
 namespace kelvane {
@@ -19,6 +18,6 @@ std::string FirstDroppedFile(HDROP drop) {
   return WideToUtf8(path);
 }
 
-std::string KeywordBoxBytes(std::wstring_view boxText) { return ToAnsiCodePage(WideToUtf8(boxText)); }
+std::string KeywordBoxBytes(std::wstring_view boxText) { return WideToUtf8(boxText); }
 
 }  // namespace kelvane

@@ -16,8 +16,8 @@ namespace kelvane {
 // drop lists none. The other files are not looked at.
 std::string FirstDroppedFile(HDROP drop);
 
-// The keyword box's text as a run takes it: CP932 bytes, each character
-// CP932 cannot hold as '?', the box's CR LF line breaks kept.
+// The keyword box's text as a run takes it: UTF-8, the box's CR LF line
+// breaks kept.
 std::string KeywordBoxBytes(std::wstring_view boxText);
 
 }  // namespace kelvane

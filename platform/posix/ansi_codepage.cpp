@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/path_split.h"
 #include "platform/utf8_sequence.h"
 
 namespace kelvane {
@@ -92,6 +93,57 @@ std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
   if (!decoder.ok()) return AsciiOnly(text);
   return ConvertReplacing(converter, ConvertReplacing(decoder, text, false), true);
 }
+
+std::vector<TypedCharacter> SplitTypedText(std::string_view text) {
+  std::vector<TypedCharacter> characters;
+  Converter converter(kAnsiCodePage, kUtf8);
+  while (!text.empty()) {
+    const std::size_t n = Utf8SequenceLength(text);
+    TypedCharacter c{n == 0 ? 1 : n, n != 0, std::string()};
+    if (c.valid && static_cast<unsigned char>(text.front()) < 0x80) {
+      c.ansi.assign(1, text.front());
+    } else if (c.valid && converter.ok()) {
+      c.ansi = ConvertReplacing(converter, text.substr(0, n), true);
+    } else {
+      c.ansi.assign(1, kReplacement);
+    }
+    text.remove_prefix(c.length);
+    characters.push_back(std::move(c));
+  }
+  return characters;
+}
+
+KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out) {
+  Converter converter(kUtf8, kAnsiCodePage);
+  std::string result;
+  if (!converter.ok() || converter.Convert(text, result) != text.size()) return KeywordConversion::kInvalid;
+  out = std::move(result);
+  return KeywordConversion::kConverted;
+}
+
+KeywordConversion Utf8ToCp932(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = Utf8SequenceLength(text.substr(i));
+    if (n == 0) return KeywordConversion::kInvalid;
+    i += n;
+  }
+  Converter converter(kAnsiCodePage, kUtf8);
+  std::string result;
+  // Valid UTF-8 stops the converter only at a character CP932 lacks.
+  if (!converter.ok() || converter.Convert(text, result) != text.size()) return KeywordConversion::kUnmappable;
+  out = std::move(result);
+  return KeywordConversion::kConverted;
+}
+
+std::string ToUtf8(std::string_view text, const char* fromCharset) {
+  if (IsUtf8Name(fromCharset)) return std::string(text);
+  Converter decoder(kUtf8, fromCharset);
+  if (!decoder.ok()) return AsciiOnly(text);
+  return ConvertReplacing(decoder, text, false);
+}
+
+// POSIX limits a path by its bytes.
+std::size_t PathLimitLength(const char*, std::size_t count) { return count; }
 
 const char* LocaleCharset() {
   const char* charset = nl_langinfo(CODESET);

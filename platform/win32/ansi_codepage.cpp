@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/path_split.h"
 #include "platform/utf8_sequence.h"
 #include "platform/wide_string.h"
 
@@ -98,6 +99,105 @@ std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
     text.remove_prefix(length);
   }
   return out;
+}
+
+std::vector<TypedCharacter> SplitTypedText(std::string_view text) {
+  std::vector<TypedCharacter> characters;
+  while (!text.empty()) {
+    const std::size_t n = Utf8SequenceLength(text);
+    TypedCharacter c{n == 0 ? 1 : n, n != 0, std::string()};
+    c.ansi = c.valid ? ToAnsiCodePage(text.substr(0, n)) : std::string(1, kReplacement);
+    text.remove_prefix(c.length);
+    characters.push_back(std::move(c));
+  }
+  return characters;
+}
+
+KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out) {
+  std::string result;
+  while (!text.empty()) {
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    const std::size_t length = DecodeOne(kAnsiCodePage, text, wide, units);
+    if (length == 0) return KeywordConversion::kInvalid;
+    result += WideToUtf8(std::wstring_view(wide.data(), static_cast<std::size_t>(units)));
+    text.remove_prefix(length);
+  }
+  out = std::move(result);
+  return KeywordConversion::kConverted;
+}
+
+KeywordConversion Utf8ToCp932(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = Utf8SequenceLength(text.substr(i));
+    if (n == 0) return KeywordConversion::kInvalid;
+    i += n;
+  }
+  std::string result;
+  while (!text.empty()) {
+    const std::size_t n = Utf8SequenceLength(text);
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    if (DecodeOne(CP_UTF8, text, wide, units) == 0) return KeywordConversion::kInvalid;
+    char bytes[8];
+    BOOL usedDefault = FALSE;
+    const int got = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, bytes, sizeof bytes,
+                                          "?", &usedDefault);
+    if (got <= 0 || usedDefault) return KeywordConversion::kUnmappable;
+    result.append(bytes, static_cast<std::size_t>(got));
+    text.remove_prefix(n);
+  }
+  out = std::move(result);
+  return KeywordConversion::kConverted;
+}
+
+std::string ToUtf8(std::string_view text, const char* fromCharset) {
+  const UINT codePage = CodePageOf(fromCharset);
+  if (codePage == CP_UTF8) return std::string(text);
+  std::string out;
+  while (!text.empty()) {
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    const std::size_t length =
+        codePage == 0 || static_cast<unsigned char>(text.front()) < 0x80 ? 0 : DecodeOne(codePage, text, wide, units);
+    if (static_cast<unsigned char>(text.front()) < 0x80) {
+      out += text.front();
+      text.remove_prefix(1);
+    } else if (length == 0) {
+      out += kReplacement;
+      text.remove_prefix(1);
+    } else {
+      out += WideToUtf8(std::wstring_view(wide.data(), static_cast<std::size_t>(units)));
+      text.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+std::size_t PathLimitLength(const char* text, std::size_t count) {
+  std::string_view rest(text, count);
+  std::size_t length = 0;
+  while (!rest.empty()) {
+    const std::size_t n = static_cast<unsigned char>(rest.front()) < 0x80 ? 1 : Utf8SequenceLength(rest);
+    if (n <= 1) {
+      ++length;
+      rest.remove_prefix(1);
+      continue;
+    }
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    std::size_t bytes = 2;
+    if (DecodeOne(CP_UTF8, rest, wide, units) != 0) {
+      char ansi[8];
+      BOOL usedDefault = FALSE;
+      const int got = ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), units, ansi, sizeof ansi,
+                                            "?", &usedDefault);
+      if (got > 0 && !usedDefault) bytes = static_cast<std::size_t>(got);
+    }
+    length += bytes;
+    rest.remove_prefix(n);
+  }
+  return length;
 }
 
 // The command line and the dialog hand their text on as UTF-8, whatever the

@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <cstdlib>
 
+#include "filter/keyword_encoding.h"
 #include "filter/keyword_table.h"
 #include "kelvane/first_keyword_file.h"
 #include "platform/stdio_file.h"
+#include "platform/text_encoding.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -70,7 +72,8 @@ TEST(DesktopFolderTest, FollowsXdgConfigHomeOrTheHomeFolder) {
 }
 
 // The first start's kelvane.ini: every line a comment, so that the file
-// adds no keyword; Shift-JIS with CR LF like the files the program reads.
+// adds no keyword; UTF-8 without a byte order mark, with CR LF, which an
+// editor of any system shows as it is.
 TEST(DesktopFolderTest, FirstKeywordFileHoldsOnlyComments) {
   const std::string bytes(kFirstKeywordFile);
   ASSERT_FALSE(bytes.empty());
@@ -86,16 +89,23 @@ TEST(DesktopFolderTest, FirstKeywordFileHoldsOnlyComments) {
     start = end + 2;
   }
   EXPECT_GE(lines, 3u);
-  // "キーワード" in Shift-JIS: the file is not UTF-8.
-  EXPECT_NE(bytes.find("\x83\x4c\x81\x5b\x83\x8f\x81\x5b\x83\x68"), std::string::npos);
-  // Read as the run reads it, the file gives no keyword at all.
+  EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(DetectTextEncoding(bytes, true), TextEncoding::kUtf8);
+  // It tells that both encodings work, in the words of the dialog.
+  for (const char* word : {"UTF-8", "Shift-JIS", "レコード", "キーワード"}) {
+    EXPECT_NE(bytes.find(word), std::string::npos) << word;
+  }
+  // Read as the run reads it beside a log of either encoding, the file
+  // gives no keyword at all.
   TempDir dir;
   WriteFile(dir / "kelvane.ini", bytes);
-  KeywordTable table{};
-  CStdioFile file;
-  ASSERT_TRUE(file.Open((dir / "kelvane.ini").c_str(), CStdioFile::modeRead));
-  AddFileKeywords(table, file);
-  EXPECT_EQ(table.count, 0);
+  for (const TextEncoding log : {TextEncoding::kUtf8, TextEncoding::kCp932}) {
+    KeywordTable table{};
+    CStdioFile file;
+    ASSERT_TRUE(file.Open((dir / "kelvane.ini").c_str(), CStdioFile::modeRead));
+    AddKeywordFileRows(table, file, TextEncoding::kUtf8, log);
+    EXPECT_EQ(table.count, 0);
+  }
 }
 
 struct FolderCase {

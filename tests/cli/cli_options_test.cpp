@@ -117,16 +117,51 @@ TEST(ParseCommandLineTest, CanBeRepeated) {
   EXPECT_TRUE(options.keywords.empty());
 }
 
-TEST(KeywordBoxTextTest, JoinsConvertedKeywordsWithCrLf) {
-  // ア is 83 41 and 宣伝 is 90 E9 93 60 in CP932.
-  EXPECT_EQ(KeywordBoxText({"ア", "foo", "宣伝"}, "UTF-8"), "\x83\x41\r\nfoo\r\n\x90\xe9\x93\x60");
+TEST(KeywordBoxTextTest, JoinsKeywordsWithCrLf) {
+  // UTF-8 arguments come as they are, a byte that is no character too: the
+  // run turns it into the '?' of either encoding.
+  EXPECT_EQ(KeywordBoxText({"ア", "foo", "宣伝"}, "UTF-8"), "ア\r\nfoo\r\n宣伝");
+  EXPECT_EQ(KeywordBoxText({"a\xFF"}, "UTF-8"), "a\xFF");
   EXPECT_EQ(KeywordBoxText({}, "UTF-8"), "");
   EXPECT_EQ(KeywordBoxText({"", ""}, "UTF-8"), "\r\n");
 }
 
 TEST(KeywordBoxTextTest, ReadsTheLocaleCharset) {
-  // 宣伝 in EUC-JP.
-  EXPECT_EQ(KeywordBoxText({"\xc0\xeb\xc5\xc1"}, "EUC-JP"), "\x90\xe9\x93\x60");
+  // 宣伝 in EUC-JP, then a byte that begins no EUC-JP character.
+  EXPECT_EQ(KeywordBoxText({"\xc0\xeb\xc5\xc1"}, "EUC-JP"), "宣伝");
+  EXPECT_EQ(KeywordBoxText({"a\xFF"
+                            "b"},
+                           "EUC-JP"),
+            "a?b");
+}
+
+TEST(ParseCommandLineTest, EncodingOption) {
+  const struct {
+    std::vector<std::string> args;
+    CliAction action;
+    EncodingChoice encoding;
+  } rows[] = {
+      {{"a.txt"}, CliAction::kRun, EncodingChoice::kAuto},
+      {{"--encoding=auto", "a.txt"}, CliAction::kRun, EncodingChoice::kAuto},
+      {{"--encoding=cp932", "a.txt"}, CliAction::kRun, EncodingChoice::kCp932},
+      {{"--encoding=UTF-8", "a.txt"}, CliAction::kRun, EncodingChoice::kUtf8},
+      {{"a.txt", "--encoding", "utf-8"}, CliAction::kRun, EncodingChoice::kUtf8},
+      {{"--encoding=utf-8", "--encoding=cp932", "a.txt"}, CliAction::kRun, EncodingChoice::kCp932},
+      {{"--encoding=latin1", "a.txt"}, CliAction::kUsageError, EncodingChoice::kAuto},
+      {{"--encoding=", "a.txt"}, CliAction::kUsageError, EncodingChoice::kAuto},
+      {{"a.txt", "--encoding"}, CliAction::kUsageError, EncodingChoice::kAuto},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args.back());
+    CliOptions options;
+    std::string error;
+    ASSERT_EQ(Parse(row.args, options, error), row.action) << error;
+    if (row.action == CliAction::kRun) {
+      EXPECT_EQ(options.encoding, row.encoding);
+    } else {
+      EXPECT_NE(error.find("--encoding"), std::string::npos) << error;
+    }
+  }
 }
 
 // The question through a terminal: the prompt goes to one stream and the

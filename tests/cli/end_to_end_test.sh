@@ -199,6 +199,34 @@ expect_rc 0; expect_file sjisJ.txt $'2009/10/19 \x82\xa8\x82\xed\x82\xe8\r\n'
 LC_ALL=C run -k 宣伝 -y sjis.txt
 expect_rc 0; expect_file sjisJ.txt $'2009/10/19 \x82\xa8\x82\xed\x82\xe8\r\n'
 
+new_case "a Japanese keyword matches a UTF-8 log, and --encoding overrides the judgement"
+printf '2009/10/18 の投稿\r\n宣伝です\r\n2009/10/19 おわり\r\n' > utf8.txt
+printf '' > kelvane.ini
+run -k 宣伝 utf8.txt
+expect_rc 0; expect_stderr_empty; expect_file utf8J.txt $'2009/10/19 おわり\r\n'
+# Taken as Shift-JIS, the keyword's CP932 bytes occur nowhere in it.
+run -y --encoding=cp932 -k 宣伝 utf8.txt
+expect_rc 0; expect_file utf8J.txt $'2009/10/18 の投稿\r\n宣伝です\r\n2009/10/19 おわり\r\n'
+# A first line of ASCII longer than 64 KiB: judged Shift-JIS unless told.
+{ head -c 70000 /dev/zero | tr '\0' 'x'; printf '\r\n2009/10/18 a\r\n宣伝\r\n2009/10/19 b\r\n'; } > late.txt
+run -y -k 宣伝 late.txt
+expect_rc 0; cmp -s late.txt lateJ.txt && ok || fail "a log judged Shift-JIS lost a record"
+run -y --encoding=utf-8 -k 宣伝 late.txt
+expect_rc 0; grep -qF '宣伝' lateJ.txt && fail "--encoding=utf-8 left the 宣伝 record" || ok
+run --encoding=latin1 -k 宣伝 utf8.txt
+expect_rc 2; expect_stderr_has "--encoding"
+
+new_case "a UTF-16 log or kelvane.ini is refused and named on stderr"
+printf '\xff\xfea\x00\r\x00\n\x00' > u16.txt
+run -k x u16.txt
+expect_rc 1; expect_stdout "$S_DROP_FILE"; expect_absent u16J.txt
+expect_stderr_has "u16.txt: the file is UTF-16; save it as UTF-8 or Shift-JIS"
+[ "$(wc -l < stderr.txt)" -eq 1 ] && ok || fail "more than one stderr line: $(cat stderr.txt)"
+printf '\xfe\xff\x00/\x00/' > kelvane.ini
+run thread.txt
+expect_rc 1; expect_stdout "$S_NO_INI"; expect_absent threadJ.txt
+expect_stderr_has "kelvane.ini: the file is UTF-16; save it as UTF-8 or Shift-JIS"
+
 new_case "spaces in a -k keyword are dropped, as in the box"
 printf '2009/10/18\r\nab cd\r\n2009/10/19\r\n' > sp.txt
 printf '' > kelvane.ini

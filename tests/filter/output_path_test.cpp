@@ -22,6 +22,14 @@ void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 // "/" + a directory name of dirBytes + "/" + a base name of fnameBytes +
 // ext: the parts sized so that each limit can be met exactly.
+// Windows counts a path's limits in CP932 bytes (a kana two, not three);
+// POSIX in bytes.
+#ifdef _WIN32
+constexpr bool kCountsCp932 = true;
+#else
+constexpr bool kCountsCp932 = false;
+#endif
+
 std::string SizedPath(std::size_t dirBytes, std::size_t fnameBytes, const std::string& ext) {
   return "/" + std::string(dirBytes, 'd') + "/" + std::string(fnameBytes, 'f') + ext;
 }
@@ -63,7 +71,24 @@ std::vector<PathCase> PathCases() {
   // Three-byte characters: 85 of them are 255 bytes, 86 would be cut.
   std::string kana85;
   for (int i = 0; i < 85; ++i) kana85 += "う";
-  cases.push_back({"Utf8BaseName255Bytes", "/" + kana85 + ".txt", false, ""});
+  // In CP932 they are 170 bytes, with room for the J.
+  cases.push_back(
+      {"Utf8BaseName255Bytes", "/" + kana85 + ".txt", kCountsCp932, kCountsCp932 ? "/" + kana85 + "J.txt" : ""});
+  // 14 あ in a folder of 217 bytes: 264 bytes in UTF-8 with the J, 250 in
+  // CP932.
+  std::string a14;
+  for (int i = 0; i < 14; ++i) a14 += "あ";
+  const std::string folder217 = "/" + std::string(215, 'd') + "/";
+  cases.push_back(
+      {"KanaNameInLongFolder", folder217 + a14 + ".txt", kCountsCp932, kCountsCp932 ? folder217 + a14 + "J.txt" : ""});
+  // An emoji counts 2 where CP932 lacks it, a half-width kana 1 (4 and 3
+  // bytes in UTF-8): in a folder of 250 bytes the output is 259 in CP932,
+  // one more folder byte too many.
+  const std::string oddName = "\xF0\x9F\x98\x80\xEF\xBD\xB1\xEF\xBD\xB1";
+  const std::string folder250 = "/" + std::string(248, 'd') + "/";
+  cases.push_back({"EmojiAndHalfwidthName259", folder250 + oddName + ".txt", kCountsCp932,
+                   kCountsCp932 ? folder250 + oddName + "J.txt" : ""});
+  cases.push_back({"EmojiAndHalfwidthName260", "/" + std::string(249, 'd') + "/" + oddName + ".txt", false, ""});
   cases.push_back({"Utf8BaseNameCut", "/" + kana85 + "う.txt", false, ""});
   // The directory part holds 255 bytes at most, its separators included.
   // Each of these would fit as a whole; only the one part is too long.
@@ -85,7 +110,7 @@ class MakeOutputPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(MakeOutputPathTest, AddsJBeforeTheExtension) {
   const PathCase& c = GetParam();
-  char output[kMaxPath];
+  char output[kOutputPathSize];
   std::memset(output, 'Z', sizeof output);
   EXPECT_EQ(MakeOutputPath(c.dropped.c_str(), output), c.fits);
   EXPECT_EQ(std::string(output), c.output);

@@ -36,12 +36,23 @@ check() {
   fi
 }
 
-check '--|--help|--version|-k|-n|-y' -
-check '--|--help|--version' --
+check '--|--encoding=|--help|--version|-k|-n|-y' -
+check '--|--encoding=|--help|--version' --
 check '--help' --h
+check '--encoding=' --e
 # -y and -n exclude each other: once one is given, neither is offered.
-check '--|--help|--version|-k' -y thread.txt -
-check '--|--help|--version|-k' -k spam -n -
+check '--|--encoding=|--help|--version|-k' -y thread.txt -
+check '--|--encoding=|--help|--version|-k' -k spam -n -
+# The values of --encoding, after its "=" (a word of its own in bash), as
+# the next word, or within one word.
+check 'auto|cp932|utf-8' --encoding =
+check 'utf-8' --encoding = u
+check 'auto|cp932|utf-8' --encoding ''
+check 'cp932' -y --encoding c
+check '--encoding=auto|--encoding=cp932|--encoding=utf-8' --encoding=
+check '--encoding=utf-8' --encoding=ut
+check 'thread.txt' --encoding = utf-8 th
+check 'thread.txt' -- --encoding th
 check '' -k ''
 check '' -k th
 check 'thread.txt' -k spam th

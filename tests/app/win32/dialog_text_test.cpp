@@ -61,13 +61,14 @@ struct BoxCase {
 
 const BoxCase kBoxCases[] = {
     {"ascii_lines_keep_cr_lf", L"spam\r\njunk\r\n", "spam\r\njunk\r\n"},
-    {"kanji", L"宣伝", "\x90\xE9\x93\x60"},
-    {"halfwidth_kana", L"ｱﾌﾟﾘ", "\xB1\xCC\xDF\xD8"},
-    {"fullwidth_colon_and_latin", L"ＩＤ：", "\x82\x68\x82\x63\x81\x46"},
-    // No look-alike: an accented letter CP932 lacks is '?', never 'e'.
-    {"no_best_fit", L"caf\u00E9", "caf?"},
-    // A surrogate pair is one character and one '?'.
-    {"outside_the_bmp_is_one_question_mark", L"a\U0001F600b", "a?b"},
+    {"kanji", L"宣伝", "\xE5\xAE\xA3\xE4\xBC\x9D"},
+    {"halfwidth_kana", L"ｱﾌﾟﾘ", "\xEF\xBD\xB1\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x98"},
+    // What CP932 lacks comes whole: the run decides what a log can hold.
+    {"accented_letter", L"caf\u00E9", "caf\xC3\xA9"},
+    // A surrogate pair is one character of four bytes.
+    {"outside_the_bmp", L"a\U0001F600b",
+     "a\xF0\x9F\x98\x80"
+     "b"},
     {"empty", L"", ""},
 };
 
@@ -75,7 +76,7 @@ void PrintTo(const BoxCase& boxCase, std::ostream* out) { *out << boxCase.name; 
 
 class KeywordBoxBytesTest : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(KeywordBoxBytesTest, GivesCp932) { EXPECT_EQ(KeywordBoxBytes(GetParam().box), GetParam().expected); }
+TEST_P(KeywordBoxBytesTest, GivesUtf8) { EXPECT_EQ(KeywordBoxBytes(GetParam().box), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, KeywordBoxBytesTest, ::testing::ValuesIn(kBoxCases), testing::CaseName());
 

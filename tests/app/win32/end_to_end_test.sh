@@ -8,9 +8,11 @@
 # as any program can read it. A screenshot of the dialog after the run is
 # kept.
 #
-#   end_to_end_test.sh WINE_RUN PREFIX KELVANE_EXE STATUS_READER_EXE LINUX_CLI DRAG_SOURCE ARTIFACT_DIR
+#   end_to_end_test.sh WINE_RUN PREFIX KELVANE_EXE STATUS_READER_EXE LINUX_CLI DRAG_SOURCE ARTIFACT_DIR [ENCODING]
 #
-# WINE_RUN runs a Windows program in PREFIX; every wait is bounded.
+# WINE_RUN runs a Windows program in PREFIX; every wait is bounded. ENCODING
+# is that of the log and the keyword file: sjis (the default) or utf-8, in
+# which the typed keywords must match as UTF-8.
 set -euo pipefail
 
 wine_run=$(realpath "$1")
@@ -20,6 +22,9 @@ reader_exe=$(realpath "$4")
 linux_cli=$(realpath "$5")
 drag_source=$(realpath "$6")
 artifacts=$7
+encoding=${8:-sjis}
+shot_suffix=
+[[ $encoding == utf-8 ]] && shot_suffix=_utf8
 mkdir -p "$artifacts"
 artifacts=$(realpath "$artifacts")
 
@@ -79,12 +84,16 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # and a keyword file; the same files go through the Linux kelvane-cli.
 folder="$work/ログ 置き場"
 mkdir "$folder" "$work/linux"
-sjis() { iconv -f UTF-8 -t CP932; }
+case $encoding in
+  sjis) encode() { iconv -f UTF-8 -t CP932; } ;;
+  utf-8) encode() { cat; } ;;
+  *) fail "no such encoding: $encoding" ;;
+esac
 # A record holding only a part of a typed keyword (伝 of 宣伝) stays: a
 # character lost on the way into the box would show in the output.
 printf 'スレッドの始まり\n2009/10/18 一 ID:aaa\n宣伝です\n2009/10/19 二 ID:bbb\n残る本文\n2009/10/20 三 ID:ccc\nold junk here\n2009/10/21 四 ID:ddd\nこれも広告\n2009/10/22 五 ID:eee\n伝言は残る\n2009/10/23 最後\n宣伝でも最後は残る\n' |
-  sjis >"$folder/thread.txt"
-printf '// 注釈の行\n広告\n' | sjis >"$work/kelvane.ini"
+  encode >"$folder/thread.txt"
+printf '// 注釈の行\n広告\n' | encode >"$work/kelvane.ini"
 cp "$folder/thread.txt" "$work/kelvane.ini" "$work/linux/"
 (cd "$work/linux" && "$linux_cli" -y -k 宣伝 -k junk thread.txt >"$work/linux.log" 2>&1) ||
   fail "kelvane-cli on Linux: $(cat "$work/linux.log")"
@@ -186,6 +195,12 @@ printf 'テキストファイルをドロップしてください。\nファイ�
   fail "status line sentences: $(cat "$status_log")"
 [[ -f $output ]] || fail "no output file"
 cmp "$expected" "$output" || fail "output differs from kelvane-cli's on Linux: $(od -c "$output" | head -20)"
+# Of the records holding 宣伝 only the last one, always kept, is left, and
+# the one holding 伝 alone stays.
+keyword=$(printf '宣伝' | encode)
+kept=$(printf '伝言は残る' | encode)
+[[ $(grep -c -F "$keyword" "$output") -eq 1 ]] || fail "a record holding 宣伝 is left: $(od -c "$output" | head -20)"
+grep -q -F "$kept" "$output" || fail "the record holding 伝 alone is gone"
 
 # The question before an existing output is replaced. The focus is still on
 # the button: Enter runs again and the box asks; No keeps what is there.
@@ -220,7 +235,7 @@ sleep 0.5
 frame=$(xdotool search --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1)
 /usr/bin/import -window root "$work/root.png"
 /usr/bin/convert "$work/root.png" -crop "$((dlg_w + 20))x$((dlg_h + 50))+$((dlg_x - 10))+$((dlg_y - 35))" +repage \
-  "$artifacts/win32_dialog_after_run.png"
+  "$artifacts/win32_dialog_after_run${shot_suffix}.png"
 [[ -n $frame ]] || fail "the dialog went away"
 
 # Escape in the box ends the program at once.
