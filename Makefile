@@ -111,9 +111,10 @@ fuzz: build-fuzz
 
 test: fuzz-regression lint
 
-# clang-tidy and cppcheck on the project's own sources.
-lint: build-test
-	scripts/lint.sh build/test
+# clang-tidy and cppcheck on the project's own sources, the Windows ones
+# with the commands of the MinGW-w64 build.
+lint: build-test build-windows
+	scripts/lint.sh build/test $(WINDOWS_BUILD)
 
 # The Windows programs, cross-built with MinGW-w64 (cmake/mingw-w64-x86_64.cmake),
 # and their tests run under Wine in a prefix of the build's own, with one
