@@ -1,7 +1,14 @@
 # The project's entry points, each a thin wrapper over a preset of
 # CMakePresets.json (`cmake --preset X`, `cmake --build --preset X`,
-# `ctest --preset X`). `make test` and `make run` do all the set-up a fresh
-# Debian 12 machine needs.
+# `ctest --preset X`). Every target first installs what it misses, so that
+# `make run`, `make test` and `make check` do all the set-up a fresh Debian 12
+# machine needs; `make deps` does only that.
+#
+# `make check` is for everyday work: the unit and end-to-end tests of the
+# test build, in a few minutes on a warm tree. `make test` is the whole gate
+# that CI runs: those, the reliability tests, the build without SIMD, the
+# fuzz targets over their corpora, lint, the Windows build under Wine and
+# the Debian packages.
 
 JOBS ?= $(shell nproc)
 RELEASE_BUILD := build/release
@@ -10,7 +17,7 @@ FUZZ_SECONDS ?= 60
 DEB_BUILD := build/deb
 WINDOWS_BUILD := build/windows
 
-.PHONY: all deps test build-test release run run-cli install bench build-bench clean
+.PHONY: all deps test check build-test release run run-cli install bench build-bench clean
 .PHONY: build-fuzz fuzz-regression fuzz lint stress build-test-nosimd test-nosimd
 .PHONY: deps-windows build-windows test-windows windows
 .PHONY: deb deb-check deb-test
@@ -28,6 +35,10 @@ build-test: deps
 
 test: build-test
 	ctest --preset test -j $(JOBS)
+
+# The unit and end-to-end tests of the same build.
+check: build-test
+	ctest --preset check -j $(JOBS)
 
 # The same tests on the plain paths: the SIMD fast paths left out, so that
 # neither kind rots. No dialog, which has no fast path of its own.
@@ -100,9 +111,10 @@ fuzz: build-fuzz
 
 test: fuzz-regression lint
 
-# clang-tidy and cppcheck on the project's own sources.
-lint: build-test
-	scripts/lint.sh build/test
+# clang-tidy and cppcheck on the project's own sources, the Windows ones
+# with the commands of the MinGW-w64 build.
+lint: build-test build-windows
+	scripts/lint.sh build/test $(WINDOWS_BUILD)
 
 # The Windows programs, cross-built with MinGW-w64 (cmake/mingw-w64-x86_64.cmake),
 # and their tests run under Wine in a prefix of the build's own, with one

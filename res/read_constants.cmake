@@ -1,6 +1,7 @@
-# Reads named constants of the C++ headers in res/ and filter/, so that the
-# Windows resource script is generated from the lines the program itself is
-# compiled from and no number or text is written twice.
+# Reads named constants of a C++ header, so that the Windows resource script
+# takes the status sentence the dialog opens with from filter/status_text.h,
+# the line the program itself is compiled from. (The dialog template's own
+# numbers and texts come from the table of res/dialog_template.cmake.)
 #
 #   kelvane_read_constants(HEADER PREFIX NAME...)
 #

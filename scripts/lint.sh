@@ -4,10 +4,15 @@
 # compile_commands.json of a configured build) and cppcheck. Exits non-zero
 # on any finding.
 #
-#   lint.sh BUILD-DIR
+#   lint.sh BUILD-DIR [WINDOWS-BUILD-DIR]
+#
+# BUILD-DIR is a build for this system; WINDOWS-BUILD-DIR, a built MinGW-w64
+# cross build, has the Windows sources (platform/win32, app/win32) checked
+# with the commands they are compiled with.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
+windows=${2:+$(realpath "$2")}
 cd "$root"
 dirs=(platform filter cli)
 # The dialog when the build has it (it needs Qt's headers).
@@ -32,4 +37,36 @@ cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --q
   --error-exitcode=1 --inline-suppr -I . -DKELVANE_PLATFORM_INTERNALS \
   --suppress=uninitMemberVar:filter/keyword_table.cpp \
   "${dirs[@]}"
+
+if [[ -n $windows ]]; then
+  win_dirs=(platform/win32)
+  grep -q '/app/win32/record_filter_dlg.cpp' "$windows/compile_commands.json" && win_dirs+=(app/win32)
+  win_sources=()
+  for d in "${win_dirs[@]}"; do win_sources+=("$d"/*.cpp); done
+
+  # clang reads the cross build's commands for its target, with the cross
+  # compiler's C++ library and Windows headers; GCC's own builtin headers
+  # are left out, as clang has its own.
+  compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$windows/compile_commands.json" | head -n1)
+  win_args=(--extra-arg=--target="$("$compiler" -dumpmachine)")
+  while read -r dir; do
+    dir=$(realpath "$dir")
+    [[ $dir == */gcc/* ]] && [[ $dir == */include || $dir == */include-fixed ]] && continue
+    win_args+=(--extra-arg=-isystem"$dir")
+  done < <("$compiler" -std=c++20 -x c++ -E -v - </dev/null 2>&1 |
+    sed -n '/^#include <...> search starts here:/,/^End of search list/{//!p}' | sed 's/^ *//')
+
+  # A HANDLE, HWND or HINSTANCE is a value the system hands out: `const
+  # HANDLE` keeps the handle, which is what is meant.
+  echo "clang-tidy (Windows): ${#win_sources[@]} files"
+  printf '%s\n' "${win_sources[@]}" |
+    xargs -P "$jobs" -n 1 clang-tidy -p "$windows" --quiet --checks=-misc-misplaced-const "${win_args[@]}" \
+      2> >(grep -v 'warnings generated' >&2)
+
+  echo "cppcheck (Windows)"
+  filters=()
+  for d in "${win_dirs[@]}"; do filters+=(--file-filter="$root/$d/*"); done
+  cppcheck --enable=warning,performance,portability --std=c++20 --quiet --error-exitcode=1 --inline-suppr \
+    --project="$windows/compile_commands.json" -D_WIN32 -D_WIN64 --platform=win64 "${filters[@]}"
+fi
 echo "lint: clean"

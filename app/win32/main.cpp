@@ -28,6 +28,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   PrepareStandardStreams();
   const std::vector<std::string> arguments = ProgramArguments(0, nullptr);
   std::vector<const char*> argv;
+  argv.reserve(arguments.size());
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   const CCommandLineInfo info = ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data());
   switch (info.m_action) {

@@ -18,35 +18,13 @@ kelvane=$(realpath "$1")
 artifacts=$2
 mkdir -p "$artifacts"
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-wm_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $work/kelvane.log ]] && sed 's/^/kelvane: /' "$work/kelvane.log" >&2
-  exit 1
-}
-
 source "$(dirname "$(realpath "$0")")/x_display.sh"
+show_on_failure "$work/kelvane.log" kelvane
 
-for tool in Xvfb xdotool xdpyinfo xprop xwininfo openbox /usr/bin/import /usr/bin/convert; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xdpyinfo xprop xwininfo openbox /usr/bin/import /usr/bin/convert
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/config
 mkdir -p "$HOME"
@@ -59,6 +37,7 @@ start() {
   shift
   (cd "$dir" && exec "$kelvane" "$@" >"$work/kelvane.log" 2>&1) &
   app_pid=$!
+  stop_at_exit "$app_pid"
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
     fail "the dialog did not appear"
   [[ -n $window ]] || fail "the dialog did not appear"
@@ -69,7 +48,7 @@ finish() {
   xdotool key Escape
   wait_for 100 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
   wait "$app_pid" || fail "the program ended with status $?"
-  app_pid=
+  forget_pid "$app_pid"
   grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" && fail "sanitizer report"
   return 0
 }
@@ -159,5 +138,5 @@ wait_for 50 frame_centred || fail "not centred under a window manager: $placed"
 finish
 kill "$wm_pid" 2>/dev/null
 wait "$wm_pid" 2>/dev/null || true
-wm_pid=
+forget_pid "$wm_pid"
 echo "ok: started from the desktop and from a terminal with a FILE; the focus on 実行 is seen; the frame is centred"

@@ -19,53 +19,25 @@ python=$4
 reader=$(dirname "$(realpath "$0")")/status_line_reader.py
 mkdir -p "$artifacts"
 
-work=$(mktemp -d)
-xvfb_pid=
-dbus_pid=
-a11y_pid=
-reader_pid=
-app_pid=
-source_pid=
-cleanup() {
-  [[ -n $source_pid ]] && kill "$source_pid" 2>/dev/null || true
-  [[ -n $reader_pid ]] && kill "$reader_pid" 2>/dev/null || true
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $a11y_pid ]] && kill "$a11y_pid" 2>/dev/null || true
-  [[ -n $dbus_pid ]] && kill "$dbus_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $work/kelvane.log ]] && sed 's/^/kelvane: /' "$work/kelvane.log" >&2
-  [[ -f $work/source.log ]] && sed 's/^/drag source: /' "$work/source.log" >&2
-  [[ -f $work/reader.log ]] && sed 's/^/status line reader: /' "$work/reader.log" >&2
-  exit 1
-}
-
 source "$(dirname "$(realpath "$0")")/x_display.sh"
+show_on_failure "$work/kelvane.log" kelvane
+show_on_failure "$work/source.log" "drag source"
+show_on_failure "$work/reader.log" "status line reader"
 
-for tool in Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert dbus-daemon dbus-send \
-  /usr/libexec/at-spi-bus-launcher "$python"; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert dbus-daemon dbus-send \
+  /usr/libexec/at-spi-bus-launcher "$python"
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # A session bus and an accessibility bus of the test's own, accessibility
 # switched on as a desktop does for a screen reader.
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" ||
   fail "the session bus did not start"
-dbus_pid=$(cat "$work/bus.pid")
+stop_at_exit "$(cat "$work/bus.pid")"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
-a11y_pid=$!
+stop_at_exit $!
 wait_for 100 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress ||
   fail "the accessibility bus did not start: $(cat "$work/a11y.log")"
 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
@@ -85,6 +57,7 @@ printf 'intro line\r\n2009/10/19 second\r\nkept body\r\n2009/10/21 fourth\r\nsec
 status_log=$work/status.log
 (cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
 app_pid=$!
+stop_at_exit "$app_pid"
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
   fail "the dialog did not appear"
@@ -103,10 +76,12 @@ icons=$(xprop -id "$window" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]
 # From here on every sentence the status line is given is heard.
 "$python" "$reader" "$app_pid" "$status_log" >"$work/reader.log" 2>&1 &
 reader_pid=$!
+stop_at_exit "$reader_pid"
 wait_for 300 test -e "$status_log.ready" || fail "the status line reader found no status line"
 
 "$drag_source" "$input" >"$work/source.log" 2>&1 &
 source_pid=$!
+stop_at_exit "$source_pid"
 source_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane-drag-source$' | head -n1) ||
   fail "the drag source did not appear"
 
@@ -117,25 +92,13 @@ src_x=$((X + WIDTH / 2)) src_y=$((Y + HEIGHT / 2))
 # The middle of the keyword box (7, 38, 69 x 63 of 84 x 125 dialog units).
 target_x=$((dlg_x + dlg_w * 49 / 100)) target_y=$((dlg_y + dlg_h * 56 / 100))
 
-# Press on the source, move over to the box in steps so that each window
-# sees the pointer pass, release there.
-xdotool mousemove --sync "$src_x" "$src_y"
-xdotool mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove "$((src_x + (target_x - src_x) * step / 10))" "$((src_y + (target_y - src_y) * step / 10))"
-  sleep 0.05
-done
-xdotool mousemove "$((target_x + 1))" "$((target_y + 1))"
-sleep 0.1
-xdotool mousemove "$target_x" "$target_y"
-sleep 0.1
-xdotool mouseup 1
+drag "$src_x" "$src_y" "$target_x" "$target_y" 0.1
 wait_for 100 grep -q 'ファイルがドロップされました。' "$status_log" || fail "the drop did not reach the dialog"
 wait_for 100 grep -q 'drag result' "$work/source.log" || fail "the drag did not end"
 grep -q 'drag result [12]$' "$work/source.log" || fail "the drop was not taken: $(cat "$work/source.log")"
 kill "$source_pid"
 wait "$source_pid" 2>/dev/null || true
-source_pid=
+forget_pid "$source_pid"
 
 # The keywords, typed into the box, which has the focus from the start;
 # Enter there only starts a new line. Tab goes to the button, Enter runs.
@@ -151,7 +114,7 @@ printf 'ファイルがドロップされました。\n編集が終了しまし�
   fail "status line sentences: $(cat "$status_log")"
 kill "$reader_pid"
 wait "$reader_pid" 2>/dev/null || true
-reader_pid=
+forget_pid "$reader_pid"
 output="$folder/threadJ.txt"
 [[ -f $output ]] || fail "no output file"
 cmp "$expected" "$output" || fail "output differs: $(od -c "$output" | head -20)"
@@ -169,7 +132,7 @@ xdotool key Escape
 wait_for 100 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
 status=0
 wait "$app_pid" || status=$?
-app_pid=
+forget_pid "$app_pid"
 [[ $status -eq 0 ]] || fail "the program ended with status $status"
 grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" && fail "sanitizer report"
 
@@ -179,6 +142,7 @@ grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" &
 for keys in ctrl+Pause alt+F4; do
   (cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
   app_pid=$!
+  stop_at_exit "$app_pid"
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | tail -n1) ||
     fail "the dialog did not appear again"
   xdotool windowfocus --sync "$window"
@@ -186,6 +150,6 @@ for keys in ctrl+Pause alt+F4; do
   xdotool key "$keys"
   wait_for 100 bash -c "! kill -0 $app_pid" || fail "$keys did not end the program"
   wait "$app_pid" || fail "the program ended with status $? after $keys"
-  app_pid=
+  forget_pid "$app_pid"
 done
 echo "ok: dropped, typed, ran, output matches; Escape, Ctrl+Break and Alt+F4 end it"

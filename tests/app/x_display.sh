@@ -1,7 +1,65 @@
-# What the tests that show windows on a real X server share. Sourced by them
-# once they have made their folder $work and defined fail, which reports and
-# exits; their cleanup stops the server by the pid left in xvfb_pid, and
-# the window manager by the one in wm_pid.
+# What the tests that show windows on a real X server share, sourced at
+# their start: a folder of their own ($work), cleared away at the end with
+# every process they asked to have stopped; fail, which reports and exits;
+# bounded waits; the X server and the window manager; a drag with the mouse.
+#
+# A test names the logs that fail shows (show_on_failure), hands each
+# process it starts to stop_at_exit and anything else to undo to at_exit;
+# at the end these run last first, then $work goes (KEEP_WORK=1 keeps it).
+
+work=$(mktemp -d)
+x_exit_steps=()
+declare -A x_running=()
+x_failure_logs=()
+
+# Runs the command, a string as eval reads it, when the test ends: after
+# those given later, before those given earlier.
+at_exit() { x_exit_steps+=("$1"); }
+
+# Stops process $1 when the test ends, unless forget_pid has been told that
+# it ended (and has been waited for, so that its number may be reused).
+stop_at_exit() {
+  x_running[$1]=1
+  at_exit "x_stop $1"
+}
+forget_pid() { unset "x_running[$1]"; }
+x_stop() {
+  [[ -n ${x_running[$1]:-} ]] && kill "$1" 2>/dev/null
+  unset "x_running[$1]"
+  return 0
+}
+
+x_cleanup() {
+  local i
+  for ((i = ${#x_exit_steps[@]} - 1; i >= 0; i--)); do
+    eval "${x_exit_steps[i]}" || true
+  done
+  wait 2>/dev/null || true
+  [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
+}
+trap x_cleanup EXIT
+
+# fail shows file $1, each line after "$2: ", when the file is not empty.
+show_on_failure() { x_failure_logs+=("$1" "$2"); }
+
+# Reports the failure, of the case $case_name when that is set, shows the
+# logs and exits.
+fail() {
+  echo "FAIL: ${case_name:+$case_name: }$*" >&2
+  local i
+  for ((i = 0; i < ${#x_failure_logs[@]}; i += 2)); do
+    [[ -s ${x_failure_logs[i]} ]] && sed "s/^/${x_failure_logs[i + 1]}: /" "${x_failure_logs[i]}" >&2
+  done
+  exit 1
+}
+
+# Fails unless every program named is installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+  done
+}
 
 # Waits until the command succeeds, at most $1 tenths of a second.
 wait_for() {
@@ -15,22 +73,46 @@ wait_for() {
 }
 
 # An X server on a display nobody uses: it picks the number itself. DISPLAY
-# names it once it answers.
+# names it once it answers, xvfb_pid is its process; the clients on it get a
+# runtime folder of the test's own.
 start_xvfb() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
+  stop_at_exit "$xvfb_pid"
   exec 3>&-
   wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=:$(head -n1 "$work/display")
   wait_for 100 xdpyinfo || fail "display $DISPLAY does not answer"
   unset WAYLAND_DISPLAY
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# openbox on the display, without session management. Gives false when it
-# has not taken the screen within ten seconds; its log is $work/openbox.log.
+# openbox on the display, without session management, as process wm_pid.
+# Gives false when it has not taken the screen within ten seconds; its log
+# is $work/openbox.log.
 start_openbox() {
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
+  stop_at_exit "$wm_pid"
   wait_for 100 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+# Drags with the left button from ($1, $2) to ($3, $4): pressed there,
+# moved over in steps so that each window on the way sees the pointer pass,
+# moved a pixel past and back with $5 seconds after each, and released.
+drag() {
+  local from_x=$1 from_y=$2 to_x=$3 to_y=$4 pause=$5 step
+  xdotool mousemove --sync "$from_x" "$from_y"
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove "$((from_x + (to_x - from_x) * step / 10))" "$((from_y + (to_y - from_y) * step / 10))"
+    sleep 0.05
+  done
+  xdotool mousemove "$((to_x + 1))" "$((to_y + 1))"
+  sleep "$pause"
+  xdotool mousemove "$to_x" "$to_y"
+  sleep "$pause"
+  xdotool mouseup 1
 }

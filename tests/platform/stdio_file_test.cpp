@@ -1,10 +1,10 @@
 // Tests of the buffered text file: text-mode reading and writing, line
 // pieces, opening and exclusive use, and the failures each operation raises.
 //
-// Every reading case runs through read chunks of 1, 2, 3 and 7 bytes (reads
-// cut short by the fault rig) as well as the real buffer on the system's own
-// files, so that a CR LF pair, a Ctrl-Z or a piece boundary that falls on a
-// buffer boundary is caught.
+// Every reading case runs through read chunks of 1, 2, 3 and 7 bytes (files
+// in memory whose reads give at most that many bytes) as well as the real
+// buffer on the system's own files, so that a CR LF pair, a Ctrl-Z or a
+// piece boundary that falls on a buffer boundary is caught.
 #include "platform/stdio_file.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fault_file_system.h"
+#include "memory_file_system.h"
 #include "platform/file_exception.h"
 #include "platform/process.h"
 #include "reference_model.h"
@@ -37,6 +38,7 @@ using kelvane::kWriteBufferSize;
 using kelvane::testing::Exists;
 using kelvane::testing::FaultFileSystem;
 using kelvane::testing::FileCall;
+using kelvane::testing::MemoryFileSystem;
 using kelvane::testing::ReadFile;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
@@ -55,11 +57,11 @@ std::string ChunkName(std::size_t chunk) {
 }
 
 // The files to read a case through: the system's own for the real buffer,
-// the rig with its reads capped at chunk bytes otherwise.
-FileSystem& FilesFor(std::size_t chunk, FaultFileSystem& rig) {
+// the ones in memory with their reads capped at chunk bytes otherwise.
+FileSystem& FilesFor(std::size_t chunk, MemoryFileSystem& memory) {
   if (chunk == kDefaultChunk) return DefaultFileSystem();
-  rig.SetReadChunk(chunk);
-  return rig;
+  memory.SetReadChunk(chunk);
+  return memory;
 }
 
 // Reads pieces until the first null, at most maxPieces of them so that a
@@ -87,9 +89,19 @@ struct ReadCase {
   std::string input;
   unsigned limit;
   std::vector<std::string> pieces;
+  // Set for an input of a read buffer or more, which its tests make: every
+  // test of the suite holds a copy of each row from registration on.
+  void (*make)(ReadCase& c) = nullptr;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+// The case of a row, its input and pieces made.
+ReadCase Made(const ReadCase& row) {
+  ReadCase c = row;
+  if (c.make != nullptr) c.make(c);
+  return c;
+}
 
 std::vector<ReadCase> TextModeCases() {
   std::string everyOtherByte;
@@ -142,24 +154,46 @@ std::vector<ReadCase> PieceCases(unsigned n) {
   };
 }
 
-// Cases large enough to cross the real read buffer; the expected pieces come
-// from the model.
-std::vector<ReadCase> LargeCases() {
+// A read buffer but its last byte of lines of 49 bytes and a LF.
+std::string BufferOfLines() {
   std::string lines = Bytes(kReadBufferSize - 1, 'a');
   for (std::size_t i = 49; i < lines.size(); i += 50) lines[i] = '\n';
+  return lines;
+}
+
+// Three read buffers of lines of many lengths, ended by LF or CR LF.
+std::string VariedLines() {
   std::string varied;
   for (std::size_t i = 0; varied.size() < 3 * kReadBufferSize; ++i) {
     varied += Bytes(i * 37 % 2100, static_cast<char>('a' + i % 26)) + (i % 3 == 0 ? "\n" : "\r\n");
   }
-  std::vector<ReadCase> cases = {
-      {"crlf_straddles_real_buffer", lines + "\r\nend\r\n", kInputLimit, {}},
-      {"lone_cr_ends_real_buffer", lines + "\rX\n", kInputLimit, {}},
-      {"ctrl_z_in_second_buffer", lines + "b\r\nc" + "\x1A" + "lost\r\n", kInputLimit, {}},
-      {"many_buffers_of_varied_lines", varied, kInputLimit, {}},
-      {"many_buffers_at_keyword_limit", varied, kKeywordLimit, {}},
+  return varied;
+}
+
+// The input of c, with the pieces the model gives for it.
+void FromModel(ReadCase& c, std::string input) {
+  c.input = std::move(input);
+  c.pieces = kelvane::model::Pieces(c.input, c.limit);
+}
+
+// Cases large enough to cross the real read buffer; the expected pieces come
+// from the model.
+std::vector<ReadCase> LargeCases() {
+  return {
+      {"crlf_straddles_real_buffer",
+       "",
+       kInputLimit,
+       {},
+       [](ReadCase& c) { FromModel(c, BufferOfLines() + "\r\nend\r\n"); }},
+      {"lone_cr_ends_real_buffer", "", kInputLimit, {}, [](ReadCase& c) { FromModel(c, BufferOfLines() + "\rX\n"); }},
+      {"ctrl_z_in_second_buffer",
+       "",
+       kInputLimit,
+       {},
+       [](ReadCase& c) { FromModel(c, BufferOfLines() + "b\r\nc" + "\x1A" + "lost\r\n"); }},
+      {"many_buffers_of_varied_lines", "", kInputLimit, {}, [](ReadCase& c) { FromModel(c, VariedLines()); }},
+      {"many_buffers_at_keyword_limit", "", kKeywordLimit, {}, [](ReadCase& c) { FromModel(c, VariedLines()); }},
   };
-  for (ReadCase& c : cases) c.pieces = kelvane::model::Pieces(c.input, c.limit);
-  return cases;
 }
 
 std::vector<ReadCase> AllReadCases() {
@@ -174,15 +208,16 @@ std::vector<ReadCase> AllReadCases() {
 class ReadStringTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
-  const ReadCase& c = GetParam();
+  const ReadCase c = Made(GetParam());
   TempDir dir;
   const std::string path = dir / "input.txt";
   WriteFile(path, c.input);
+  MemoryFileSystem memory;
+  memory.Put(path, c.input);
 
   for (std::size_t chunk : kChunks) {
     SCOPED_TRACE(ChunkName(chunk));
-    FaultFileSystem rig;
-    CStdioFile file(FilesFor(chunk, rig));
+    CStdioFile file(FilesFor(chunk, memory));
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
     const std::vector<std::string> pieces = ReadPieces(file, c.limit, c.pieces.size() + 2);
     ASSERT_EQ(pieces.size(), c.pieces.size());
@@ -229,17 +264,18 @@ std::size_t TakeableLines(const std::vector<PieceInFile>& placed) {
 }
 
 TEST_P(ReadStringTest, CrLfLinesTakenInPlaceLeaveThePiecesOfTextMode) {
-  const ReadCase& c = GetParam();
+  const ReadCase c = Made(GetParam());
   TempDir dir;
   const std::string path = dir / "input.txt";
   WriteFile(path, c.input);
+  MemoryFileSystem memory;
+  memory.Put(path, c.input);
   const std::vector<PieceInFile> placed = PiecesInFile(c);
   const std::size_t takeable = TakeableLines(placed);
 
   for (std::size_t chunk : kChunks) {
     SCOPED_TRACE(ChunkName(chunk));
-    FaultFileSystem rig;
-    CStdioFile file(FilesFor(chunk, rig));
+    CStdioFile file(FilesFor(chunk, memory));
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
     std::vector<std::string> pieces;
     std::size_t taken = 0;
@@ -280,10 +316,12 @@ TEST_P(ReadStringTest, CrLfLinesTakenInPlaceLeaveThePiecesOfTextMode) {
 // the CR LF lines that lie whole among them leaves the file where taking
 // them one by one would: ReadString gives the pieces after them.
 TEST_P(ReadStringTest, SkippedRunsOfCrLfLinesLeaveThePiecesOfTextMode) {
-  const ReadCase& c = GetParam();
+  const ReadCase c = Made(GetParam());
   TempDir dir;
   const std::string path = dir / "input.txt";
   WriteFile(path, c.input);
+  MemoryFileSystem memory;
+  memory.Put(path, c.input);
   const std::vector<PieceInFile> placed = PiecesInFile(c);
   // The bytes of piece i in the file.
   const auto bytesOf = [&](std::size_t i) { return c.pieces[i].size() + (placed[i].crLfLine ? 1 : 0); };
@@ -291,8 +329,7 @@ TEST_P(ReadStringTest, SkippedRunsOfCrLfLinesLeaveThePiecesOfTextMode) {
 
   for (std::size_t chunk : kChunks) {
     SCOPED_TRACE(ChunkName(chunk));
-    FaultFileSystem rig;
-    CStdioFile file(FilesFor(chunk, rig));
+    CStdioFile file(FilesFor(chunk, memory));
     std::size_t count = 0;
     EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "before the open";
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
@@ -374,17 +411,29 @@ struct WriteCase {
   const char* name;
   std::string text;
   std::string file;
+  // Set for a text of a write buffer or more, which its tests make: every
+  // test of the suite holds a copy of each row from registration on.
+  void (*make)(WriteCase& c) = nullptr;
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<WriteCase> WriteCases() {
-  std::string manyLines;
-  std::string manyLinesCrLf;
-  for (int i = 0; manyLines.size() < kWriteBufferSize + 1000; ++i) {
-    manyLines += "line " + std::to_string(i) + "\n";
-    manyLinesCrLf += "line " + std::to_string(i) + "\r\n";
+// The case of a row, its text and file made.
+WriteCase Made(const WriteCase& row) {
+  WriteCase c = row;
+  if (c.make != nullptr) c.make(c);
+  return c;
+}
+
+// Numbered lines over more than a write buffer, with LF and with CR LF.
+void ManyLines(WriteCase& c) {
+  for (int i = 0; c.text.size() < kWriteBufferSize + 1000; ++i) {
+    c.text += "line " + std::to_string(i) + "\n";
+    c.file += "line " + std::to_string(i) + "\r\n";
   }
+}
+
+std::vector<WriteCase> WriteCases() {
   // Lines on both sides of the widths a piece is copied in at a time.
   std::string longLines;
   std::string longLinesCrLf;
@@ -407,9 +456,17 @@ std::vector<WriteCase> WriteCases() {
       {"nul_bytes_written", std::string("a\0\nb\0", 5), std::string("a\0\r\nb\0", 6)},
       {"high_bytes_unchanged", "\x83\x41\x95\x5C\xFF\x80\n", "\x83\x41\x95\x5C\xFF\x80\r\n"},
       // A CR LF pair of output falls on the buffer boundary somewhere in here.
-      {"larger_than_buffer", manyLines, manyLinesCrLf},
-      {"long_run_without_lf", Bytes(3 * kWriteBufferSize + 5, 'y'), Bytes(3 * kWriteBufferSize + 5, 'y')},
-      {"lf_at_buffer_end", Bytes(kWriteBufferSize - 1, 'z') + "\n\n", Bytes(kWriteBufferSize - 1, 'z') + "\r\n\r\n"},
+      {"larger_than_buffer", "", "", ManyLines},
+      {"long_run_without_lf", "", "",
+       [](WriteCase& c) {
+         c.text = Bytes(3 * kWriteBufferSize + 5, 'y');
+         c.file = Bytes(3 * kWriteBufferSize + 5, 'y');
+       }},
+      {"lf_at_buffer_end", "", "",
+       [](WriteCase& c) {
+         c.text = Bytes(kWriteBufferSize - 1, 'z') + "\n\n";
+         c.file = Bytes(kWriteBufferSize - 1, 'z') + "\r\n\r\n";
+       }},
       {"lines_of_every_length", longLines, longLinesCrLf},
       // A call ending with a LF that holds another LF, at its start, in its
       // middle and just before the last.
@@ -429,7 +486,7 @@ class WriteStringTest : public ::testing::TestWithParam<WriteCase> {};
 constexpr std::size_t kLineByLine = static_cast<std::size_t>(-1);
 
 TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
-  const WriteCase& c = GetParam();
+  const WriteCase c = Made(GetParam());
   TempDir dir;
   const std::string path = dir / "out.txt";
   for (std::size_t callSize : {std::size_t{0}, std::size_t{1}, std::size_t{3}, kWriteBufferSize - 1, kLineByLine}) {
@@ -455,7 +512,7 @@ TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
 // What WriteString made of a text goes out unchanged through WriteAsRead,
 // alone and after WriteString in the same blocks.
 TEST_P(WriteStringTest, WriteAsReadPutsOutItsBytesUnchanged) {
-  const WriteCase& c = GetParam();
+  const WriteCase c = Made(GetParam());
   TempDir dir;
   const std::string path = dir / "out.txt";
   for (std::size_t callSize : {std::size_t{0}, std::size_t{3}, kWriteBufferSize - 1}) {

@@ -29,43 +29,17 @@ kelvane_exe=$(realpath "$3")
 reader_exe=$(realpath "$4")
 first_ini=$(realpath "$5")
 
-work=$(mktemp -d)
-xvfb_pid= wm_pid= app_pid= reader_pid=
-server_started= user_folder=
-cleanup() {
-  for pid in "$app_pid" "$reader_pid"; do
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-  done
-  # The prefix's server and its desktop were started for this display.
-  [[ -n $server_started ]] && "$WINESERVER" -k 2>/dev/null || true
-  for pid in "$wm_pid" "$xvfb_pid"; do
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  [[ -n $user_folder ]] && rm -rf "$user_folder"
-  [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-case_name=setup
-fail() {
-  echo "FAIL: $case_name: $*" >&2
-  for log in kelvane openbox reader; do
-    [[ -s $work/$log.log ]] && sed "s/^/$log: /" "$work/$log.log" >&2
-  done
-  [[ -s $work/status.log ]] && sed 's/^/status line: /' "$work/status.log" >&2
-  exit 1
-}
-
 source "$(dirname "$(realpath "$0")")/../x_display.sh"
+case_name=setup
+for log in kelvane openbox reader; do show_on_failure "$work/$log.log" "$log"; done
+show_on_failure "$work/status.log" "status line"
+# The user's folder of the prefix goes last, once every program has ended.
+user_folder=
+at_exit 'wait 2>/dev/null; [[ -z $user_folder ]] || rm -rf "$user_folder"'
 
-for tool in Xvfb openbox xdotool xwininfo xdpyinfo iconv; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb openbox xdotool xwininfo xdpyinfo iconv
 
 start_xvfb
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_openbox || fail "openbox did not start"
 
 # Wine in the prefix, its server and desktop started anew on this display
@@ -75,7 +49,8 @@ source "$(dirname "$wine_run")/wine-env.sh"
 kelvane_wine_prefix "$prefix"
 "$WINESERVER" -k 2>/dev/null || true
 "$WINESERVER" -w 2>/dev/null || true
-server_started=1
+# The prefix's server and its desktop were started for this display.
+at_exit '"$WINESERVER" -k 2>/dev/null'
 run_wine() { "$wine_run" "$prefix" "$@"; }
 
 # The user's folder as the prefix has it.
@@ -109,7 +84,7 @@ printf '広告\r\n' | sjis >"$work/user.ini"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 status_log=$work/status.log
 "$wine_run" "$prefix" "$reader_exe" "$(windows_path "$status_log")" >"$work/reader.log" 2>&1 &
-reader_pid=$!
+stop_at_exit $!
 wait_for 300 test -e "$status_log.ready" || fail "the status line reader did not start"
 
 # Starts kelvane.exe in the terminal's folder with the arguments given, runs
@@ -120,6 +95,7 @@ start_and_run() {
   lines_before=$(wc -l <"$status_log")
   (cd "$terminal" && exec "$wine_run" "$prefix" "$kelvane_exe" "$@" >"$work/kelvane.log" 2>&1) &
   app_pid=$!
+  stop_at_exit "$app_pid"
   local window
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
     fail "the dialog did not appear"
@@ -148,7 +124,7 @@ start_and_run() {
   wait_for 200 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
   local status=0
   wait "$app_pid" || status=$?
-  app_pid=
+  forget_pid "$app_pid"
   [[ $status -eq 0 ]] || fail "the program ended with status $status"
 }
 

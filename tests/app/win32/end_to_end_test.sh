@@ -28,42 +28,14 @@ shot_suffix=
 mkdir -p "$artifacts"
 artifacts=$(realpath "$artifacts")
 
-work=$(mktemp -d)
-xvfb_pid= wm_pid= app_pid= source_pid= reader_pid=
-server_started=
-cleanup() {
-  for pid in "$source_pid" "$app_pid" "$reader_pid"; do
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-  done
-  # The prefix's server and its desktop were started for this display.
-  [[ -n $server_started ]] && "$WINESERVER" -k 2>/dev/null || true
-  for pid in "$wm_pid" "$xvfb_pid"; do
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for log in kelvane source openbox reader; do
-    [[ -s $work/$log.log ]] && sed "s/^/$log: /" "$work/$log.log" >&2
-  done
-  [[ -s $work/status.log ]] && sed 's/^/status line: /' "$work/status.log" >&2
-  exit 1
-}
-
 source "$(dirname "$(realpath "$0")")/../x_display.sh"
+for log in kelvane source openbox reader; do show_on_failure "$work/$log.log" "$log"; done
+show_on_failure "$work/status.log" "status line"
 
-for tool in Xvfb openbox xdotool xwininfo xdpyinfo /usr/bin/import /usr/bin/convert; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb openbox xdotool xwininfo xdpyinfo /usr/bin/import /usr/bin/convert
 
 # An X server on a display nobody uses, and a window manager on it.
 start_xvfb
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_openbox || fail "openbox did not start"
 
 # The window's place on the screen and size, as the X server has them; under
@@ -108,7 +80,8 @@ source "$(dirname "$wine_run")/wine-env.sh"
 kelvane_wine_prefix "$prefix"
 "$WINESERVER" -k 2>/dev/null || true
 "$WINESERVER" -w 2>/dev/null || true
-server_started=1
+# The prefix's server and its desktop were started for this display.
+at_exit '"$WINESERVER" -k 2>/dev/null'
 run_wine() { "$wine_run" "$prefix" "$@"; }
 run_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
   /v 'ＭＳ Ｐ明朝' /d IPAPMincho /f >/dev/null 2>&1 || fail "cannot map the dialog's font"
@@ -116,17 +89,18 @@ run_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitu
 # From here on every text the status line takes is read.
 status_log=$work/status.log
 "$wine_run" "$prefix" "$reader_exe" "$(windows_path "$status_log")" >"$work/reader.log" 2>&1 &
-reader_pid=$!
+stop_at_exit $!
 wait_for 300 test -e "$status_log.ready" || fail "the status line reader did not start"
 
 (cd "$work" && exec "$wine_run" "$prefix" "$kelvane_exe" >"$work/kelvane.log" 2>&1) &
 app_pid=$!
+stop_at_exit "$app_pid"
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
   fail "the dialog did not appear"
 [[ -n $window ]] || fail "the dialog did not appear"
 
 "$drag_source" "$folder/thread.txt" >"$work/source.log" 2>&1 &
-source_pid=$!
+stop_at_exit $!
 source_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane-drag-source$' | head -n1) ||
   fail "the drag source did not appear"
 sleep 0.5
@@ -138,19 +112,7 @@ src_x=$((win_x + win_w / 2)) src_y=$((win_y + win_h / 2))
 # The middle of the keyword box (7, 38, 69 x 63 of 84 x 125 dialog units).
 box_x=$((dlg_x + dlg_w * 49 / 100)) box_y=$((dlg_y + dlg_h * 56 / 100))
 
-# Press on the source, move over to the box in steps so that each window
-# sees the pointer pass, release there.
-xdotool mousemove --sync "$src_x" "$src_y"
-xdotool mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove "$((src_x + (box_x - src_x) * step / 10))" "$((src_y + (box_y - src_y) * step / 10))"
-  sleep 0.05
-done
-xdotool mousemove "$((box_x + 1))" "$((box_y + 1))"
-sleep 0.2
-xdotool mousemove "$box_x" "$box_y"
-sleep 0.2
-xdotool mouseup 1
+drag "$src_x" "$src_y" "$box_x" "$box_y" 0.2
 wait_for 100 grep -q 'ファイルがドロップされました。' "$status_log" || fail "the drop did not reach the dialog"
 
 # Drags the log from the source onto the keyword box and waits for the
@@ -158,17 +120,7 @@ wait_for 100 grep -q 'ファイルがドロップされました。' "$status_lo
 drops=1
 drop_again() {
   drops=$((drops + 1))
-  xdotool mousemove --sync "$src_x" "$src_y"
-  xdotool mousedown 1
-  for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove "$((src_x + (box_x - src_x) * step / 10))" "$((src_y + (box_y - src_y) * step / 10))"
-    sleep 0.05
-  done
-  xdotool mousemove "$((box_x + 1))" "$((box_y + 1))"
-  sleep 0.2
-  xdotool mousemove "$box_x" "$box_y"
-  sleep 0.2
-  xdotool mouseup 1
+  drag "$src_x" "$src_y" "$box_x" "$box_y" 0.2
   wait_for 100 bash -c "[[ \$(grep -c 'ファイルがドロップされました。' '$status_log') -eq $drops ]]" ||
     fail "drop $drops did not reach the dialog"
 }
@@ -245,6 +197,6 @@ xdotool key Escape
 wait_for 200 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
 status=0
 wait "$app_pid" || status=$?
-app_pid=
+forget_pid "$app_pid"
 [[ $status -eq 0 ]] || fail "the program ended with status $status"
 echo "ok: dropped, typed, ran; output matches kelvane-cli on Linux; No kept it, Yes replaced it; Escape ended it"

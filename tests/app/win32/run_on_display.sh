@@ -5,19 +5,6 @@
 # answer when a window goes (two seconds each without one).
 #   run_on_display.sh COMMAND [ARG]...
 set -euo pipefail
-work=$(mktemp -d)
-xvfb_pid= wm_pid=
-cleanup() {
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "$*" >&2
-  exit 1
-}
 source "$(dirname "$(realpath "$0")")/../x_display.sh"
 start_xvfb
 start_openbox || true
