@@ -10,28 +10,11 @@
 set -euo pipefail
 
 kelvane=$(realpath "$1")
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $work/kelvane.log ]] && sed 's/^/kelvane: /' "$work/kelvane.log" >&2
-  exit 1
-}
 
 source "$(dirname "$(realpath "$0")")/x_display.sh"
+show_on_failure "$work/kelvane.log" kelvane
 
-for tool in Xvfb xdotool xdpyinfo /usr/bin/import /usr/bin/convert; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xdpyinfo /usr/bin/import /usr/bin/convert
 
 # The viewers a desktop hands a page to, each a stand-in that leaves a mark.
 mkdir "$work/bin"
@@ -44,13 +27,12 @@ export PATH=$work/bin:$PATH BROWSER=$work/bin/firefox
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 export HOME=$work/home
 mkdir -p "$HOME"
 
 (cd "$HOME" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
 app_pid=$!
+stop_at_exit "$app_pid"
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
   fail "the dialog did not appear"
 xdotool windowfocus --sync "$dialog"
@@ -81,7 +63,7 @@ wait_for 100 bash -c "! xdotool search --onlyvisible --name '^KelvaneVer1\.1Hell
 # so that a hang fails instead of stalling).
 wait_for 300 bash -c "! kill -0 $app_pid" || fail "the process lives on after its window"
 wait "$app_pid" || fail "the program ended with status $?"
-app_pid=
+forget_pid "$app_pid"
 grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" && fail "sanitizer report"
 [[ -e $work/started ]] && fail "a program was started: $(cat "$work/started")"
 echo "ok: F1 shows the page in the dialog's own window; Escape closes it, then the dialog"

@@ -11,36 +11,14 @@ set -euo pipefail
 kelvane=$(realpath "$1")
 drag_source=$(realpath "$2")
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-source_pid=
-cleanup() {
-  [[ -n $source_pid ]] && kill "$source_pid" 2>/dev/null || true
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $work/kelvane.log ]] && sed 's/^/kelvane: /' "$work/kelvane.log" >&2
-  [[ -f $work/source.log ]] && sed 's/^/drag source: /' "$work/source.log" >&2
-  exit 1
-}
-
 source "$(dirname "$(realpath "$0")")/x_display.sh"
+show_on_failure "$work/kelvane.log" kelvane
+show_on_failure "$work/source.log" "drag source"
 
-for tool in Xvfb xdotool xdpyinfo; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xdpyinfo
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 input="$work/スレ.txt"
 printf 'スレッドの題\n1 2009/10/18 ID:aaa\n普通の投稿\n2 2009/10/18 ID:bbb\n宣伝です\n3 2009/10/19 ID:ccc\nここに広告\n4 2009/10/19 ID:ddd\n残る投稿\n5 2009/10/20 ID:eee\n最後の宣伝\n' >"$input"
@@ -51,12 +29,14 @@ output="$work/スレJ.txt"
 
 (cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
 app_pid=$!
+stop_at_exit "$app_pid"
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
   fail "the dialog did not appear"
 [[ -n $window ]] || fail "the dialog did not appear"
 
 "$drag_source" "$input" >"$work/source.log" 2>&1 &
 source_pid=$!
+stop_at_exit "$source_pid"
 source_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane-drag-source$' | head -n1) ||
   fail "the drag source did not appear"
 
@@ -65,22 +45,12 @@ target_x=$((X + WIDTH * 49 / 100)) target_y=$((Y + HEIGHT * 56 / 100))
 eval "$(xdotool getwindowgeometry --shell "$source_window")"
 src_x=$((X + WIDTH / 2)) src_y=$((Y + HEIGHT / 2))
 
-xdotool mousemove --sync "$src_x" "$src_y"
-xdotool mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove "$((src_x + (target_x - src_x) * step / 10))" "$((src_y + (target_y - src_y) * step / 10))"
-  sleep 0.05
-done
-xdotool mousemove "$((target_x + 1))" "$((target_y + 1))"
-sleep 0.1
-xdotool mousemove "$target_x" "$target_y"
-sleep 0.1
-xdotool mouseup 1
+drag "$src_x" "$src_y" "$target_x" "$target_y" 0.1
 wait_for 100 grep -q 'drag result' "$work/source.log" || fail "the drag did not end"
 grep -q 'drag result [12]$' "$work/source.log" || fail "the drop was not taken: $(cat "$work/source.log")"
 kill "$source_pid"
 wait "$source_pid" 2>/dev/null || true
-source_pid=
+forget_pid "$source_pid"
 
 xdotool windowfocus --sync "$window"
 xdotool type --delay 60 '宣伝'
@@ -96,7 +66,7 @@ xdotool key Escape
 wait_for 100 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
 status=0
 wait "$app_pid" || status=$?
-app_pid=
+forget_pid "$app_pid"
 [[ $status -eq 0 ]] || fail "the program ended with status $status"
 if grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log"; then fail "sanitizer report"; fi
 echo "PASS"
