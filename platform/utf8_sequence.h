@@ -17,4 +17,7 @@ namespace kelvane {
 // past U+10FFFF are no characters. text must not be empty.
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// Whether the whole of text is well-formed UTF-8 (an empty text is).
+bool IsWellFormedUtf8(std::string_view text);
+
 }  // namespace kelvane

@@ -122,11 +122,7 @@ KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out) {
 }
 
 KeywordConversion Utf8ToCp932(std::string_view text, std::string& out) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = Utf8SequenceLength(text.substr(i));
-    if (n == 0) return KeywordConversion::kInvalid;
-    i += n;
-  }
+  if (!IsWellFormedUtf8(text)) return KeywordConversion::kInvalid;
   Converter converter(kAnsiCodePage, kUtf8);
   std::string result;
   // Valid UTF-8 stops the converter only at a character CP932 lacks.

@@ -128,11 +128,7 @@ KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out) {
 }
 
 KeywordConversion Utf8ToCp932(std::string_view text, std::string& out) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = Utf8SequenceLength(text.substr(i));
-    if (n == 0) return KeywordConversion::kInvalid;
-    i += n;
-  }
+  if (!IsWellFormedUtf8(text)) return KeywordConversion::kInvalid;
   std::string result;
   while (!text.empty()) {
     const std::size_t n = Utf8SequenceLength(text);
