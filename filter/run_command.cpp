@@ -42,7 +42,7 @@ void TakeBoxText(const std::string& text, char (&boxText)[kBoxTextSize]) {
 
 }  // namespace
 
-RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
+RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
                            FileSystem& fileSystem) {
   // The members close whatever is open when the run leaves early or unwinds.
   const auto run = std::make_unique<RunStorage>(fileSystem);

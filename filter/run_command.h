@@ -14,7 +14,7 @@
 
 namespace kelvane {
 
-class CMessageBoxOwner;
+class MessageBoxOwner;
 class FileSystem;
 
 class RunView {
@@ -43,7 +43,7 @@ enum class RunOutcome {
 // CFileException on a read, write or close failure; the status line then
 // keeps the text it had before the run, since the outcome sentence is
 // written only once every file of the run is closed.
-RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
+RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
                            FileSystem& fileSystem);
 
 }  // namespace kelvane

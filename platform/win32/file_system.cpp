@@ -30,8 +30,8 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-COpenFileTable<FileIdentity>& OpenFiles() {
-  static COpenFileTable<FileIdentity> table;
+OpenFileTable<FileIdentity>& OpenFiles() {
+  static OpenFileTable<FileIdentity> table;
   return table;
 }
 

@@ -49,7 +49,7 @@ class FakeView : public RunView {
 };
 
 // Answers the overwrite question from a script and remembers each question.
-class FakeOwner : public CMessageBoxOwner {
+class FakeOwner : public MessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view text, unsigned style) override {
     if (onQuestion) onQuestion();

@@ -100,7 +100,7 @@ class CollectingView : public RunView {
   std::vector<std::string> statuses;
 };
 
-class AlwaysYes : public CMessageBoxOwner {
+class AlwaysYes : public MessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view, unsigned) override { return IDYES; }
 };
