@@ -17,7 +17,6 @@
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
 #include "platform/file_system.h"
-#include "platform/full_path.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -86,6 +85,7 @@ int main(int argc, char** argv) {
   TerminalView view(KeywordBoxText(options.keywords, LocaleCharset()), options.answer, stdin, stderr,
                     IsInteractive(stdin));
 
+  FileSystem& files = DefaultFileSystem();
   const bool several = options.files.size() > 1;
   int status = kExitFinished;
   for (const std::string& file : options.files) {
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     // With several FILEs the question says which output it would replace.
     if (several) view.SetQuestionSubject(OutputNameAsGiven(file));
     try {
-      if (RunRecordFilter(MakeFullPath(file), view, view, DefaultFileSystem()) != RunOutcome::kFinished) {
+      if (RunRecordFilter(files.MakeFullPath(file), view, view, files) != RunOutcome::kFinished) {
         status = kExitNotFinished;
       }
     } catch (const CFileException& e) {

@@ -18,7 +18,8 @@ namespace {
 
 // Everything a run works in, set up once at its start and gone at its end.
 struct RunStorage {
-  explicit RunStorage(FileSystem& fileSystem) : input(fileSystem), keywordFile(fileSystem), output(fileSystem) {}
+  explicit RunStorage(FileSystem& fileSystem)
+      : input(fileSystem), keywordFile(fileSystem), output(fileSystem), finder(fileSystem) {}
 
   char outputPath[kMaxPath]{};
   char boxText[kBoxTextSize]{};
@@ -62,8 +63,11 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
     view.SetStatusText(kStatusOutputNotCreated);
     return RunOutcome::kOutputNotCreated;
   }
-  if (run->finder.FindFile(run->outputPath) &&
-      AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+  // A search that could not tell counts as a find: the creation would empty
+  // an existing output, so the question is asked rather than skipped, and
+  // the user decides.
+  const bool outputMayExist = run->finder.FindFile(run->outputPath) || run->finder.SearchFailed();
+  if (outputMayExist && AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
     return RunOutcome::kOverwriteDeclined;
   }
   if (!run->output.Open(run->outputPath, CStdioFile::modeCreate | CStdioFile::modeWrite)) {
