@@ -26,7 +26,7 @@ namespace kelvane {
 
 class CHelpWindow;
 
-class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner {
+class CRecordFilterDlg : public QDialog, public RunView, public MessageBoxOwner {
  public:
   // Every run opens its files through fileSystem, which must outlive the
   // dialog.
@@ -40,7 +40,7 @@ class CRecordFilterDlg : public QDialog, public RunView, public CMessageBoxOwner
   void SetStatusText(std::string_view sentence) override;
   std::string GetKeywordText() override;
 
-  // CMessageBoxOwner: a box owned by the dialog and modal to it, titled with
+  // MessageBoxOwner: a box owned by the dialog and modal to it, titled with
   // the program's name.
   int ShowMessageBox(std::string_view text, unsigned style) override;
 

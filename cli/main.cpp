@@ -17,7 +17,6 @@
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
 #include "platform/file_system.h"
-#include "platform/full_path.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -86,6 +85,7 @@ int main(int argc, char** argv) {
   TerminalView view(KeywordBoxText(options.keywords, LocaleCharset()), options.answer, stdin, stderr,
                     IsInteractive(stdin));
 
+  FileSystem& files = DefaultFileSystem();
   const bool several = options.files.size() > 1;
   int status = kExitFinished;
   for (const std::string& file : options.files) {
@@ -93,11 +93,11 @@ int main(int argc, char** argv) {
     // With several FILEs the question says which output it would replace.
     if (several) view.SetQuestionSubject(OutputNameAsGiven(file));
     try {
-      const std::string path = MakeFullPath(file);
-      const RunOutcome outcome = RunRecordFilter(path, view, view, DefaultFileSystem(), options.encoding);
+      const std::string path = files.MakeFullPath(file);
+      const RunOutcome outcome = RunRecordFilter(path, view, view, files, options.encoding);
       if (outcome != RunOutcome::kFinished) status = kExitNotFinished;
       if (outcome == RunOutcome::kInputIsUtf16 || outcome == RunOutcome::kKeywordFileIsUtf16) {
-        const std::string refused = outcome == RunOutcome::kInputIsUtf16 ? path : MakeFullPath(kKeywordFileName);
+        const std::string refused = outcome == RunOutcome::kInputIsUtf16 ? path : files.MakeFullPath(kKeywordFileName);
         WriteToTerminal(stderr, "kelvane-cli: " + TrFormat(kUtf16FileRefused, refused) + "\n");
       }
     } catch (const CFileException& e) {

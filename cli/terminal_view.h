@@ -13,7 +13,7 @@
 
 namespace kelvane {
 
-class TerminalView : public RunView, public CMessageBoxOwner {
+class TerminalView : public RunView, public MessageBoxOwner {
  public:
   // keywordText is the box text in UTF-8. input and
   // prompt are where a question is read and asked; interactive tells whether

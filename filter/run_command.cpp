@@ -19,7 +19,8 @@ namespace {
 
 // Everything a run works in, set up once at its start and gone at its end.
 struct RunStorage {
-  explicit RunStorage(FileSystem& fileSystem) : input(fileSystem), keywordFile(fileSystem), output(fileSystem) {}
+  explicit RunStorage(FileSystem& fileSystem)
+      : input(fileSystem), keywordFile(fileSystem), output(fileSystem), finder(fileSystem) {}
 
   char outputPath[kOutputPathSize]{};
   KeywordTable table{};
@@ -52,7 +53,7 @@ TextEncoding EncodingOf(CStdioFile& file, EncodingChoice choice, bool skipBom) {
 
 }  // namespace
 
-RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
+RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
                            FileSystem& fileSystem, EncodingChoice encoding) {
   // The members close whatever is open when the run leaves early or unwinds.
   const auto run = std::make_unique<RunStorage>(fileSystem);
@@ -82,8 +83,11 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessa
     view.SetStatusText(kStatusOutputNotCreated);
     return RunOutcome::kOutputNotCreated;
   }
-  if (run->finder.FindFile(run->outputPath) &&
-      AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+  // A search that could not tell counts as a find: the creation would empty
+  // an existing output, so the question is asked rather than skipped, and
+  // the user decides.
+  const bool outputMayExist = run->finder.FindFile(run->outputPath) || run->finder.SearchFailed();
+  if (outputMayExist && AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
     return RunOutcome::kOverwriteDeclined;
   }
   if (!run->output.Open(run->outputPath, CStdioFile::modeCreate | CStdioFile::modeWrite)) {

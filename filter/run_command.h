@@ -3,10 +3,11 @@
 //
 // The run knows no toolkit and no operating system. Everything it reaches
 // outside itself is handed in: the status line and the keyword box (RunView),
-// the owner of its one question (asked with AfxMessageBox), and the files
-// (FileSystem). Read, write and close failures leave the run as
-// CFileException; the front end catches them around its handler, after every
-// file of the run has been closed.
+// the owner of its one question (asked with AfxMessageBox), and the files,
+// their full paths and the search for an existing output (FileSystem).
+// Read, write and close failures leave the run as CFileException; the front
+// end catches them around its handler, after every file of the run has been
+// closed.
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace kelvane {
 
-class CMessageBoxOwner;
+class MessageBoxOwner;
 class FileSystem;
 
 class RunView {
@@ -50,13 +51,14 @@ enum class EncodingChoice {
 };
 
 // Runs once on droppedPath (the file system's bytes, possibly empty), asking
-// questionOwner before an existing output is replaced and opening every file
-// through fileSystem. Gives the outcome the status line now reports; raises
+// questionOwner before an existing output is replaced (and whenever the
+// search for one could not tell) and reaching every file through
+// fileSystem. Gives the outcome the status line now reports; raises
 // CFileException on a read, write or close failure; the status line then
 // keeps the text it had before the run, since the outcome sentence is
 // written only once every file of the run is closed. The keywords are
 // matched in the log's encoding.
-RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, CMessageBoxOwner& questionOwner,
+RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
                            FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto);
 
 }  // namespace kelvane

@@ -36,7 +36,7 @@ class ScriptedView : public kelvane::RunView {
   std::vector<std::string> statuses;
 };
 
-class ScriptedOwner : public kelvane::CMessageBoxOwner {
+class ScriptedOwner : public kelvane::MessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view, unsigned) override {
     ++questions;

@@ -2,26 +2,36 @@
 // question needs it.
 #pragma once
 
+#include "platform/file_system.h"
+
 namespace kelvane {
 
 class CFileFind {
  public:
-  // True when an entry of the path's directory matches the path's last
-  // component: a file, a directory, a hidden entry or a dangling link alike.
-  // The exact name is looked up first, as the file system compares names
-  // (on Windows without regard to case); then '*' (any run of bytes) and '?'
-  // (any one byte) match over the entries, leading dots included, byte for
-  // byte on every system. '/' is the directory separator, on Windows '' and
-  // a drive's "C:" too; a path without one names an entry of the current
-  // directory. The second argument is accepted and unused.
+  // fileSystem makes the search; it must outlive the object.
+  explicit CFileFind(FileSystem& fileSystem = DefaultFileSystem()) : m_fileSystem(&fileSystem) {}
+
+  // True when an entry of the path's folder matches the path's last
+  // component, as FileSystem::FindFile tells it. False when nothing of the
+  // name exists, and also when the search could not tell: SearchFailed()
+  // says which. The second argument is accepted and unused.
   bool FindFile(const char* path, unsigned flags = 0);
+
+  // True when the last FindFile could not tell whether anything of the name
+  // exists (a folder that may not be read, a failing disk).
+  bool SearchFailed() const { return m_failed; }
 
   // Releases the search. It keeps nothing open between calls, so this only
   // marks it finished.
-  void Close() { m_found = false; }
+  void Close() {
+    m_found = false;
+    m_failed = false;
+  }
 
  private:
+  FileSystem* m_fileSystem;
   bool m_found = false;
+  bool m_failed = false;
 };
 
 // Whether a name matches a pattern of '*' and '?', byte by byte. Every other

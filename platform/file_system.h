@@ -1,10 +1,12 @@
-// The one seam between the text-file layer and the operating system: a
-// FileSystem opens files, an OsFile reads, writes and releases one of them.
+// The one seam between the file layer and the operating system: a
+// FileSystem opens files, looks names up and makes full paths; an OsFile
+// reads, writes and releases one open file.
 //
-// Everything above this header (CStdioFile, the filter, the front ends) is
-// the same on every system; the system's own side lives in platform/posix/
-// or platform/win32/ and is chosen by the build. A test hands CStdioFile a
-// FileSystem of its own that wraps DefaultFileSystem() to make any call fail.
+// Everything above this header (CStdioFile, CFileFind, the filter, the front
+// ends) is the same on every system; the system's own side lives in
+// platform/posix/ or platform/win32/ and is chosen by the build. A test hands
+// CStdioFile, CFileFind or a whole run a FileSystem of its own that wraps
+// DefaultFileSystem() to make any call fail.
 //
 // Error numbers are the system's own (errno on POSIX, GetLastError() on
 // Windows); code above the seam only passes them on and never tests them.
@@ -20,6 +22,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kelvane {
 
@@ -27,6 +30,14 @@ namespace kelvane {
 // number when it failed (0 when it did not).
 struct OsResult {
   std::size_t bytes = 0;
+  int osError = 0;
+};
+
+// What a search for a name found: whether something of that name exists,
+// and the system's error number when the search could not tell (found is
+// false then).
+struct SearchResult {
+  bool found = false;
   int osError = 0;
 };
 
@@ -76,6 +87,33 @@ class FileSystem {
   // and a file that an OsFile of this process holds now. Every check comes
   // before an existing file is emptied.
   virtual std::unique_ptr<OsFile> CreateForWriting(const char* path) = 0;
+
+  // Whether an entry of the path's folder matches the path's last component:
+  // a file, a folder, a hidden entry or a dangling link alike. The exact name
+  // is looked up first, as the file system compares names (on Windows
+  // without regard to case); then '*' (any run of bytes) and '?' (any one
+  // byte) match over the entries, leading dots included, byte for byte on
+  // every system. '/' separates folders, on Windows '\' and a drive's "C:"
+  // too; a path without one names an entry of the current folder. An empty
+  // path finds nothing.
+  //
+  // Not found with osError 0 means the system said that nothing of the name
+  // is there (no such entry, no such folder, a name longer than any entry
+  // can have). Where it could not tell (a folder that may not be searched or
+  // read, a failing disk) osError is set: something of the name may exist.
+  virtual SearchResult FindFile(const char* path) = 0;
+
+  // The absolute path of path, made the way a dropped file's path looks on
+  // the system. On POSIX the current folder and the name are joined by one
+  // '/', nothing resolved, so a symbolic link or ".." in the name stays as
+  // the user gave it, and an absolute path comes back unchanged. On Windows
+  // the system makes it as it does for a dropped file: "." and ".." taken
+  // away and '/' turned into '\', without looking at the disk. An empty path
+  // stays empty. When the system cannot make one (the current folder was
+  // removed) the name comes back as given: it still names the same file for
+  // as long as the current folder stays, and a full path serves only to name
+  // a file to the user.
+  virtual std::string MakeFullPath(std::string_view path) = 0;
 };
 
 // The operating system's own files; lives as long as the process.

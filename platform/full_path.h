@@ -1,19 +1,15 @@
-// Absolute paths made the way a dropped file's path looks on each system. On
-// POSIX the current directory and the name are joined by one '/', nothing
-// resolved, so a symbolic link or ".." in the name stays as the user gave
-// it. On Windows the system makes the path as it does for a dropped file:
-// "." and ".." are taken away and '/' becomes '', without looking at the
-// disk.
+// Full paths for the front ends, which make a dropped file's path before any
+// run: the system's own, as FileSystem::MakeFullPath of DefaultFileSystem()
+// makes them (see there). Code that is handed a FileSystem asks that one.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace kelvane {
 
-// An absolute path is returned unchanged, an empty one stays empty. When the
-// current directory cannot be found (it was removed) the name comes back as
-// given.
-std::string MakeFullPath(std::string_view path);
+inline std::string MakeFullPath(std::string_view path) { return DefaultFileSystem().MakeFullPath(path); }
 
 }  // namespace kelvane

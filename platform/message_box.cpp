@@ -2,7 +2,7 @@
 
 namespace kelvane {
 
-int AfxMessageBox(CMessageBoxOwner& owner, std::string_view text, unsigned style) {
+int AfxMessageBox(MessageBoxOwner& owner, std::string_view text, unsigned style) {
   return owner.ShowMessageBox(text, style);
 }
 

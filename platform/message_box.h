@@ -70,9 +70,9 @@ enum MessageBoxResult : int {
 
 namespace kelvane {
 
-class CMessageBoxOwner {
+class MessageBoxOwner {
  public:
-  virtual ~CMessageBoxOwner() = default;
+  virtual ~MessageBoxOwner() = default;
   // Shows text (UTF-8) modally with the buttons and icon of style; gives the
   // button chosen.
   virtual int ShowMessageBox(std::string_view text, unsigned style) = 0;
@@ -83,6 +83,6 @@ constexpr bool IsYesNoBox(unsigned style) { return (style & MB_TYPEMASK) == MB_Y
 
 // Shows text in a box owned by owner, modal to it, and gives the button
 // chosen: IDOK for MB_OK, IDYES or IDNO for MB_YESNO.
-int AfxMessageBox(CMessageBoxOwner& owner, std::string_view text, unsigned style);
+int AfxMessageBox(MessageBoxOwner& owner, std::string_view text, unsigned style);
 
 }  // namespace kelvane

@@ -16,7 +16,7 @@ namespace kelvane {
 // Identity is compared with ==. The table is fixed in size, so that opening
 // a file never allocates.
 template <typename Identity>
-class COpenFileTable {
+class OpenFileTable {
  public:
   // True when the file is in the table now.
   bool IsOpen(const Identity& id) const {

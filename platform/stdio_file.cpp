@@ -9,7 +9,6 @@
 #endif
 
 #include "platform/file_exception.h"
-#include "platform/full_path.h"
 
 namespace kelvane {
 namespace {
@@ -162,7 +161,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
     m_file = m_fileSystem->OpenForReading(path);
   }
   if (m_file == nullptr) return false;
-  m_path = MakeFullPath(path);
+  m_path = m_fileSystem->MakeFullPath(path);
   m_atEnd = false;
   m_pos = 0;
   m_end = 0;

@@ -13,9 +13,9 @@
 // held for exclusive use: no other CStdioFile of the process can open it (by
 // any of its names) until it is closed.
 //
-// The file itself comes from the FileSystem the object is given (the
-// system's own unless a test hands in another); everything here is the same
-// on every system.
+// The file and its full path come from the FileSystem the object is given
+// (the system's own unless a test hands in another); everything here is the
+// same on every system.
 #pragma once
 
 #include <cstddef>
@@ -123,7 +123,8 @@ class CStdioFile {
   void Close();
 
   bool IsOpen() const { return m_file != nullptr; }
-  // The path as opened, made absolute.
+  // The path as opened, made absolute by the file system (as given when it
+  // cannot make it absolute).
   const std::string& GetFilePath() const { return m_path; }
 
  private:

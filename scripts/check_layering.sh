@@ -5,8 +5,11 @@
 #   filter/     includes no system header, no Qt, nothing of cli/ or app/;
 #   cli/, app/  include no system header (app/win32/, the native Windows
 #               dialog, is built on <windows.h> and may);
-# and only platform/ itself includes the headers of platform/posix/ or
-# platform/win32/ (which also refuse to compile anywhere else).
+# only platform/ itself includes the headers of platform/posix/ or
+# platform/win32/ (which also refuse to compile anywhere else); and the run,
+# the text files and the file search reach the system's files only through
+# the FileSystem they are handed, never through DefaultFileSystem() or the
+# front ends' MakeFullPath.
 # Prints every line that breaks a rule and exits non-zero if there is one.
 #
 #   check_layering.sh SOURCE-DIR
@@ -32,4 +35,6 @@ check "filter/ includes a system header, Qt or a front end" "#include ($system|<
 check "a front end includes a system header" "#include $system" cli/*.* app/*.*
 check "the system's own side of platform/ is included from outside it" \
   '#include "platform/(posix|win32)/' filter/*.* cli/*.* app/*.* app/win32/*.*
+check "the run's side reaches the system around the FileSystem it is handed" \
+  '#include "platform/full_path.h"|DefaultFileSystem\(' filter/*.* platform/stdio_file.cpp platform/file_find.cpp
 exit $found

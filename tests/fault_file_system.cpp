@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/full_path.h"
-
 namespace kelvane::testing {
 
 const char* FileCallName(FileCall call) {
@@ -16,6 +14,10 @@ const char* FileCallName(FileCall call) {
       return "write";
     case FileCall::kClose:
       return "close";
+    case FileCall::kFindFile:
+      return "search";
+    case FileCall::kFullPath:
+      return "full path";
   }
   return "?";
 }
@@ -93,9 +95,30 @@ std::unique_ptr<OsFile> FaultFileSystem::CreateForWriting(const char* path) {
   return Wrap(m_base.CreateForWriting(path), path);
 }
 
+SearchResult FaultFileSystem::FindFile(const char* path) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  FileCallInfo info;
+  const Fault fault = Enter(FileCall::kFindFile, path != nullptr ? path : "", 0, info);
+  const SearchResult result = fault.kind == Fault::kFail ? SearchResult{false, fault.osError} : m_base.FindFile(path);
+  Leave(info, OsResult{0, result.osError}, nullptr, result.found);
+  return result;
+}
+
+std::string FaultFileSystem::MakeFullPath(std::string_view path) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  FileCallInfo info;
+  const Fault fault = Enter(FileCall::kFullPath, std::string(path), 0, info);
+  // A full path that cannot be made is the name as given, as on the system.
+  std::string full = fault.kind == Fault::kFail ? std::string(path) : m_base.MakeFullPath(path);
+  Leave(info, OsResult{0, fault.kind == Fault::kFail ? fault.osError : 0}, nullptr);
+  return full;
+}
+
 std::unique_ptr<OsFile> FaultFileSystem::Wrap(std::unique_ptr<OsFile> file, const char* path) {
   if (file == nullptr) return nullptr;
-  return std::make_unique<File>(*this, std::move(file), MakeFullPath(path));
+  // The rig's own name for the file, made by the base: no call of the code
+  // under test.
+  return std::make_unique<File>(*this, std::move(file), m_base.MakeFullPath(path));
 }
 
 void FaultFileSystem::FailCalls(FileCall call, std::size_t first, int osError, std::size_t count) {
@@ -127,9 +150,9 @@ Fault FaultFileSystem::Enter(FileCall call, const std::string& path, std::size_t
   return Fault::Pass();
 }
 
-void FaultFileSystem::Leave(const FileCallInfo& info, const OsResult& result, const void* written) {
+void FaultFileSystem::Leave(const FileCallInfo& info, const OsResult& result, const void* written, bool found) {
   if (!m_recording) return;
-  FileCallRecord record{info, result, {}};
+  FileCallRecord record{info, result, {}, found};
   if (written != nullptr) record.written.assign(static_cast<const char*>(written), result.bytes);
   m_calls.push_back(std::move(record));
 }

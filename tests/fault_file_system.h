@@ -1,10 +1,11 @@
 // The one fault-injection rig of the tests: a FileSystem that opens through
 // another (the system's own by default) and stands between every read,
-// write and close of its files and the real ones.
+// write and close of its files and the real ones, and between every file
+// search and full path and the other's.
 //
 // It can cap the bytes of each read or write (so that pieces and CR LF pairs
 // straddle the reader's buffer), fail chosen calls with a chosen error, make
-// a write short, and record each call with what it moved. Hand it to
+// a write short, and record each call with what it moved or found. Hand it to
 // CStdioFile, RunRecordFilter or the dialog where the system's FileSystem
 // would go; nothing process-wide changes. Calls may come from several
 // threads (an output is written on a thread of its own); the rig lets one
@@ -16,30 +17,34 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
 
 namespace kelvane::testing {
 
-enum class FileCall { kRead, kWrite, kClose };
+enum class FileCall { kRead, kWrite, kClose, kFindFile, kFullPath };
 
 const char* FileCallName(FileCall call);
 
 // One call as it reaches the rig, before it goes on.
 struct FileCallInfo {
   FileCall call;
-  std::string path;    // the file's full path, as CStdioFile names it
+  std::string path;    // the file's full path, as CStdioFile names it; for
+                       // a search or a full path, the path as asked
   std::size_t index;   // among all calls through the rig since the last Reset, from 0
   std::size_t ofKind;  // among the calls of this kind, from 0
-  std::size_t count;   // the bytes asked for; 0 for a close
+  std::size_t count;   // the bytes asked for; 0 but for a read or a write
 };
 
 // What becomes of a call.
 struct Fault {
   enum Kind {
     kPass,   // it goes on unchanged
-    kFail,   // it moves nothing and fails with osError; a close still releases the file
+    kFail,   // it moves nothing and fails with osError; a close still
+             // releases the file; a search cannot tell (with osError); a
+             // full path cannot be made, and the name comes back as given
     kShort,  // a write puts out half its bytes (at least one) and succeeds
   };
   Kind kind = kPass;
@@ -50,12 +55,13 @@ struct Fault {
   static Fault Short() { return {kShort, 0}; }
 };
 
-// A call as it went: what it was, what it gave, and for a write the bytes
-// that reached the file.
+// A call as it went: what it was, what it gave, for a write the bytes that
+// reached the file and for a search what it found.
 struct FileCallRecord {
   FileCallInfo info;
-  OsResult result;      // for a close, result.osError is what Close gave
+  OsResult result;      // for a close or a search, result.osError is what it gave
   std::string written;  // writes only
+  bool found = false;   // searches only
 };
 
 class FaultFileSystem : public FileSystem {
@@ -68,6 +74,8 @@ class FaultFileSystem : public FileSystem {
 
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
   std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+  SearchResult FindFile(const char* path) override;
+  std::string MakeFullPath(std::string_view path) override;
 
   // Each read asks the real file for at most chunk bytes (1 or more; 0 takes
   // the cap away). The same for writes, which then come out short.
@@ -112,19 +120,21 @@ class FaultFileSystem : public FileSystem {
   std::unique_ptr<OsFile> Wrap(std::unique_ptr<OsFile> file, const char* path);
   // Numbers the call, decides its fault and gives its record's place.
   Fault Enter(FileCall call, const std::string& path, std::size_t count, FileCallInfo& info);
-  void Leave(const FileCallInfo& info, const OsResult& result, const void* written);
+  void Leave(const FileCallInfo& info, const OsResult& result, const void* written, bool found = false);
+
+  static constexpr std::size_t kCallKinds = 5;
 
   FileSystem& m_base;
   std::size_t m_readChunk = 0;
   std::size_t m_writeChunk = 0;
-  Plan m_plans[3];
+  Plan m_plans[kCallKinds];
   std::function<Fault(const FileCallInfo&)> m_rule;
   bool m_recording = false;
   std::vector<FileCallRecord> m_calls;
   std::size_t m_index = 0;
-  std::size_t m_ofKind[3] = {0, 0, 0};
+  std::size_t m_ofKind[kCallKinds] = {};
   int m_openFiles = 0;
-  mutable std::mutex m_mutex;  // held through each call of a file
+  mutable std::mutex m_mutex;  // held through each call
 };
 
 // True when path is a regular file that this process holds open now: the

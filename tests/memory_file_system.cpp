@@ -54,6 +54,10 @@ std::unique_ptr<OsFile> MemoryFileSystem::OpenForReading(const char* path) { ret
 
 std::unique_ptr<OsFile> MemoryFileSystem::CreateForWriting(const char* path) { return Open(path, true); }
 
+SearchResult MemoryFileSystem::FindFile(const char* path) {
+  return SearchResult{path != nullptr && m_files.count(path) != 0, 0};
+}
+
 std::unique_ptr<OsFile> MemoryFileSystem::Open(const char* path, bool forWriting) {
   if (path == nullptr || *path == '\0') return nullptr;
   auto found = m_files.find(path);

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -32,6 +33,10 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
   std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+  // Found when a file of exactly that name is there; it always can tell.
+  SearchResult FindFile(const char* path) override;
+  // Names are paths already: the name comes back as given.
+  std::string MakeFullPath(std::string_view path) override { return std::string(path); }
 
  private:
   class File;

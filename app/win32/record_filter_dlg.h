@@ -22,7 +22,7 @@
 
 namespace kelvane {
 
-class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
+class CRecordFilterDlg : public RunView, public MessageBoxOwner {
  public:
   // Every run of the dialog opens its files through fileSystem; F1 opens
   // the help page with openHelpPage.
@@ -40,7 +40,7 @@ class CRecordFilterDlg : public RunView, public CMessageBoxOwner {
   void SetStatusText(std::string_view sentence) override;
   std::string GetKeywordText() override;
 
-  // CMessageBoxOwner: a box owned by the dialog and modal to it, titled with
+  // MessageBoxOwner: a box owned by the dialog and modal to it, titled with
   // the program's name.
   int ShowMessageBox(std::string_view text, unsigned style) override;
 

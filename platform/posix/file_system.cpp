@@ -1,6 +1,7 @@
 // The POSIX side of the file seam: opening with every check made before
 // anything is changed, exclusive use in the process through the open-file
-// registry, and across processes through a lock on each open file.
+// registry, and across processes through a lock on each open file. The
+// file search and full paths are in file_find.cpp and full_path.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "platform/posix/file_lock.h"
 #include "platform/posix/open_file_registry.h"
 #include "platform/posix/posix_file.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace kelvane {
 namespace {
@@ -40,16 +42,15 @@ std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st, bool forWriting) {
   return std::make_unique<PosixFile>(fd, id, forWriting);
 }
 
-class PosixFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+// The folder that holds path's last component.
+std::string FolderOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (slash == nullptr) return ".";
+  if (slash == path) return "/";
+  return std::string(path, static_cast<std::size_t>(slash - path));
+}
 
- private:
-  static std::unique_ptr<OsFile> CreateNew(const char* path, bool& exists);
-  static bool CreateNameless(const char* path, bool& exists, std::unique_ptr<OsFile>& file);
-  static std::unique_ptr<OsFile> EmptyExisting(const char* path);
-};
+}  // namespace
 
 std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
   // The type is checked before the open, so that a FIFO or a device is never
@@ -108,14 +109,6 @@ std::unique_ptr<OsFile> PosixFileSystem::CreateNew(const char* path, bool& exist
     return nullptr;
   }
   return std::make_unique<PosixFile>(fd, IdentityOf(st), true);
-}
-
-// The folder that holds path's last component.
-std::string FolderOf(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return ".";
-  if (slash == path) return "/";
-  return std::string(path, static_cast<std::size_t>(slash - path));
 }
 
 // The nameless way of CreateNew. True when it decided: file is the new file,
@@ -192,8 +185,6 @@ std::unique_ptr<OsFile> PosixFileSystem::EmptyExisting(const char* path) {
   if (::ftruncate(fd, 0) != 0) return nullptr;  // the file goes, and its claim with it
   return file;
 }
-
-}  // namespace
 
 FileSystem& DefaultFileSystem() {
   static PosixFileSystem fileSystem;

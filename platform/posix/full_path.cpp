@@ -1,20 +1,22 @@
-#include "platform/full_path.h"
-
+// The POSIX side of full paths: the current folder and the name joined by
+// one '/', nothing resolved.
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "platform/posix/posix_file_system.h"
+
 namespace kelvane {
 
-std::string MakeFullPath(std::string_view path) {
+std::string PosixFileSystem::MakeFullPath(std::string_view path) {
   if (path.empty() || path.front() == '/') return std::string(path);
-  std::vector<char> directory(256);
-  while (::getcwd(directory.data(), directory.size()) == nullptr) {
+  std::vector<char> folder(256);
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
     if (errno != ERANGE) return std::string(path);
-    directory.resize(directory.size() * 2);
+    folder.resize(folder.size() * 2);
   }
-  std::string full(directory.data());
+  std::string full(folder.data());
   if (full.empty() || full.back() != '/') full += '/';
   full += path;
   return full;

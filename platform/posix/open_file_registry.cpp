@@ -5,8 +5,8 @@
 namespace kelvane {
 namespace {
 
-COpenFileTable<FileIdentity>& Table() {
-  static COpenFileTable<FileIdentity> table;
+OpenFileTable<FileIdentity>& Table() {
+  static OpenFileTable<FileIdentity> table;
   return table;
 }
 

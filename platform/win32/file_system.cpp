@@ -4,7 +4,8 @@
 // and one never reads what another is writing, while parallel runs still
 // share their kelvane.ini. Inside the process a table of open files, by
 // volume and file ID, keeps out the second open that sharing would allow
-// (the input opened again as kelvane.ini), by any of the file's names.
+// (the input opened again as kelvane.ini), by any of the file's names. The
+// file search and full paths are in file_find.cpp and full_path.cpp.
 #include <windows.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/open_file_table.h"
 #include "platform/wide_string.h"
+#include "platform/win32/win32_file_system.h"
 
 namespace kelvane {
 namespace {
@@ -30,8 +32,8 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-COpenFileTable<FileIdentity>& OpenFiles() {
-  static COpenFileTable<FileIdentity> table;
+OpenFileTable<FileIdentity>& OpenFiles() {
+  static OpenFileTable<FileIdentity> table;
   return table;
 }
 
@@ -107,15 +109,7 @@ std::unique_ptr<OsFile> Adopt(HANDLE handle) {
   return std::make_unique<Win32File>(handle, id);
 }
 
-class Win32FileSystem final : public FileSystem {
- public:
-  std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
-
- private:
-  static std::unique_ptr<OsFile> CreateNew(const std::wstring& path, bool& exists);
-  static std::unique_ptr<OsFile> EmptyExisting(const std::wstring& path);
-};
+}  // namespace
 
 std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
   const std::wstring name = Utf8ToWide(path);
@@ -176,8 +170,6 @@ std::unique_ptr<OsFile> Win32FileSystem::EmptyExisting(const std::wstring& path)
   if (!::SetEndOfFile(handle)) return nullptr;  // the file goes, and its claim with it
   return file;
 }
-
-}  // namespace
 
 FileSystem& DefaultFileSystem() {
   static Win32FileSystem fileSystem;

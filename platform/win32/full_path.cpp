@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "platform/full_path.h"
 #include "platform/wide_string.h"
+#include "platform/win32/win32_file_system.h"
 
 namespace kelvane {
 
-std::string MakeFullPath(std::string_view path) {
+std::string Win32FileSystem::MakeFullPath(std::string_view path) {
   if (path.empty()) return {};
   const std::wstring wide = Utf8ToWide(path);
   std::vector<wchar_t> full(MAX_PATH);

@@ -53,7 +53,7 @@ wait "$source_pid" 2>/dev/null || true
 forget_pid "$source_pid"
 
 xdotool windowfocus --sync "$window"
-xdotool type --delay 60 '宣伝'
+xdotool type --delay 150 '宣伝'
 xdotool key --delay 30 Tab
 xdotool key --delay 30 Return
 

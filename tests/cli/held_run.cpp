@@ -45,7 +45,7 @@ void WaitForGo() {
   }
 }
 
-class HeldView : public kelvane::RunView, public kelvane::CMessageBoxOwner {
+class HeldView : public kelvane::RunView, public kelvane::MessageBoxOwner {
  public:
   explicit HeldView(std::string keywords) : m_keywords(std::move(keywords)) {}
 

@@ -49,7 +49,7 @@ class FakeView : public RunView {
 };
 
 // Answers the overwrite question from a script and remembers each question.
-class FakeOwner : public CMessageBoxOwner {
+class FakeOwner : public MessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view text, unsigned style) override {
     if (onQuestion) onQuestion();
@@ -259,6 +259,71 @@ TEST_P(OverwriteAcceptedTest, ReplacesTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, OverwriteAcceptedTest, ::testing::ValuesIn(kGoOnAnswers),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The search for the output as the rig lets it go or fails it: a search
+// that cannot tell is asked about as if it had found the output, so that an
+// existing one is never emptied without the question.
+struct SearchCase {
+  const char* name;
+  bool outputExists;
+  bool searchFails;
+  int answer;
+  bool asked;
+  RunOutcome outcome;
+  bool outputReplaced;  // the output holds the run's result; otherwise it is as before
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+const SearchCase kSearchCases[] = {
+    {"NewOutput", false, false, IDNO, false, RunOutcome::kFinished, true},
+    {"ExistingOutputDeclined", true, false, IDNO, true, RunOutcome::kOverwriteDeclined, false},
+    {"ExistingOutputAccepted", true, false, IDYES, true, RunOutcome::kFinished, true},
+    {"SearchFailsExistingOutputDeclined", true, true, IDNO, true, RunOutcome::kOverwriteDeclined, false},
+    {"SearchFailsExistingOutputAccepted", true, true, IDYES, true, RunOutcome::kFinished, true},
+    {"SearchFailsNewOutputDeclined", false, true, IDNO, true, RunOutcome::kOverwriteDeclined, false},
+    {"SearchFailsNewOutputAccepted", false, true, IDYES, true, RunOutcome::kFinished, true},
+};
+
+class OutputSearchTest : public RunCommandTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(OutputSearchTest, AsksUnlessTheSearchSaysNothingIsThere) {
+  const SearchCase& c = GetParam();
+  WriteStandardFiles();
+  const std::string old("old\r\noutput\r\n");
+  if (c.outputExists) WriteFile(Output(), old);
+  owner.answer = c.answer;
+  files.RecordCalls();
+  if (c.searchFails) files.FailCalls(FileCall::kFindFile, 0, EIO);
+
+  EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), c.outcome);
+  EXPECT_EQ(owner.questions.size(), c.asked ? 1u : 0u);
+  int searches = 0;
+  for (const auto& call : files.Calls()) {
+    if (call.info.call != FileCall::kFindFile) continue;
+    ++searches;
+    EXPECT_EQ(call.info.path, Output());
+    EXPECT_EQ(call.found, c.outputExists && !c.searchFails);
+    EXPECT_EQ(call.result.osError != 0, c.searchFails);
+  }
+  EXPECT_EQ(searches, 1) << "the output is looked up once, through the run's file system";
+  if (c.outcome == RunOutcome::kOverwriteDeclined) {
+    EXPECT_TRUE(view.statuses.empty()) << "the status line keeps what it showed";
+    EXPECT_EQ(view.keywordReads, 0);
+  } else {
+    EXPECT_EQ(view.statuses, std::vector<std::string>{kStatusFinished});
+  }
+  if (c.outputReplaced) {
+    EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
+  } else if (c.outputExists) {
+    EXPECT_EQ(ReadFile(Output()), old) << "an existing output is left as it was";
+  } else {
+    EXPECT_FALSE(Exists(Output())) << "a declined run creates nothing";
+  }
+  ExpectNothingOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputSearchTest, ::testing::ValuesIn(kSearchCases), kelvane::testing::CaseName());
 
 TEST_F(RunCommandTest, DirectoryOfTheOutputsNameIsAskedAboutThenFails) {
   WriteStandardFiles();
@@ -603,6 +668,60 @@ INSTANTIATE_TEST_SUITE_P(EachFile, CloseFailureTest, ::testing::Values(Which::kI
                            }
                            return std::string("Unknown");
                          });
+
+// A full path that cannot be made leaves the file named as it was opened:
+// the run goes on, and a later failure names the file that way. The input is
+// dropped by a bare name here, so that its name as given is no full path.
+struct FullPathCase {
+  const char* name;
+  Which which;
+  bool fullPathFails;
+};
+
+void PrintTo(const FullPathCase& c, std::ostream* os) { *os << c.name; }
+
+const FullPathCase kFullPathCases[] = {
+    {"Input", Which::kInput, false},                    // named by its full path
+    {"InputWithoutFullPath", Which::kInput, true},      // named "thread.txt"
+    {"KeywordFile", Which::kIni, false},                // named by its full path
+    {"KeywordFileWithoutFullPath", Which::kIni, true},  // named "kelvane.ini"
+    {"Output", Which::kOutput, false},                  // named by its full path
+    {"OutputWithoutFullPath", Which::kOutput, true},    // named "threadJ.txt"
+};
+
+class FullPathFailureTest : public FileFailureTest, public ::testing::WithParamInterface<FullPathCase> {};
+
+TEST_P(FullPathFailureTest, NamesTheFileAsGivenInALaterFailure) {
+  const FullPathCase& c = GetParam();
+  WriteStandardFiles();
+  const char* const asGiven[] = {"thread.txt", kKeywordFileName, "threadJ.txt"};
+  const std::string name = asGiven[static_cast<int>(c.which)];
+  // The files are opened, and their full paths made, in this order.
+  if (c.fullPathFails) files.FailCalls(FileCall::kFullPath, static_cast<std::size_t>(c.which), EIO);
+  view.onKeywordRead = [&] { Aim(FileCall::kClose, PathOf(c.which), 0); };
+  files.RecordCalls();
+
+  bool raised = false;
+  try {
+    RunRecordFilter("thread.txt", view, owner, files);
+  } catch (const CFileException& e) {
+    raised = true;
+    EXPECT_EQ(e.m_strFileName, c.fullPathFails ? name : PathOf(c.which));
+  }
+  EXPECT_TRUE(raised);
+  std::vector<std::string> fullPathsAsked;
+  for (const auto& call : files.Calls()) {
+    if (call.info.call == FileCall::kFullPath) fullPathsAsked.push_back(call.info.path);
+  }
+  EXPECT_EQ(fullPathsAsked, (std::vector<std::string>(std::begin(asGiven), std::end(asGiven))));
+  EXPECT_TRUE(view.statuses.empty());
+  EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered)) << "the run went on to its end";
+  view.onKeywordRead = nullptr;
+  ExpectCleanAndRunnable();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFile, FullPathFailureTest, ::testing::ValuesIn(kFullPathCases),
+                         kelvane::testing::CaseName());
 
 TEST_F(RunCommandTest, ClosesInputThenKeywordFileThenOutput) {
   WriteStandardFiles();

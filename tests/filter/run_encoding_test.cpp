@@ -33,7 +33,7 @@ class BoxView : public RunView {
   std::vector<std::string> statuses;
 };
 
-class YesOwner : public CMessageBoxOwner {
+class YesOwner : public MessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view, unsigned) override { return IDYES; }
 };

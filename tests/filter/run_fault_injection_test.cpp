@@ -1,5 +1,6 @@
-// Every read, write and close of a run made to fail in turn, through the
-// fault rig handed to the run as its file system.
+// Every call a run makes through its file system made to fail in turn,
+// through the fault rig handed to the run as its file system: each read,
+// write and close, the search for an existing output and each full path.
 //
 // A clean run is recorded first: each call, the file it went to and what it
 // moved. Then the run is repeated once for each of those calls, with that
@@ -12,6 +13,12 @@
 // comes before the outcome sentence), the output holds exactly the bytes
 // that reached it before the failure, the input and the keyword file are
 // untouched, and the next run works.
+//
+// A search or a full path that fails does not end the run. A search that
+// cannot tell is taken as a find, so the overwrite question is asked (and
+// answered Yes here) where a clean run, whose output is new, asks none; a
+// full path that cannot be made leaves the file named as given. Either way
+// the run goes on to the end and writes what a clean run writes.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -100,10 +107,19 @@ class CollectingView : public RunView {
   std::vector<std::string> statuses;
 };
 
-class AlwaysYes : public CMessageBoxOwner {
+class AlwaysYes : public MessageBoxOwner {
  public:
-  int ShowMessageBox(std::string_view, unsigned) override { return IDYES; }
+  int ShowMessageBox(std::string_view, unsigned) override {
+    ++questions;
+    return IDYES;
+  }
+  int questions = 0;
 };
+
+// The calls whose failure ends the run with a CFileException.
+bool EndsTheRun(FileCall call) {
+  return call == FileCall::kRead || call == FileCall::kWrite || call == FileCall::kClose;
+}
 
 // A log long enough for many of the 64 KiB reads and for two full blocks of
 // output and part of a third: CR LF and LF lines, records with keywords from
@@ -147,6 +163,7 @@ class RunFaultInjectionTest : public ::testing::Test {
   // removed first, so every run starts as the first one did.
   std::vector<CallRecord> Record(const CallRecord* failing, FailureMode mode, bool failLaterCloses) {
     ::unlink(Output().c_str());
+    m_yes.questions = 0;
     m_view = CollectingView{};
     m_view.box = kBox;
     m_files.Reset();
@@ -173,7 +190,7 @@ class RunFaultInjectionTest : public ::testing::Test {
           ordinal == failing->ordinal) {
         failAt = static_cast<long>(c.index);
         failed = true;
-        if (c.call == FileCall::kRead || c.call == FileCall::kClose) return Fault::Fail(EIO);
+        if (c.call != FileCall::kWrite) return Fault::Fail(EIO);
         if (mode == FailureMode::kShort && c.count > 1) {
           // Half goes out, as when the disk fills in the middle of a block.
           failNextWriteTo = c.path;
@@ -235,6 +252,9 @@ class RunFaultInjectionTest : public ::testing::Test {
             inInput ? model::PiecesBeforeReadFailure(arrived, kInputPieceLimitForModel) : std::vector<std::string>{};
         return model::TextModeWritten(model::Join(model::FilterPieces(pieces, m_keywords, false).written));
       }
+      case FileCall::kFindFile:
+      case FileCall::kFullPath:
+        return m_expected;
     }
     return {};
   }
@@ -272,6 +292,23 @@ class RunFaultInjectionTest : public ::testing::Test {
     EXPECT_EQ(ReadFile(Ini()), kIni);
   }
 
+  // After a failed search or full path, which the run outlives.
+  void ExpectRunWentOnAfter(const CallRecord& failed, std::size_t index, int descriptorsBefore) {
+    SCOPED_TRACE(::testing::Message() << "call " << index << ": " << FileCallName(failed.call) << " of "
+                                      << failed.path);
+    EXPECT_FALSE(m_raised) << m_exception.GetErrorMessage();
+    EXPECT_EQ(m_outcome, RunOutcome::kFinished);
+    EXPECT_EQ(m_view.statuses, std::vector<std::string>{kStatusFinished});
+    // The output is new, so only a search that could not tell asks.
+    EXPECT_EQ(m_yes.questions, failed.call == FileCall::kFindFile ? 1 : 0);
+    EXPECT_EQ(CountOpenDescriptors(), descriptorsBefore) << "a descriptor was left open";
+    EXPECT_EQ(m_files.OpenFiles(), 0) << "a file of the run was not released";
+    for (const std::string& path : {Input(), Ini(), Output()}) EXPECT_FALSE(IsHeldOpen(path)) << path;
+    EXPECT_EQ(ReadFile(Output()), m_expected);
+    EXPECT_EQ(ReadFile(Input()), m_log) << "the input is never changed";
+    EXPECT_EQ(ReadFile(Ini()), kIni);
+  }
+
   void ExpectNextRunWorks(int descriptorsBefore) {
     CollectingView view;
     view.box = kBox;
@@ -303,14 +340,22 @@ TEST_F(RunFaultInjectionTest, CleanRunMatchesTheModelAndTouchesEveryFile) {
   EXPECT_EQ(m_outcome, RunOutcome::kFinished);
   EXPECT_EQ(ReadFile(Output()), m_expected);
   EXPECT_EQ(m_view.statuses, std::vector<std::string>{kStatusFinished});
+  EXPECT_EQ(m_yes.questions, 0) << "the output was new";
   // Every file of the run is read or written and closed through the seam,
   // each call before the outcome sentence, so that the sentence speaks for
   // the whole output.
   for (const CallRecord& c : m_clean) EXPECT_FALSE(c.afterOutcome) << FileCallName(c.call) << " of " << c.path;
-  for (const std::string& path : {Input(), Ini(), Output()}) {
-    int closes = 0;
-    for (const CallRecord& c : m_clean) closes += (c.call == FileCall::kClose && c.path == path) ? 1 : 0;
-    EXPECT_EQ(closes, 1) << path;
+  const auto count = [&](FileCall call, const std::string& path) {
+    int n = 0;
+    for (const CallRecord& c : m_clean) n += (c.call == call && c.path == path) ? 1 : 0;
+    return n;
+  };
+  for (const std::string& path : {Input(), Ini(), Output()}) EXPECT_EQ(count(FileCall::kClose, path), 1) << path;
+  // The output is looked up through the seam, and each file's full path,
+  // the keyword file's by the bare name it is opened with, is made there.
+  EXPECT_EQ(count(FileCall::kFindFile, Output()), 1);
+  for (const std::string& path : {Input(), std::string(kKeywordFileName), Output()}) {
+    EXPECT_EQ(count(FileCall::kFullPath, path), 1) << path;
   }
 }
 
@@ -332,20 +377,32 @@ TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   const FailureCase& c = GetParam();
   const int descriptorsBefore = CountOpenDescriptors();
   std::size_t tried = 0;
-  std::size_t closesTried = 0;
+  std::map<FileCall, std::size_t> triedOfKind;
   for (std::size_t i = 0; i < m_clean.size(); ++i) {
-    // A short write only means something for writes.
-    if (c.mode == FailureMode::kShort && m_clean[i].call != FileCall::kWrite) continue;
+    const FileCall call = m_clean[i].call;
+    // A short write only means something for writes, and clean-up closes
+    // only after a failure that ends the run.
+    if (c.mode == FailureMode::kShort && call != FileCall::kWrite) continue;
+    if (c.failLaterCloses && !EndsTheRun(call)) continue;
     Record(&m_clean[i], c.mode, c.failLaterCloses);
-    ExpectPromisesAfter(m_clean[i], i, descriptorsBefore);
+    if (EndsTheRun(call)) {
+      ExpectPromisesAfter(m_clean[i], i, descriptorsBefore);
+    } else {
+      ExpectRunWentOnAfter(m_clean[i], i, descriptorsBefore);
+    }
     ++tried;
-    if (m_clean[i].call == FileCall::kClose) ++closesTried;
+    ++triedOfKind[call];
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_GT(tried, 0u);
-  // The close of the input, of the keyword file and of the output.
   if (c.mode != FailureMode::kShort) {
-    EXPECT_EQ(closesTried, 3u);
+    // The close of the input, of the keyword file and of the output.
+    EXPECT_EQ(triedOfKind[FileCall::kClose], 3u);
+  }
+  if (c.mode == FailureMode::kWhole && !c.failLaterCloses) {
+    // The search for the output, and the full path of each file.
+    EXPECT_EQ(triedOfKind[FileCall::kFindFile], 1u);
+    EXPECT_EQ(triedOfKind[FileCall::kFullPath], 3u);
   }
   ExpectNextRunWorks(descriptorsBefore);
 }

@@ -1,9 +1,11 @@
-// Tests of the existence check the overwrite question relies on, and of the
-// byte-wise wildcard match behind it.
+// Tests of the existence check the overwrite question relies on, of the
+// byte-wise wildcard match behind it, and of the searches that cannot tell.
 #include "platform/file_find.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -130,12 +132,15 @@ class FindFileTest : public ::testing::TestWithParam<FindCase> {
   }
 };
 
+// Every case is one the system answers: none leaves the search unable to
+// tell.
 TEST_P(FindFileTest, FindsEntriesOfTheDirectory) {
   const FindCase& c = GetParam();
   TempDir dir;
   Populate(dir);
   CFileFind find;
   EXPECT_EQ(find.FindFile((dir / c.path).c_str(), 0), c.found) << c.path;
+  EXPECT_FALSE(find.SearchFailed()) << c.path;
   find.Close();
 }
 
@@ -146,6 +151,7 @@ TEST_P(FindFileTest, FindsEntriesOfTheCurrentDirectory) {
   Populate(dir);
   CFileFind find;
   EXPECT_EQ(find.FindFile(c.path), c.found) << c.path;
+  EXPECT_FALSE(find.SearchFailed()) << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(FileFind, FindFileTest, ::testing::ValuesIn(kFindCases),
@@ -162,5 +168,85 @@ TEST(FindFileTest, FindsAnEntryOfTheRootDirectory) {
   EXPECT_TRUE(find.FindFile("/tm?"));
   EXPECT_TRUE(find.FindFile("/"));
 }
+
+// No entry can have a name longer than the system allows: nothing is there,
+// with nothing left unknown.
+TEST(FindFileTest, NameLongerThanAnyEntryFindsNothing) {
+  TempDir dir;
+  CFileFind find;
+  EXPECT_FALSE(find.FindFile((dir / std::string(300, 'x')).c_str()));
+  EXPECT_FALSE(find.SearchFailed());
+}
+
+// What the search says, as the exit status of a child that makes it.
+enum SearchAnswer { kNothing = 0, kFound = 1, kCannotTell = 2, kChildFailed = 3 };
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case kNothing:
+      return "nothing";
+    case kFound:
+      return "found";
+    case kCannotTell:
+      return "cannot tell";
+    default:
+      return "the child failed";
+  }
+}
+
+struct UnknownCase {
+  const char* name;
+  mode_t folderMode;  // of the folder "locked", which holds "inside.txt"
+  const char* path;   // inside the test directory
+  SearchAnswer answer;
+};
+
+void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
+
+// Searched by a user without privileges, whom the folder's mode binds.
+const UnknownCase kUnknownCases[] = {
+    {"folder_not_searchable", 0600, "locked/inside.txt", kCannotTell},
+    {"folder_not_searchable_missing_name", 0600, "locked/other.txt", kCannotTell},
+    {"folder_not_searchable_wildcard", 0600, "locked/*.txt", kCannotTell},
+    {"folder_not_readable_exact_name", 0311, "locked/inside.txt", kFound},
+    {"folder_not_readable_missing_name", 0311, "locked/other.txt", kNothing},
+    {"folder_not_readable_wildcard", 0311, "locked/ins*", kCannotTell},
+    {"folder_open_wildcard", 0755, "locked/ins*", kFound},
+    {"folder_open_wildcard_no_match", 0755, "locked/*.log", kNothing},
+    {"missing_folder_in_locked_folder", 0311, "locked/none/inside.txt", kNothing},
+};
+
+class SearchThatCannotTellTest : public ::testing::TestWithParam<UnknownCase> {};
+
+TEST_P(SearchThatCannotTellTest, IsToldApartFromNothingThere) {
+  const UnknownCase& c = GetParam();
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "locked").c_str(), 0755), 0);
+  WriteFile(dir / "locked/inside.txt", "x");
+  ASSERT_EQ(::chmod((dir / "locked").c_str(), c.folderMode), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+
+  // Root is bound by no mode: the child searches as nobody then, from inside
+  // the test directory, so that the folders above it do not count.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(kChildFailed);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(kChildFailed);
+    }
+    CFileFind find;
+    const bool found = find.FindFile(c.path);
+    ::_exit(found ? kFound : find.SearchFailed() ? kCannotTell : kNothing);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_STREQ(AnswerName(WEXITSTATUS(status)), AnswerName(c.answer)) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileFind, SearchThatCannotTellTest, ::testing::ValuesIn(kUnknownCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -62,7 +62,7 @@ std::string OutputNameOf(const char* path) {
 // Code written with the Windows names means the same with the macros.
 namespace {
 
-class Answering : public kelvane::CMessageBoxOwner {
+class Answering : public kelvane::MessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view, unsigned style) override {
     styles += std::to_string(style) + " ";

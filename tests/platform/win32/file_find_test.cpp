@@ -72,14 +72,28 @@ class FindFileTest : public ::testing::TestWithParam<FindCase> {
 
 ScratchFolder* FindFileTest::s_folder = nullptr;
 
+// Every case is one the system answers: none leaves the search unable to
+// tell.
 TEST_P(FindFileTest, FindsWhatTheFolderHolds) {
   const FindCase& c = GetParam();
   CFileFind find;
   EXPECT_EQ(find.FindFile((*s_folder / c.pattern).c_str()), c.found) << c.pattern;
+  EXPECT_FALSE(find.SearchFailed()) << c.pattern;
 }
 
 INSTANTIATE_TEST_SUITE_P(FileFind, FindFileTest, ::testing::ValuesIn(kFindCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// No entry can have a name longer than the system allows: nothing is there,
+// with nothing left unknown.
+TEST(FindFileNameTest, NameLongerThanAnyEntryFindsNothing) {
+  ScratchFolder folder;
+  CFileFind find;
+  EXPECT_FALSE(find.FindFile((folder / std::string(300, 'x')).c_str()));
+  EXPECT_FALSE(find.SearchFailed());
+  EXPECT_FALSE(find.FindFile((folder / (std::string(300, 'x') + "*")).c_str()));
+  EXPECT_FALSE(find.SearchFailed());
+}
 
 TEST(FindFileNameTest, NameWithoutFolderIsLookedUpInTheCurrentDirectory) {
   ScratchFolder folder;
@@ -91,6 +105,7 @@ TEST(FindFileNameTest, NameWithoutFolderIsLookedUpInTheCurrentDirectory) {
   EXPECT_TRUE(find.FindFile("kelvane.ini"));
   EXPECT_TRUE(find.FindFile("kelvane.*"));
   EXPECT_FALSE(find.FindFile("other.ini"));
+  EXPECT_FALSE(find.SearchFailed());
   EXPECT_FALSE(find.FindFile(""));
   ::SetCurrentDirectoryW(saved);
 }

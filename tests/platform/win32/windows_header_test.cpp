@@ -44,7 +44,7 @@ std::string OutputNameOf(const char* path) {
   return out;
 }
 
-class Answering : public CMessageBoxOwner {
+class Answering : public MessageBoxOwner {
  public:
   int ShowMessageBox(std::string_view, unsigned style) override {
     styles += std::to_string(style) + " ";

@@ -1,0 +1,30 @@
+// The POSIX side's FileSystem: opening and creating files (file_system.cpp),
+// the file search (file_find.cpp) and full paths (full_path.cpp).
+#pragma once
+
+#ifndef KELVANE_PLATFORM_INTERNALS
+#error "platform/posix/ is the platform layer's own; include the headers of platform/ instead"
+#endif
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace kelvane {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<OsFile> OpenForReading(const char* path) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+  SearchResult FindFile(const char* path) override;
+  std::string MakeFullPath(std::string_view path) override;
+
+ private:
+  static std::unique_ptr<OsFile> CreateNew(const char* path, bool& exists);
+  static bool CreateNameless(const char* path, bool& exists, std::unique_ptr<OsFile>& file);
+  static std::unique_ptr<OsFile> EmptyExisting(const char* path);
+};
+
+}  // namespace kelvane

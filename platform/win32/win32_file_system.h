@@ -1,0 +1,29 @@
+// The Win32 side's FileSystem: opening and creating files (file_system.cpp),
+// the file search (file_find.cpp) and full paths (full_path.cpp).
+#pragma once
+
+#ifndef KELVANE_PLATFORM_INTERNALS
+#error "platform/win32/ is the platform layer's own; include the headers of platform/ instead"
+#endif
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace kelvane {
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<OsFile> OpenForReading(const char* path) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+  SearchResult FindFile(const char* path) override;
+  std::string MakeFullPath(std::string_view path) override;
+
+ private:
+  static std::unique_ptr<OsFile> CreateNew(const std::wstring& path, bool& exists);
+  static std::unique_ptr<OsFile> EmptyExisting(const std::wstring& path);
+};
+
+}  // namespace kelvane
