@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+#include "platform/simd.h"
+
+#if KELVANE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -116,7 +118,7 @@ bool FewRowAt(const KeywordMatcher& m, const char* text, std::size_t length, std
 template <int32_t Rows>
 bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) {
   std::size_t i = 0;
-#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+#if KELVANE_SSE2
   // The pairs at offsets i to i + 15 take the bytes up to i + 16.
   __m128i first[Rows];
   __m128i second[Rows];
