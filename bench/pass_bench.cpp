@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "filter/keyword_matcher.h"
+#include "filter/find_keyword.h"
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
 #include "filter/record_filter.h"

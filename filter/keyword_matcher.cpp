@@ -57,7 +57,7 @@ int Commonness(unsigned char c) {
 // text where that row would begin if the scan met v at position i.
 // Out of line: it runs seldom, and inlined four times it would crowd the
 // registers of the scan loop.
-[[gnu::noinline]] bool RowThrough(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length,
+[[gnu::noinline]] bool EntryRowOccursAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length,
                                   std::size_t i) {
   for (int32_t e = m.first[v]; e >= 0; e = m.entries[e].next) {
     const KeywordMatcher::Entry& entry = m.entries[e];
@@ -78,22 +78,22 @@ int Commonness(unsigned char c) {
 }
 
 // Whether the rest of a row, after its first four bytes, follows them at
-// start. Out of line, for the same reason as RowThrough; it runs only when
+// start. Out of line, for the same reason as EntryRowOccursAt; it runs only when
 // the four bytes agree.
-[[gnu::noinline]] bool RestThrough(const KeywordMatcher& m, const KeywordMatcher::Entry& entry, const char* text,
+[[gnu::noinline]] bool RowRestFollows(const KeywordMatcher& m, const KeywordMatcher::Entry& entry, const char* text,
                                    std::size_t start) {
   return std::memcmp(text + start + 4, m.rows[entry.row] + 4, entry.length - 4u) == 0;
 }
 
 // Whether a row that has the marked pair v occurs where the scan met it, at
 // position i. The one row of a pair that no other has is compared here.
-inline bool SeenAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length, std::size_t i) {
+inline bool MarkedPairRowOccursAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length, std::size_t i) {
   const KeywordMatcher::Entry& entry = m.entries[m.first[v]];
-  if (entry.alone == 0) return RowThrough(m, v, text, length, i);
+  if (entry.alone == 0) return EntryRowOccursAt(m, v, text, length, i);
   if (entry.offset > i || i + entry.tail > length) return false;
   const std::size_t start = i - entry.offset;
   if (LoadWord(text + start) != entry.head) return false;
-  return RestThrough(m, entry, text, start);
+  return RowRestFollows(m, entry, text, start);
 }
 
 // Whether one of the few rows occurs with its chosen pair at offset i of the
@@ -159,7 +159,7 @@ bool FewRowsHold(const KeywordMatcher& m, const char* text, std::size_t length) 
 }
 
 // The scan of the pair table with the stride fixed at compile time, so that
-// the four pairs of a round are loaded from one pointer.
+// the pairs of the kRound offsets of a round are loaded from one pointer.
 template <std::size_t Stride>
 bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t length) {
   const auto* text = reinterpret_cast<const unsigned char*>(piece);
@@ -176,13 +176,13 @@ bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t leng
 #pragma GCC unroll 8
       for (std::size_t k = 0; k < kRound; ++k) {
         const std::size_t v = LoadPair(at + k * Stride);
-        if (IsMarked(m, v) && SeenAt(m, v, piece, length, i + k * Stride)) return true;
+        if (IsMarked(m, v) && MarkedPairRowOccursAt(m, v, piece, length, i + k * Stride)) return true;
       }
     }
   }
   for (; i + 1 < length; i += Stride) {
     const std::size_t v = LoadPair(text + i);
-    if (IsMarked(m, v) && SeenAt(m, v, piece, length, i)) return true;
+    if (IsMarked(m, v) && MarkedPairRowOccursAt(m, v, piece, length, i)) return true;
   }
   return false;
 }
@@ -321,7 +321,7 @@ bool FirstBytesHold(const KeywordMatcher& m, const char* piece, std::size_t leng
   const auto* text = reinterpret_cast<const unsigned char*>(piece);
   for (std::size_t i = 0; i < length; ++i) {
     const uint32_t v = text[i];
-    if (IsMarked(m, v) && RowThrough(m, v, piece, length, i)) return true;
+    if (IsMarked(m, v) && EntryRowOccursAt(m, v, piece, length, i)) return true;
   }
   return false;
 }

@@ -1,9 +1,9 @@
 // The record pass's keyword test: one scan of a piece answers whether any
 // row of the keyword table occurs in it.
 //
-// The answer is always the one FindKeyword gives when tried with every
-// keyword row against the piece: true when some non-empty row occurs in the
-// piece before its first NUL. The matcher is built once per run from the
+// The answer is always the one FindKeyword (filter/find_keyword.h) gives
+// when tried with every keyword row against the piece: true when some
+// non-empty row occurs in the piece before its first NUL. The matcher is built once per run from the
 // finished table into fixed storage of its own and allocates nothing while
 // it scans.
 //

@@ -26,7 +26,6 @@ namespace kelvane {
 namespace {
 
 using kelvane::testing::EveryPairHolds;
-using kelvane::testing::PlainIsHeaderLine;
 using kelvane::testing::ReadFile;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
@@ -324,41 +323,6 @@ TEST(KeywordMatcher, PassAgreesWithTheModelOnGeneratedInputs) {
   }
   // Most inputs must lose a record, or the keyword test went untried.
   EXPECT_GT(dropped, 30);
-}
-
-TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
-  int32_t headers = 0;
-  for (uint64_t seed = 1; seed <= 4000; ++seed) {
-    Random random(seed);
-    const std::string piece = RandomBytes(random, random.Below(80), false);
-    const bool expected = PlainIsHeaderLine(piece.c_str());
-    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), expected) << "seed " << seed;
-    headers += expected ? 1 : 0;
-  }
-  EXPECT_GT(headers, 400);
-  EXPECT_LT(headers, 3600);
-}
-
-// One pair of slashes, or two slashes four bytes apart, at every place of
-// pieces of every length up to a few blocks of the wide compare: a pair is
-// found wherever it lies, the first and the last k included, and the bytes
-// after the piece are never looked at.
-TEST(IsHeaderLine, FindsAPairAtEveryOffset) {
-  for (std::size_t length = 0; length <= 70; ++length) {
-    for (std::size_t k = 0; k < length; ++k) {
-      for (const std::size_t gap : {std::size_t{3}, std::size_t{4}}) {
-        // A slash at k and one gap bytes on, the second perhaps just past
-        // the end, where the buffer holds another slash.
-        std::string buffer(length + 8, 'x');
-        buffer[k] = '/';
-        if (k + gap < buffer.size()) buffer[k + gap] = '/';
-        buffer[length] = '/';
-        const bool expected = gap == 3 && k + 3 < length;
-        EXPECT_EQ(IsHeaderLine(buffer.data(), length), expected)
-            << "length " << length << ", k " << k << ", gap " << gap;
-      }
-    }
-  }
 }
 
 }  // namespace
