@@ -1,15 +1,19 @@
 #include "filter/record_filter.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "filter/keyword_matcher.h"
 #include "platform/simd.h"
+#include "platform/simd_level.h"
 #include "platform/stdio_file.h"
 
 #if KELVANE_SSE2
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kelvane {
@@ -42,6 +46,79 @@ bool IsHeaderLine(const char* piece, std::size_t length) {
 }
 
 namespace {
+
+// The slash pairs that end among the 64 bytes at at, one bit each: bit k
+// when at[k] and at[k - 3] are both '/'. The three bytes before at are read.
+constexpr std::size_t kPairSweep = 64;
+
+uint64_t PairEndsAt(const char* at) {
+  uint64_t ends = 0;
+#if KELVANE_SSE2
+  const __m128i slash = _mm_set1_epi8('/');
+  for (std::size_t k = 0; k < kPairSweep; k += 16) {
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k - 3));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(first, slash), _mm_cmpeq_epi8(second, slash));
+    ends |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(both))) << k;
+  }
+#else
+  for (std::size_t k = 0; k < kPairSweep; ++k) {
+    if (at[k] == '/' && at[static_cast<std::ptrdiff_t>(k) - 3] == '/') ends |= uint64_t{1} << k;
+  }
+#endif
+  return ends;
+}
+
+#if KELVANE_SSE2
+__attribute__((target("avx2"))) uint64_t PairEndsAtAvx2(const char* at) {
+  const __m256i slash = _mm256_set1_epi8('/');
+  uint64_t ends = 0;
+  for (std::size_t k = 0; k < kPairSweep; k += 32) {
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + k));
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + k - 3));
+    const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(first, slash), _mm256_cmpeq_epi8(second, slash));
+    ends |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(both))) << k;
+  }
+  return ends;
+}
+
+__attribute__((target("avx512f,avx512bw"))) uint64_t PairEndsAtAvx512(const char* at) {
+  const __m512i slash = _mm512_set1_epi8('/');
+  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), slash) & _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at - 3), slash);
+}
+#endif
+
+using PairEndsFinder = uint64_t (*)(const char*);
+
+PairEndsFinder PairEndsFinderFor(SimdLevel level) {
+#if KELVANE_SSE2
+  if (level >= SimdLevel::kAvx512) return PairEndsAtAvx512;
+  if (level >= SimdLevel::kAvx2) return PairEndsAtAvx2;
+#endif
+  static_cast<void>(level);
+  return PairEndsAt;
+}
+
+// The offset of the first slash pair of bytes that ends (by its second
+// slash) at from or after it and before end, or end when there is none.
+// from is at least 3; no byte at or past end is read.
+std::size_t NextPairEnd(PairEndsFinder pairEndsAt, const char* bytes, std::size_t from, std::size_t end) {
+  for (std::size_t at = from; at < end; at += kPairSweep) {
+    uint64_t ends = 0;
+    if (end - at >= kPairSweep) {
+      ends = pairEndsAt(bytes + at);
+    } else {
+      // The last bytes and the three before them, with bytes after them
+      // that make no pair.
+      char last[3 + kPairSweep];
+      std::memcpy(last, bytes + at - 3, 3 + end - at);
+      std::memset(last + 3 + (end - at), 'x', kPairSweep - (end - at));
+      ends = pairEndsAt(last + 3);
+    }
+    if (ends != 0) return std::min(end, at + static_cast<std::size_t>(std::countr_zero(ends)));
+  }
+  return end;
+}
 
 // True when some row of the table holds one of the bytes.
 bool SomeRowHoldsAnyOf(const KeywordTable& table, const char* bytes) {
@@ -101,6 +178,12 @@ class RecordPass {
     m_run = &run;
     m_firstLine = 0;
     m_searchFrom = 0;
+    // The header test of each line, from one sweep of the run for slash
+    // pairs: a line is a header line when the first pair that ends at its
+    // fourth byte or later ends before its content does.
+    const PairEndsFinder pairEndsAt = PairEndsFinderFor(ActiveSimdLevel());
+    const std::size_t runEnd = run.ContentEnd(run.count - 1);
+    std::size_t nextPair = 0;
     for (std::size_t i = 0; i < run.count; ++i) {
       ++m_record.count;
       ++m_lines;
@@ -109,7 +192,10 @@ class RecordPass {
         return true;
       }
       const std::size_t start = run.Start(i);
-      if (!IsHeaderLine(run.bytes + start, run.ContentEnd(i) - start)) continue;
+      if (nextPair < start + 3) nextPair = NextPairEnd(pairEndsAt, run.bytes, start + 3, runEnd);
+      const bool header = nextPair < run.ContentEnd(i);
+      assert(header == IsHeaderLine(run.bytes + start, run.ContentEnd(i) - start));
+      if (!header) continue;
       // The header line closes the record of the pieces before it.
       --m_record.count;
       --m_lines;

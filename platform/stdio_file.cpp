@@ -8,9 +8,10 @@
 #include "platform/file_exception.h"
 #include "platform/full_path.h"
 #include "platform/simd.h"
+#include "platform/simd_level.h"
 
 #if KELVANE_SSE2
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kelvane {
@@ -139,6 +140,40 @@ uint64_t RunStopsAt(const char* src) {
 
 // Whether the lines of run follow the piece rules one by one, byte by byte:
 // what a Debug build checks of every run the sweep gives.
+#if KELVANE_SSE2
+__attribute__((target("avx2"))) uint64_t RunStopsAtAvx2(const char* src) {
+  const __m256i bit4 = _mm256_set1_epi8(0x10);
+  const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZ);
+  const __m256i zero = _mm256_setzero_si256();
+  uint64_t stops = 0;
+  for (std::size_t at = 0; at < kSweep; at += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
+    const __m256i stop =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, bit4), ctrlZ), _mm256_cmpeq_epi8(v, zero));
+    stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(stop))) << at;
+  }
+  return stops;
+}
+
+__attribute__((target("avx512f,avx512bw"))) uint64_t RunStopsAtAvx512(const char* src) {
+  const __m512i v = _mm512_loadu_si512(src);
+  return _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, _mm512_set1_epi8(0x10)), _mm512_set1_epi8(kCtrlZ)) |
+         _mm512_testn_epi8_mask(v, v);
+}
+#endif
+
+using RunStopsFinder = uint64_t (*)(const char*);
+
+// The widest finder of run stops the processor has.
+RunStopsFinder RunStopsFinderFor(SimdLevel level) {
+#if KELVANE_SSE2
+  if (level >= SimdLevel::kAvx512) return RunStopsAtAvx512;
+  if (level >= SimdLevel::kAvx2) return RunStopsAtAvx2;
+#endif
+  static_cast<void>(level);
+  return RunStopsAt;
+}
+
 [[maybe_unused]] bool LinesArePieces(const LineRun& run, std::size_t maxContent) {
   for (std::size_t i = 0; i < run.count; ++i) {
     const std::size_t start = run.Start(i);
@@ -285,6 +320,7 @@ bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
   std::size_t crLfLines = 0;
   std::size_t lineStart = 0;  // of the line not yet ended
   bool stopped = false;
+  const RunStopsFinder stopsAt = RunStopsFinderFor(ActiveSimdLevel());
   char last[kSweep];
   for (std::size_t c = 0; c < count && !stopped; c += kSweep) {
     const char* chunk = src + c;
@@ -295,7 +331,7 @@ bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
       std::memset(last + (count - c), 'x', kSweep - (count - c));
       chunk = last;
     }
-    for (uint64_t stops = RunStopsAt(chunk); stops != 0; stops &= stops - 1) {
+    for (uint64_t stops = stopsAt(chunk); stops != 0; stops &= stops - 1) {
       const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
       if (src[lf] != '\n') {
         stopped = true;
@@ -349,25 +385,31 @@ void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t c
   std::size_t spanFrom = run.Start(first);
   std::size_t spanTo = spanFrom;
   for (std::size_t i = first; i < first + count; ++i) {
-    if (run.lineEnds[i] - run.contentEnds[i] == 2) {
-      spanTo = run.lineEnds[i];
+    const std::size_t lineEnd = run.lineEnds[i];
+    const std::size_t contentEnd = run.contentEnds[i];
+    if (lineEnd - contentEnd == 2) {
+      spanTo = lineEnd;
       continue;
     }
-    const std::size_t start = run.Start(i);
-    const std::size_t content = run.contentEnds[i] - start;
-    AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
-    if (content + 2 <= kWriteBufferSize - m_outUsed) {
-      std::memcpy(m_out + m_outUsed, run.bytes + start, content);
-      m_out[m_outUsed + content] = '\r';
-      m_out[m_outUsed + content + 1] = '\n';
-      m_outUsed += content + 2;
-    } else {
-      AppendOutput(run.bytes + start, content);
-      AppendOutput("\r\n", 2);
-    }
-    spanFrom = spanTo = run.lineEnds[i];
+    if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
+    const std::size_t start = i == 0 ? 0 : run.lineEnds[i - 1];
+    AppendLine(run.bytes + start, contentEnd - start);
+    spanFrom = spanTo = lineEnd;
   }
-  AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
+  if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
+}
+
+void CStdioFile::AppendLine(const char* content, std::size_t count) {
+  if (count + 2 > kWriteBufferSize - m_outUsed) {
+    AppendOutput(content, count);
+    AppendOutput("\r\n", 2);
+    return;
+  }
+  char* const to = m_out + m_outUsed;
+  std::memcpy(to, content, count);
+  to[count] = '\r';
+  to[count + 1] = '\n';
+  m_outUsed += count + 2;
 }
 
 void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(text)); }

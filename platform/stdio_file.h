@@ -139,6 +139,8 @@ class CStdioFile {
   bool Fill();
   // Copies bytes into the output block, handing it on whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
+  // Copies count bytes and a CR LF into the output block.
+  void AppendLine(const char* content, std::size_t count);
   void StartWriting();
   void SubmitBlock();
   // Puts out count bytes; 0, or the error number of a failed write.

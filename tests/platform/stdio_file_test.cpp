@@ -19,12 +19,14 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fault_file_system.h"
 #include "platform/file_exception.h"
 #include "platform/process.h"
 #include "reference_model.h"
+#include "simd_levels.h"
 #include "test_support.h"
 
 namespace {
@@ -36,6 +38,7 @@ using kelvane::FileSystem;
 using kelvane::kReadBufferSize;
 using kelvane::kWriteBufferSize;
 using kelvane::LineRun;
+using kelvane::SimdLevel;
 using kelvane::testing::Exists;
 using kelvane::testing::FaultFileSystem;
 using kelvane::testing::FileCall;
@@ -221,9 +224,17 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
     wholeLines += line && piece.find('\0') == std::string::npos ? 1 : 0;
   }
   const auto run = std::make_unique<LineRun>();
-
+  // The real buffer at each SIMD level the machine has, the small reads at
+  // the highest.
+  std::vector<std::pair<std::size_t, SimdLevel>> reads;
   for (std::size_t chunk : kChunks) {
-    SCOPED_TRACE(ChunkName(chunk));
+    if (chunk != kDefaultChunk) reads.emplace_back(chunk, kelvane::DetectedSimdLevel());
+  }
+  for (const SimdLevel level : kelvane::testing::LevelsOfThisMachine()) reads.emplace_back(kDefaultChunk, level);
+
+  for (const auto& [chunk, level] : reads) {
+    SCOPED_TRACE(ChunkName(chunk) + ", " + kelvane::SimdLevelName(level));
+    const kelvane::testing::ScopedSimdLevel held(level);
     FaultFileSystem rig;
     CStdioFile file(FilesFor(chunk, rig));
     EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "before the open";
