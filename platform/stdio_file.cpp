@@ -371,6 +371,19 @@ void CStdioFile::GiveBackLines(const LineRun& run, std::size_t first) {
   m_pos -= back;
 }
 
+inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
+  if (count + 2 > kWriteBufferSize - m_outUsed) {
+    AppendOutput(content, count);
+    AppendOutput("\r\n", 2);
+    return;
+  }
+  char* const to = m_out + m_outUsed;
+  std::memcpy(to, content, count);
+  to[count] = '\r';
+  to[count + 1] = '\n';
+  m_outUsed += count + 2;
+}
+
 void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t count) {
   if (!IsOpen() || count == 0) return;
   if (m_writer == nullptr) StartWriting();
@@ -378,6 +391,13 @@ void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t c
     // Each line goes out as it was read: one copy for all of them.
     const std::size_t from = run.Start(first);
     AppendOutput(run.bytes + from, run.lineEnds[first + count - 1] - from);
+    return;
+  }
+  if (run.crLfLines == 0) {
+    for (std::size_t i = first; i < first + count; ++i) {
+      const std::size_t start = run.Start(i);
+      AppendLine(run.bytes + start, run.contentEnds[i] - start);
+    }
     return;
   }
   // Lines that ended CR LF go out together as they were read, each other
@@ -397,19 +417,6 @@ void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t c
     spanFrom = spanTo = lineEnd;
   }
   if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
-}
-
-void CStdioFile::AppendLine(const char* content, std::size_t count) {
-  if (count + 2 > kWriteBufferSize - m_outUsed) {
-    AppendOutput(content, count);
-    AppendOutput("\r\n", 2);
-    return;
-  }
-  char* const to = m_out + m_outUsed;
-  std::memcpy(to, content, count);
-  to[count] = '\r';
-  to[count + 1] = '\n';
-  m_outUsed += count + 2;
 }
 
 void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(text)); }
