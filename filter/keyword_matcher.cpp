@@ -479,6 +479,7 @@ bool ByteRowsHold(const KeywordMatcher& m, const char* piece, std::size_t length
 // ---------------------------------------------------------------------------
 // The fingerprint of every row's window (AVX-512)
 
+#if KELVANE_SSE2
 // The first width bytes at text, in the low bytes of a word in order.
 inline uint32_t WindowAt(const unsigned char* text, int32_t width) {
   uint32_t word = 0;
@@ -586,7 +587,6 @@ void BuildFingerprint(KeywordMatcher& m) {
   return false;
 }
 
-#if KELVANE_SSE2
 // The buckets of each of the 64 bytes of v at one place of the window: the
 // low 128 entries of the table by the byte's low seven bits, or the high
 // ones where its top bit is set.
