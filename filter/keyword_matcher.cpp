@@ -91,9 +91,28 @@ int Commonness(unsigned char c) {
 
 // Whether a row that has the marked pair v occurs where the scan met it, at
 // position i. The one row of a pair that no other has is compared here.
+// The bit of quads for the four bytes word that lie d bytes before a marked
+// pair.
+inline std::size_t QuadBit(uint32_t word, uint32_t d) { return ((word * 0x9E3779B1u) >> 16 ^ d * 0x3C6Fu) & 0xFFFFu; }
+
+inline bool QuadMarked(const KeywordMatcher& m, std::size_t bit) { return (m.quads[bit >> 6] >> (bit & 63) & 1u) != 0; }
+
+// Whether some row of the entries of the marked pair met at i may occur
+// there, by its four bytes around the pair.
+[[gnu::noinline]] bool QuadsAllowAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length,
+                                    std::size_t i) {
+  const unsigned how = m.marked[v];
+  if ((how & KeywordMatcher::kUnchecked) != 0) return true;
+  for (uint32_t d = 0; d < 3; ++d) {
+    if ((how >> d & 1u) == 0 || d > i || i - d + 4 > length) continue;
+    if (QuadMarked(m, QuadBit(LoadWord(text + i - d), d))) return true;
+  }
+  return false;
+}
+
 inline bool MarkedPairRowOccursAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length, std::size_t i) {
   const KeywordMatcher::Entry& entry = m.entries[m.first[v]];
-  if (entry.alone == 0) return EntryRowOccursAt(m, v, text, length, i);
+  if (entry.alone == 0) return QuadsAllowAt(m, v, text, length, i) && EntryRowOccursAt(m, v, text, length, i);
   if (entry.offset > i || i + entry.tail > length) return false;
   const std::size_t start = i - entry.offset;
   if (LoadWord(text + start) != entry.head) return false;
@@ -352,11 +371,28 @@ void BuildPairTable(KeywordMatcher& m, int32_t stride) {
     }
   }
   // The entry of a pair that no other entry has, of a row of four bytes or
-  // more, is compared by the scan itself.
+  // more, is compared by the scan itself. Every other entry's row gives the
+  // check of its four bytes around the pair: from the pair on where the row
+  // holds them, else its last four.
+  std::memset(m.quads, 0, sizeof m.quads);
+  for (int32_t e = 0; e < used; ++e) {
+    const KeywordMatcher::Entry& entry = m.entries[e];
+    m.marked[LoadPair(reinterpret_cast<const unsigned char*>(m.rows[entry.row]) + entry.offset)] = 0;
+  }
   for (int32_t e = 0; e < used; ++e) {
     KeywordMatcher::Entry& entry = m.entries[e];
-    const std::size_t v = LoadPair(reinterpret_cast<const unsigned char*>(m.rows[entry.row]) + entry.offset);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[entry.row]);
+    const std::size_t v = LoadPair(bytes + entry.offset);
     entry.alone = m.first[v] == e && entry.next < 0 && entry.length >= 4 ? 1 : 0;
+    if (entry.length < 4) {
+      m.marked[v] |= KeywordMatcher::kUnchecked;
+      continue;
+    }
+    const int32_t from = std::min<int32_t>(entry.offset, entry.length - 4);
+    const auto d = static_cast<uint32_t>(entry.offset - from);
+    m.marked[v] |= static_cast<uint8_t>(1u << d);
+    const std::size_t bit = QuadBit(LoadWord(bytes + from), d);
+    m.quads[bit >> 6] |= uint64_t{1} << (bit & 63);
   }
 }
 

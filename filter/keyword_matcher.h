@@ -106,8 +106,17 @@ struct KeywordMatcher {
 
   // kPairTable. Non-zero when some entry has the pair v, the pair taken as
   // a 16-bit value in the machine's byte order. A byte per pair rather than
-  // a bit, so that the test is a single compare.
+  // a bit, so that the test is a single compare; its bits say how a marked
+  // pair met at offset i is checked before its entries are walked: bit d
+  // (d of 0 to 2) when some entry's row has four bytes at its offset less d,
+  // which are then looked up in quads at i - d; kUnchecked when some entry's
+  // row has fewer than four bytes.
+  static constexpr uint8_t kUnchecked = 0x80;
   uint8_t marked[kPairs];
+  // A bit for each hash of d and four bytes of a row: a second check, on
+  // the two pairs around a marked one, which turns away nearly every place
+  // where a thread log's common pairs meet a row's.
+  uint64_t quads[kPairs / 64];
   // The first entry of each pair, -1 for none.
   int16_t first[kPairs];
   Entry entries[kEntries];
