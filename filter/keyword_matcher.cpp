@@ -39,8 +39,10 @@ inline uint32_t LoadWord(const void* bytes) {
 // punctuation, digits, and what every header line holds ("ID:", the date's
 // slashes, spaces). A window of pairs made of them would send the scan to
 // compare rows at nearly every step.
+// In a UTF-8 log, every kana and kanji begins with one of 0xE3 to 0xE9.
 int Commonness(unsigned char c) {
   if (c >= 0x81 && c <= 0x83) return 2;
+  if (c >= 0xE3 && c <= 0xE9) return 2;
   if (c >= '0' && c <= '9') return 2;
   switch (c) {
     case ' ':
@@ -527,11 +529,6 @@ inline std::size_t WindowSlot(uint32_t window, int32_t width) {
   return ((window * 0x9E3779B1u) >> 24 ^ static_cast<uint32_t>(width) * 0x45u) % KeywordMatcher::kWindowSlots;
 }
 
-// What a byte costs in a window: those of Commonness, and the lead bytes of
-// UTF-8 kana and kanji, with which every character of a Japanese UTF-8 log
-// begins.
-int WindowByteCost(unsigned char c) { return c >= 0xE3 && c <= 0xE9 ? 2 : Commonness(c); }
-
 // Each row takes the window of min(4, length) bytes whose bytes a thread
 // log holds least; the rows are spread over the buckets by the width of
 // their windows, so that a bucket of short windows (whose places after the
@@ -572,7 +569,7 @@ void BuildFingerprint(KeywordMatcher& m) {
     int32_t bestCost = 0;
     for (int32_t o = 0; o + width <= m.lengths[row]; ++o) {
       int32_t cost = 0;
-      for (int32_t j = o; j < o + width; ++j) cost += WindowByteCost(bytes[j]);
+      for (int32_t j = o; j < o + width; ++j) cost += Commonness(bytes[j]);
       if (o == 0 || cost < bestCost) {
         best = o;
         bestCost = cost;
