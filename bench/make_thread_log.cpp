@@ -197,9 +197,8 @@ void AppendPost(std::string& out, Random& random, int number, const std::vector<
   std::snprintf(date, sizeof date, "2009/10/%02d(", day);
   char time[32];
   std::snprintf(time, sizeof time, ") %02u:%02u:%02u ", random.Below(24), random.Below(60), random.Below(60));
-  out += std::to_string(number) + ' ' + Encode("名前：") + name + ' ' +
-         Encode("投稿日：") + date + Weekdays()[day % 7] + time +
-         (flagInHeader ? flagged[flag] : RandomId(random)) + g_lineEnd;
+  out += std::to_string(number) + ' ' + Encode("名前：") + name + ' ' + Encode("投稿日：") + date +
+         Weekdays()[day % 7] + time + (flagInHeader ? flagged[flag] : RandomId(random)) + g_lineEnd;
 
   const uint32_t lines = 1 + random.Below(15);
   const uint32_t flagLine = random.Below(lines);

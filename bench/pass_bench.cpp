@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "filter/keyword_matcher.h"
 #include "filter/find_keyword.h"
+#include "filter/keyword_matcher.h"
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
 #include "filter/record_filter.h"

@@ -64,7 +64,7 @@ int Commonness(unsigned char c) {
 // Out of line: it runs seldom, and inlined four times it would crowd the
 // registers of the scan loop.
 [[gnu::noinline]] bool EntryRowOccursAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length,
-                                  std::size_t i) {
+                                        std::size_t i) {
   for (int32_t e = m.first[v]; e >= 0; e = m.entries[e].next) {
     const KeywordMatcher::Entry& entry = m.entries[e];
     if (entry.offset > i) continue;
@@ -87,7 +87,7 @@ int Commonness(unsigned char c) {
 // start. Out of line, for the same reason as EntryRowOccursAt; it runs only when
 // the four bytes agree.
 [[gnu::noinline]] bool RowRestFollows(const KeywordMatcher& m, const KeywordMatcher::Entry& entry, const char* text,
-                                   std::size_t start) {
+                                      std::size_t start) {
   return std::memcmp(text + start + 4, m.rows[entry.row] + 4, entry.length - 4u) == 0;
 }
 
@@ -112,7 +112,8 @@ inline bool QuadMarked(const KeywordMatcher& m, std::size_t bit) { return (m.qua
   return false;
 }
 
-inline bool MarkedPairRowOccursAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length, std::size_t i) {
+inline bool MarkedPairRowOccursAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length,
+                                  std::size_t i) {
   const KeywordMatcher::Entry& entry = m.entries[m.first[v]];
   if (entry.alone == 0) return QuadsAllowAt(m, v, text, length, i) && EntryRowOccursAt(m, v, text, length, i);
   if (entry.offset > i || i + entry.tail > length) return false;
@@ -450,7 +451,8 @@ bool ByteRowsHoldPlain(const KeywordMatcher& m, const unsigned char* text, std::
 // Up to four bytes, each compared 16 at a time.
 bool FewByteRowsHoldSse2(const KeywordMatcher& m, const unsigned char* text, std::size_t length) {
   __m128i bytes[4];
-  for (int32_t r = 0; r < 4; ++r) bytes[r] = _mm_set1_epi8(static_cast<char>(m.byteRows[std::min(r, m.byteRowCount - 1)]));
+  for (int32_t r = 0; r < 4; ++r)
+    bytes[r] = _mm_set1_epi8(static_cast<char>(m.byteRows[std::min(r, m.byteRowCount - 1)]));
   const auto any = [&](std::size_t at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, bytes[0]), _mm_cmpeq_epi8(v, bytes[1])),
@@ -475,8 +477,8 @@ struct ByteSetAvx2 {
 };
 
 KELVANE_TARGET_AVX2 inline bool ByteSetHitsAvx2(const ByteSetAvx2& set, const unsigned char* at) {
-  const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
-                                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  const __m256i bitOf = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32,
+                                         64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   const __m256i lo = _mm256_and_si256(v, nibble);
@@ -603,8 +605,8 @@ void BuildFingerprint(KeywordMatcher& m) {
 
 // Whether a row whose window starts at offset p, in one of the buckets of
 // bits, occurs there. Out of line: candidates are few.
-[[gnu::noinline]] bool WindowRowOccursAt(const KeywordMatcher& m, const char* piece, std::size_t length,
-                                         std::size_t p, unsigned bits) {
+[[gnu::noinline]] bool WindowRowOccursAt(const KeywordMatcher& m, const char* piece, std::size_t length, std::size_t p,
+                                         unsigned bits) {
   const auto* text = reinterpret_cast<const unsigned char*>(piece);
   for (unsigned widths = m.widthsOfBuckets[bits]; widths != 0; widths &= widths - 1) {
     const int32_t width = std::countr_zero(widths) + 1;

@@ -133,8 +133,7 @@ struct KeywordMatcher {
 // Builds the matcher for the table's rows 0 to count - 1, for the SIMD level
 // given (at most the processor's; ActiveSimdLevel by default). The table may
 // be changed or go away afterwards.
-void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table,
-                         SimdLevel level = ActiveSimdLevel());
+void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table, SimdLevel level = ActiveSimdLevel());
 
 // True when some keyword row occurs in the first length bytes of piece. The
 // caller passes the length up to the piece's first NUL; the scan reads no

@@ -84,7 +84,8 @@ __attribute__((target("avx2"))) uint64_t PairEndsAtAvx2(const char* at) {
 
 __attribute__((target("avx512f,avx512bw"))) uint64_t PairEndsAtAvx512(const char* at) {
   const __m512i slash = _mm512_set1_epi8('/');
-  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), slash) & _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at - 3), slash);
+  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), slash) &
+         _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at - 3), slash);
 }
 #endif
 

@@ -7,8 +7,8 @@ namespace kelvane {
 // The levels the fast paths are written for, lowest first. kAvx512 needs
 // AVX-512BW and VBMI.
 enum class SimdLevel : int {
-  kNone,    // plain code only: a build without SIMD, or another processor
-  kSse2,    // every x86-64 processor
+  kNone,  // plain code only: a build without SIMD, or another processor
+  kSse2,  // every x86-64 processor
   kAvx2,
   kAvx512,
 };

@@ -29,8 +29,8 @@ namespace {
 
 using kelvane::testing::EveryPairHolds;
 using kelvane::testing::LevelsOfThisMachine;
-using kelvane::testing::ScopedSimdLevel;
 using kelvane::testing::ReadFile;
+using kelvane::testing::ScopedSimdLevel;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 

@@ -13,8 +13,8 @@
 #include "fault_file_system.h"
 #include "filter/keyword_matcher.h"
 #include "plain_decisions.h"
-#include "random_bytes.h"
 #include "platform/stdio_file.h"
+#include "random_bytes.h"
 #include "test_support.h"
 
 namespace kelvane {

@@ -250,7 +250,8 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
         ASSERT_GT(run->count, 0u);
         ASSERT_LE(run->count, LineRun::kMaxLines);
         const std::size_t bytes = run->lineEnds[run->count - 1];
-        EXPECT_EQ(std::string(run->bytes, bytes), c.input.substr(at, bytes)) << "the run before piece " << pieces.size();
+        EXPECT_EQ(std::string(run->bytes, bytes), c.input.substr(at, bytes))
+            << "the run before piece " << pieces.size();
         at += bytes;
         for (std::size_t i = 0; i < run->count; ++i) {
           const std::size_t length = run->CopyPiece(i, buffer.data());
