@@ -209,6 +209,82 @@ TEST(KeywordMatcher, WorstTableOfLongestRows) {
   }
 }
 
+// Tables of 100 rows that are hard on a multi-literal search, on text of
+// the characters their rows are made of: words of two hiragana (in
+// Shift-JIS and in UTF-8), words that share a long prefix, and one row of
+// one byte among 99 longer ones. A third of the pieces hold a row, a third
+// a row with its last byte changed.
+struct HardTable {
+  const char* name;
+  bool utf8;
+  int kind;  // 0: hiragana words, 1: a common prefix, 2: one row of one byte
+};
+
+const HardTable kHardTables[] = {
+    {"HiraganaWordsShiftJis", false, 0}, {"HiraganaWordsUtf8", true, 0},   {"CommonPrefixShiftJis", false, 1},
+    {"CommonPrefixUtf8", true, 1},       {"OneByteRowShiftJis", false, 2},
+};
+
+// A hiragana in Shift-JIS or UTF-8: one of the first 32 of the syllabary.
+std::string Hiragana(Random& random, bool utf8) {
+  const uint32_t k = random.Below(32);
+  if (utf8) return {'\xE3', '\x81', static_cast<char>(0x81 + k)};
+  return {'\x82', static_cast<char>(0x9F + k)};
+}
+
+// Hiragana among digits, so that a row's word is met now and then by chance.
+std::string HiraganaText(Random& random, bool utf8, std::size_t characters) {
+  std::string text;
+  for (std::size_t i = 0; i < characters; ++i) {
+    text += random.Chance(30) ? Hiragana(random, utf8) : std::string(1, static_cast<char>('0' + random.Below(10)));
+  }
+  return text;
+}
+
+TEST(KeywordMatcher, HardTablesAgreeWithEveryPair) {
+  auto matcher = std::make_unique<KeywordMatcher>();
+  for (const HardTable& hard : kHardTables) {
+    SCOPED_TRACE(hard.name);
+    Random random(static_cast<uint64_t>(hard.kind) * 2 + (hard.utf8 ? 1 : 0) + 7);
+    auto table = std::make_unique<KeywordTable>();
+    table->count = 0;
+    const std::string prefix = HiraganaText(random, hard.utf8, 5);
+    for (int32_t r = 0; r < kKeywordRows; ++r) {
+      if (hard.kind == 0) AddRow(*table, Hiragana(random, hard.utf8) + Hiragana(random, hard.utf8));
+      if (hard.kind == 1) AddRow(*table, prefix + "x" + std::to_string(10 + r));
+      if (hard.kind == 2) {
+        std::string row = r == 50 ? "#" : Hiragana(random, hard.utf8);
+        for (uint32_t n = r == 50 ? 0 : 1 + random.Below(4); n > 0; --n) row += Hiragana(random, hard.utf8);
+        AddRow(*table, row);
+      }
+    }
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 600; ++i) {
+      std::string piece = HiraganaText(random, hard.utf8, random.Below(80));
+      std::string row = table->rows[random.Below(kKeywordRows)];
+      if (i % 3 == 1) row.back() = '9';
+      const std::size_t at = piece.empty() ? 0 : random.Below(static_cast<uint32_t>(piece.size()));
+      if (i % 3 != 2) piece.insert(at, row);
+      if (hard.kind == 1 && i % 2 == 0) piece.insert(0, prefix);
+      pieces.push_back(piece);
+    }
+    for (const SimdLevel level : LevelsOfThisMachine()) {
+      BuildKeywordMatcher(*matcher, *table, level);
+      int32_t holds = 0;
+      for (const std::string& piece : pieces) {
+        const auto stored = std::make_unique<char[]>(piece.size());
+        std::memcpy(stored.get(), piece.data(), piece.size());
+        const bool expected = EveryPairHolds(*table, piece.c_str());
+        EXPECT_EQ(PieceHoldsKeyword(*matcher, stored.get(), piece.size()), expected)
+            << SimdLevelName(level) << ", piece of " << piece.size() << " bytes";
+        holds += expected ? 1 : 0;
+      }
+      EXPECT_GT(holds, 150) << SimdLevelName(level);
+      EXPECT_LT(holds, 500) << SimdLevelName(level);
+    }
+  }
+}
+
 // Tables of the pair table, each row of which is put at every place of
 // pieces of every length up to a few rounds of the scan's widest stride:
 // whole, cut by the piece's start or end, and with its last byte changed.
