@@ -132,6 +132,52 @@ bool SomeRowHoldsAnyOf(const KeywordTable& table, const char* bytes) {
   return false;
 }
 
+// The header lines of a line run, in order, from one sweep of its bytes for
+// slash pairs: a line is a header line when a pair ends at its fourth byte
+// or later (a pair's second slash is never a line end's byte, so it ends
+// within the content).
+class HeaderLines {
+ public:
+  explicit HeaderLines(const LineRun& run)
+      : m_run(run), m_pairEndsAt(PairEndsFinderFor(ActiveSimdLevel())), m_end(run.ContentEnd(run.count - 1)) {}
+
+  // The first header line from line i on, or the run's count when none is.
+  std::size_t NextFrom(std::size_t i) {
+    for (;;) {
+      if (i >= m_run.count) return m_run.count;
+      const std::size_t start = m_run.Start(i);
+      if (m_nextPair < start + 3) m_nextPair = NextPairEnd(m_pairEndsAt, m_run.bytes, start + 3, m_end);
+      if (m_nextPair >= m_end) {
+        AssertNoHeaderLine(i, m_run.count);
+        return m_run.count;
+      }
+      const std::size_t from = i;
+      while (m_run.lineEnds[i] <= m_nextPair) ++i;
+      AssertNoHeaderLine(from, i);
+      // A pair that begins in the line before belongs to neither.
+      if (m_nextPair >= m_run.Start(i) + 3) {
+        assert(IsHeaderLine(m_run.bytes + m_run.Start(i), m_run.ContentEnd(i) - m_run.Start(i)));
+        return i;
+      }
+    }
+  }
+
+ private:
+  // What a Debug build checks: the plain header test agrees.
+  void AssertNoHeaderLine([[maybe_unused]] std::size_t from, [[maybe_unused]] std::size_t to) const {
+#ifndef NDEBUG
+    for (std::size_t k = from; k < to; ++k) {
+      assert(!IsHeaderLine(m_run.bytes + m_run.Start(k), m_run.ContentEnd(k) - m_run.Start(k)));
+    }
+#endif
+  }
+
+  const LineRun& m_run;
+  const PairEndsFinder m_pairEndsAt;
+  const std::size_t m_end;     // the last line's content end
+  std::size_t m_nextPair = 0;  // where the pair found last ends
+};
+
 // The record being collected and what is decided of it. Its first pieces
 // are rows of the PendingRecord; the pieces after them (m_lines of them)
 // may be lines that still lie in the input's line run, until the input reads
@@ -179,36 +225,28 @@ class RecordPass {
     m_run = &run;
     m_firstLine = 0;
     m_searchFrom = 0;
-    // The header test of each line, from one sweep of the run for slash
-    // pairs: a line is a header line when the first pair that ends at its
-    // fourth byte or later ends before its content does.
-    const PairEndsFinder pairEndsAt = PairEndsFinderFor(ActiveSimdLevel());
-    const std::size_t runEnd = run.ContentEnd(run.count - 1);
-    std::size_t nextPair = 0;
-    for (std::size_t i = 0; i < run.count; ++i) {
-      ++m_record.count;
-      ++m_lines;
-      if (m_record.count > kRecordLimit) {
-        input.GiveBackLines(run, i + 1);
-        return true;
-      }
-      const std::size_t start = run.Start(i);
-      if (nextPair < start + 3) nextPair = NextPairEnd(pairEndsAt, run.bytes, start + 3, runEnd);
-      const bool header = nextPair < run.ContentEnd(i);
-      assert(header == IsHeaderLine(run.bytes + start, run.ContentEnd(i) - start));
-      if (!header) continue;
+    HeaderLines headers(run);
+    for (std::size_t i = 0;;) {
+      // Lines i to h - 1 are no header lines, and join the record as they
+      // are, up to the piece past the limit.
+      const std::size_t h = headers.NextFrom(i);
+      const auto room = static_cast<std::size_t>(kRecordLimit - m_record.count);
+      if (h - i > room) return StopAt(input, run, i + room);
+      m_record.count += static_cast<int32_t>(h - i);
+      m_lines += static_cast<int32_t>(h - i);
+      if (h == run.count) return false;
+      if (m_record.count == kRecordLimit) return StopAt(input, run, h);
       // The header line closes the record of the pieces before it.
-      --m_record.count;
-      --m_lines;
+      const std::size_t start = run.Start(h);
       SearchLinesUpTo(start);
       if (!m_holdsKeyword) WritePieces();
       m_record.count = 1;
-      m_firstLine = i;
+      m_firstLine = h;
       m_lines = 1;
       m_holdsKeyword = false;
       m_searchFrom = start;
+      i = h + 1;
     }
-    return false;
   }
 
   // Before the input reads on, and the run's bytes go: searches the lines of
@@ -233,6 +271,16 @@ class RecordPass {
  private:
   void WriteRows(int32_t count) {
     for (int32_t row = 0; row < count; ++row) m_output.WriteString(m_record.rows[row], m_record.lengths[row]);
+  }
+
+  // Line last of run is the piece past the limit: it joins the record, and
+  // the lines after it go back to the input.
+  bool StopAt(CStdioFile& input, const LineRun& run, std::size_t last) {
+    const auto taken = static_cast<int32_t>(last + 1 - (m_firstLine + static_cast<std::size_t>(m_lines)));
+    m_record.count += taken;
+    m_lines += taken;
+    input.GiveBackLines(run, last + 1);
+    return true;
   }
 
   // Searches the record's lines in the run from m_searchFrom up to offset
