@@ -27,7 +27,9 @@
 // table of all 65536 pairs; only where a visited pair is marked are the
 // rows that hold it compared, their first four bytes first. A pair that
 // only one row of four bytes or more has is compared in place by the scan;
-// the other marked pairs send it to walk their entries. A table of a few
+// at any other marked pair the four bytes around it are looked up among
+// the rows' own first, and only where some row has them are the pair's
+// entries walked. A table of a few
 // such rows is searched for one pair of each row at every offset, which
 // wide compares do faster than the look-ups.
 #pragma once
