@@ -29,9 +29,9 @@
 // only one row of four bytes or more has is compared in place by the scan;
 // at any other marked pair the four bytes around it are looked up among
 // the rows' own first, and only where some row has them are the pair's
-// entries walked. A table of a few
-// such rows is searched for one pair of each row at every offset, which
-// wide compares do faster than the look-ups.
+// entries walked. A table of a few such rows is searched for one pair of
+// each row at every offset, which wide compares do faster than the
+// look-ups.
 #pragma once
 
 #include <cstddef>
