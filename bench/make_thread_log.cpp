@@ -1,7 +1,11 @@
 // make_thread_log: writes a synthetic forum thread log in Shift-JIS and the
 // keyword files that go with it, the same bytes for the same seed.
 //
-//   make_thread_log SEED BYTES LOG KEYWORD_PREFIX
+//   make_thread_log [--lf] [--utf8] SEED BYTES LOG KEYWORD_PREFIX
+//
+// --lf ends every line with LF alone instead of CR LF; --utf8 writes the log
+// and the keyword files in UTF-8 instead of Shift-JIS. The posts are the
+// same either way.
 //
 // LOG gets posts until it holds at least BYTES bytes: a header line "N 名前：…
 // 投稿日：2009/10/18(日) 09:12:33 ID:kT3mQa0p", then 1 to 15 body lines of
@@ -12,11 +16,17 @@
 // alone is in about 7% of the posts, the first 10 in about 12% and all 100 in
 // about 18%. KEYWORD_PREFIX1.txt, KEYWORD_PREFIX10.txt and
 // KEYWORD_PREFIX100.txt list the first 1, 10 and 100 items, one a line (LF),
-// as "kelvane.ini" and `grep -F -f` both read them.
+// as "kelvane.ini" and `grep -F -f` both read them. Three sets of 100 that
+// are hard on a multi-literal search go beside them:
+// KEYWORD_PREFIXhiragana.txt, words of two common hiragana that the log
+// never holds; KEYWORD_PREFIXonebyte.txt, the first 99 items and a keyword
+// of one byte that never occurs; KEYWORD_PREFIXprefix.txt, 100 keywords
+// that begin with a phrase the log is full of (ありがとう) and never occur.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ansi_codepage.h"
@@ -28,11 +38,20 @@ namespace {
 // not on the standard library's distributions.
 using kelvane::testing::Random;
 
+// Whether the text is written in UTF-8, as the source holds it, rather
+// than in Shift-JIS.
+bool g_utf8 = false;
+
+std::string Encode(const char* text) { return g_utf8 ? std::string(text) : kelvane::ToAnsiCodePage(text); }
+
 std::vector<std::string> ToAnsi(std::initializer_list<const char*> words) {
   std::vector<std::string> out;
-  for (const char* w : words) out.push_back(kelvane::ToAnsiCodePage(w));
+  for (const char* w : words) out.push_back(Encode(w));
   return out;
 }
+
+// Where the line ends: CR LF, or LF alone.
+const char* g_lineEnd = "\r\n";
 
 const std::vector<std::string>& Phrases() {
   static const std::vector<std::string> kPhrases = ToAnsi({
@@ -178,9 +197,8 @@ void AppendPost(std::string& out, Random& random, int number, const std::vector<
   std::snprintf(date, sizeof date, "2009/10/%02d(", day);
   char time[32];
   std::snprintf(time, sizeof time, ") %02u:%02u:%02u ", random.Below(24), random.Below(60), random.Below(60));
-  out += std::to_string(number) + ' ' + kelvane::ToAnsiCodePage("名前：") + name + ' ' +
-         kelvane::ToAnsiCodePage("投稿日：") + date + Weekdays()[day % 7] + time +
-         (flagInHeader ? flagged[flag] : RandomId(random)) + "\r\n";
+  out += std::to_string(number) + ' ' + Encode("名前：") + name + ' ' + Encode("投稿日：") + date +
+         Weekdays()[day % 7] + time + (flagInHeader ? flagged[flag] : RandomId(random)) + g_lineEnd;
 
   const uint32_t lines = 1 + random.Below(15);
   const uint32_t flagLine = random.Below(lines);
@@ -198,8 +216,46 @@ void AppendPost(std::string& out, Random& random, int number, const std::vector<
     // The item goes between two phrases, never inside a character.
     if (flag >= 0 && !flagInHeader && i == flagLine) line += flagged[flag] + BodyLine(random, target / 2);
     out += line;
-    out += "\r\n";
+    out += g_lineEnd;
   }
+}
+
+// Whether some text the log is made of holds the bytes, or could where two
+// of its pieces meet.
+bool LogMayHold(const std::string& bytes, const std::vector<std::string>& flagged) {
+  std::vector<const std::vector<std::string>*> lists = {&Phrases(), &AsciiWords(), &Names(), &Weekdays(), &flagged};
+  for (const auto* list : lists) {
+    for (const std::string& text : *list) {
+      if (text.find(bytes) != std::string::npos) return true;
+      // Across the joint of two pieces: the bytes' head ends a piece.
+      for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        if (text.size() >= cut && text.compare(text.size() - cut, cut, bytes, 0, cut) == 0) return true;
+        if (text.compare(0, bytes.size() - cut, bytes, cut) == 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// 100 words of two hiragana, drawn from those the phrases hold most, that
+// the log never holds.
+std::vector<std::string> HiraganaWords(const std::vector<std::string>& flagged) {
+  static const char* const kHiragana[] = {"の", "て", "い", "す", "ま", "う", "し", "に", "が", "る",
+                                          "か", "た", "な", "と", "で", "ら", "は", "れ", "も", "ど"};
+  std::vector<std::string> words;
+  for (const char* a : kHiragana) {
+    for (const char* b : kHiragana) {
+      const std::string word = Encode((std::string(a) + b).c_str());
+      if (words.size() < 100 && !LogMayHold(word, flagged)) words.push_back(word);
+    }
+  }
+  return words;
+}
+
+std::string KeywordList(const std::vector<std::string>& words) {
+  std::string list;
+  for (const std::string& word : words) list += word + "\n";
+  return list;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -212,8 +268,17 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (; argc > 1 && argv[1][0] == '-'; --argc, ++argv) {
+    if (std::string(argv[1]) == "--lf") {
+      g_lineEnd = "\n";
+    } else if (std::string(argv[1]) == "--utf8") {
+      g_utf8 = true;
+    } else {
+      break;
+    }
+  }
   if (argc != 5) {
-    std::fprintf(stderr, "usage: make_thread_log SEED BYTES LOG KEYWORD_PREFIX\n");
+    std::fprintf(stderr, "usage: make_thread_log [--lf] [--utf8] SEED BYTES LOG KEYWORD_PREFIX\n");
     return 2;
   }
   Random random(std::strtoull(argv[1], nullptr, 10));
@@ -225,7 +290,7 @@ int main(int argc, char** argv) {
     std::perror(argv[3]);
     return 1;
   }
-  std::string out = kelvane::ToAnsiCodePage("【家庭菜園】ベランダで野菜を育てるスレ Part12\r\n");
+  std::string out = Encode("【家庭菜園】ベランダで野菜を育てるスレ Part12") + g_lineEnd;
   std::size_t written = 0;
   for (int number = 1; written + out.size() < bytes; ++number) {
     AppendPost(out, random, number, flagged);
@@ -240,10 +305,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::vector<std::pair<std::string, std::string>> lists;
   for (const std::size_t count : {1u, 10u, 100u}) {
-    std::string list;
-    for (std::size_t i = 0; i < count; ++i) list += flagged[i] + "\n";
-    const std::string path = std::string(argv[4]) + std::to_string(count) + ".txt";
+    lists.emplace_back(std::to_string(count), KeywordList({flagged.begin(), flagged.begin() + count}));
+  }
+  lists.emplace_back("hiragana", KeywordList(HiraganaWords(flagged)));
+  std::vector<std::string> oneByte(flagged.begin(), flagged.begin() + 99);
+  oneByte.push_back("#");
+  lists.emplace_back("onebyte", KeywordList(oneByte));
+  std::vector<std::string> prefixed;
+  for (int i = 0; i < 100; ++i) prefixed.push_back(Encode("ありがとう") + std::to_string(10 + i));
+  lists.emplace_back("prefix", KeywordList(prefixed));
+  for (const auto& [name, list] : lists) {
+    const std::string path = std::string(argv[4]) + name + ".txt";
     if (!WriteFile(path, list)) {
       std::perror(path.c_str());
       return 1;

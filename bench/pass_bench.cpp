@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/find_keyword.h"
 #include "filter/keyword_matcher.h"
 #include "filter/keyword_table.h"
 #include "filter/limits.h"

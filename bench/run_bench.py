@@ -23,8 +23,16 @@ resident memory (one more run under GNU time), the ratios of kelvane-cli's
 wall time to each peer's, the instruction counts of callgrind for 1 and 100
 keywords on the 10 MB log, and the goals, each met or MISSED.
 
+Then the other logs and keyword sets, round-robin among themselves on the
+200 MB logs, kelvane-cli and dd bs=64K alone: the same posts with lines
+ending LF alone and in UTF-8 (with a UTF-8 kelvane.ini), at 1 and 100
+keywords, and the Shift-JIS log with three sets of 100 keywords that are
+hard on a multi-literal search (hiragana words that never occur, one
+keyword of one byte among 99, 100 keywords with a common prefix); with
+callgrind's instructions a byte of each on its 10 MB log.
+
 --only 200MB:1,100 (sizes and keyword counts) times a part of the table,
-without the callgrind counts and goals, for a quick look.
+without the callgrind counts, the other logs and goals, for a quick look.
 """
 
 import argparse
@@ -39,6 +47,10 @@ import time
 SEED = 20091018
 SIZES = [("10MB", 10_000_000), ("200MB", 200_000_000)]
 KEYWORDS = [1, 10, 100]
+# The other logs: name, generator options, keyword file prefix.
+LOGS = [("crlf", [], "kw"), ("lf", ["--lf"], "kw"), ("utf8", ["--utf8"], "ukw")]
+# The keyword sets hard on a multi-literal search, on the Shift-JIS log.
+HARD_SETS = ["hiragana", "onebyte", "prefix"]
 MEMORY_BOUND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "memory_bound.conf")
 
 
@@ -53,24 +65,40 @@ def memory_bound():
     return values["peak_rss_kib"] / 1024, values["rss_growth_kib"] / 1024
 
 
+def log_path(data, log, name):
+    """The log of a kind and size: the Shift-JIS CR LF log keeps its old name."""
+    return os.path.join(data, f"log{name}.txt" if log == "crlf" else f"log{name}-{log}.txt")
+
+
+def keyword_dir(data, prefix, k):
+    """The folder whose kelvane.ini holds the keyword set."""
+    return os.path.join(data, f"{'k' if prefix == 'kw' else prefix}{k}")
+
+
 def generate(build, data):
     os.makedirs(data, exist_ok=True)
     generator = os.path.join(build, "bench", "make_thread_log")
+    for log, options, kwprefix in LOGS:
+        prefix = os.path.join(data, kwprefix)
+        for name, size in SIZES:
+            path = log_path(data, log, name)
+            if os.path.exists(path) and os.path.getsize(path) >= size and \
+                    os.path.getmtime(path) >= os.path.getmtime(generator):
+                continue
+            print(f"generating {path} ...", flush=True)
+            subprocess.run([generator] + options + [str(SEED), str(size), path, prefix], check=True)
+    for kwprefix in ("kw", "ukw"):
+        prefix = os.path.join(data, kwprefix)
+        for k in KEYWORDS + HARD_SETS:
+            keywords = f"{prefix}{k}.txt"
+            kdir = keyword_dir(data, kwprefix, k)
+            os.makedirs(kdir, exist_ok=True)
+            shutil.copyfile(keywords, os.path.join(kdir, "kelvane.ini"))
     prefix = os.path.join(data, "kw")
-    for name, size in SIZES:
-        log = os.path.join(data, f"log{name}.txt")
-        if os.path.exists(log) and os.path.getsize(log) >= size and \
-                os.path.getmtime(log) >= os.path.getmtime(generator):
-            continue
-        print(f"generating {log} ...", flush=True)
-        subprocess.run([generator, str(SEED), str(size), log, prefix], check=True)
     for k in KEYWORDS:
         keywords = f"{prefix}{k}.txt"
-        kdir = os.path.join(data, f"k{k}")
-        os.makedirs(kdir, exist_ok=True)
-        shutil.copyfile(keywords, os.path.join(kdir, "kelvane.ini"))
         # ripgrep refuses fixed strings that are not UTF-8; every byte as a
-        # \xNN literal is the same pattern to it.
+        # \\xNN literal is the same pattern to it.
         with open(keywords, "rb") as f, open(f"{prefix}{k}.rg", "w") as out:
             for line in f.read().split(b"\n"):
                 if line:
@@ -154,18 +182,50 @@ def writes_stdout(label):
     return label not in ("kelvane-cli", "dd bs=64K")
 
 
-def callgrind_instructions(build, data, k):
+def callgrind_instructions(build, data, k, log="crlf", kwprefix="kw"):
+    """Instructions of one run on the 10 MB log of the kind, and the log's bytes."""
     cli = os.path.abspath(os.path.join(build, "kelvane-cli"))
-    log = os.path.abspath(os.path.join(data, "log10MB.txt"))
-    kelvane_out = log[:-4] + "J.txt"
+    path = os.path.abspath(log_path(data, log, "10MB"))
+    kelvane_out = path[:-4] + "J.txt"
     if os.path.exists(kelvane_out):
         os.remove(kelvane_out)
-    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", cli, "-y", log],
-                          cwd=os.path.join(data, f"k{k}"), capture_output=True, text=True)
+    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", cli, "-y", path],
+                          cwd=keyword_dir(data, kwprefix, k), capture_output=True, text=True)
     found = re.search(r"Collected : (\d+)", proc.stderr)
     if not found:
         sys.exit("callgrind gave no instruction count:\n" + proc.stderr)
-    return int(found.group(1))
+    return int(found.group(1)), os.path.getsize(path)
+
+
+def other_runs(build, data):
+    """The other logs and keyword sets on the 200 MB logs: (label, argv,
+    output, cwd) of kelvane-cli for each, and dd bs=64K for each log."""
+    cli = os.path.abspath(os.path.join(build, "kelvane-cli"))
+    runs = []
+    cases = [(log, kwprefix, k) for log, _, kwprefix in LOGS for k in (1, 100)]
+    cases += [("crlf", "kw", k) for k in HARD_SETS]
+    for log, kwprefix, k in cases:
+        path = os.path.abspath(log_path(data, log, "200MB"))
+        runs.append((f"{log} {k}", [cli, "-y", path], path[:-4] + "J.txt", keyword_dir(data, kwprefix, k)))
+    out = os.path.abspath(os.path.join(data, "peer200MB.out"))
+    for log, _, _ in LOGS:
+        path = os.path.abspath(log_path(data, log, "200MB"))
+        runs.append((f"{log} dd", ["dd", f"if={path}", f"of={out}", "bs=64K", "status=none"], out, data))
+    return runs
+
+
+def measure_others(build, data, runs_count):
+    """Medians of wall and CPU seconds of the other runs, round-robin."""
+    runs = other_runs(build, data)
+    walls = {label: [] for label, *_ in runs}
+    cpus = {label: [] for label, *_ in runs}
+    for _ in range(runs_count):
+        for label, argv, path, cwd in runs:
+            wall, cpu = run_once(argv, path, False, cwd, None)
+            walls[label].append(wall)
+            cpus[label].append(cpu)
+    return {label: (statistics.median(walls[label]), min(walls[label]), max(walls[label]),
+                    statistics.median(cpus[label])) for label in walls}
 
 
 def parse_only(text):
@@ -232,10 +292,27 @@ def main():
     if args.only:
         return
 
-    ir1 = callgrind_instructions(args.build, data, 1)
-    ir100 = callgrind_instructions(args.build, data, 100)
+    ir1, _ = callgrind_instructions(args.build, data, 1)
+    ir100, _ = callgrind_instructions(args.build, data, 100)
     print(f"callgrind, 10MB log: 1 keyword {ir1:,} instructions, 100 keywords {ir100:,}"
           f" ({ir100 / ir1:.3f} x)")
+    print()
+
+    print("other logs and keyword sets, 200MB, kelvane-cli and dd bs=64K round-robin;"
+          " callgrind on the 10MB log of each:")
+    others = measure_others(args.build, data, args.runs_large)
+    per_byte = {}
+    print(f"{'log':>6} {'keywords':>9} {'median s':>9} {'min s':>8} {'max s':>8} {'CPU s':>7}"
+          f" {'kelvane/dd':>10} {'instr/byte':>10}")
+    for label, (med, low, high, cpu) in others.items():
+        log, k = label.split(" ")
+        if k == "dd":
+            continue
+        ir, size = callgrind_instructions(args.build, data, int(k) if k.isdigit() else k, log,
+                                          "ukw" if log == "utf8" else "kw")
+        per_byte[label] = ir / size
+        ratio = med / others[f"{log} dd"][0]
+        print(f"{log:>6} {k:>9} {med:9.3f} {low:8.3f} {high:8.3f} {cpu:7.3f} {ratio:10.2f} {ir / size:10.3f}")
     print()
 
     goals = []
@@ -253,9 +330,18 @@ def main():
         (f"peak RSS <= {peak_mib:g} MiB (largest, MiB)", max(rss_k), max(rss_k) <= peak_mib),
         (f"peak RSS 10MB vs 200MB (difference, MiB) <= {growth_mib:g}", growth, growth <= growth_mib),
     ]
+    for k in (1, 100):
+        for log, peer, most in (("lf", "crlf", 1.15), ("utf8", "crlf", 1.15), ("utf8", "crlf", 1.10)):
+            value = per_byte[f"{log} {k}"] / per_byte[f"{peer} {k}"]
+            goals.append((f"instr/byte {log} / {peer} log, {k} kw <= {most}", value, value <= most))
+    for k in HARD_SETS:
+        value = others[f"crlf {k}"][0] / others["crlf 100"][0]
+        goals.append((f"200MB {k} set / 100 kw <= 2.0", value, value <= 2.0))
+        value = per_byte[f"crlf {k}"] / per_byte["crlf 100"]
+        goals.append((f"instr/byte {k} set / 100 kw <= 2.0", value, value <= 2.0))
     print("goals:")
     for text, value, met in goals:
-        print(f"  {text:<50} {value:8.3f}  {'met' if met else 'MISSED'}")
+        print(f"  {text:<52} {value:8.3f}  {'met' if met else 'MISSED'}")
 
     if not args.skip_micro:
         print()

@@ -1,4 +1,4 @@
-// The keywords of one run and the plain substring search that tests them.
+// The keywords of one run.
 //
 // The table is filled once per run, box rows first and then the rows of
 // "kelvane.ini", and only read afterwards. The two sources follow different
@@ -47,13 +47,5 @@ using FileRowConverter = std::function<bool(std::string_view row, std::string& o
 // in the table, and a converted one longer than kKeywordRowSize - 1 bytes is
 // cut.
 void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRowConverter& convert);
-
-// The offset of the first occurrence of pattern in text, or -1. An empty text
-// or an empty pattern gives -1. Byte for byte, case-sensitive, with no regard
-// for double-byte characters.
-// What "a keyword occurs" means. The pass itself asks a KeywordMatcher, which
-// must answer as this does for every row; the differential tests, the fuzz
-// targets and the benchmark's every-pair baseline call it.
-int32_t FindKeyword(const char* text, const char* pattern);
 
 }  // namespace kelvane

@@ -23,9 +23,10 @@ class CStdioFile;
 // The pieces of the record being collected. Row 0 holds its header line once
 // one has been read. Each piece is kept whole with its length, so that bytes
 // after a NUL inside it are written out as they were read, though the header
-// test and the keyword search see the piece only up to that NUL. The last
-// pieces of the record, when they are CR LF lines still in the input's read
-// block, have only their lengths here (see FilterRecords).
+// test and the keyword search see the piece only up to that NUL. While the
+// record's last pieces are whole lines that still lie in the input's read
+// block, the pass counts them in count without copying them here (see
+// FilterRecords).
 struct PendingRecord {
   char rows[kPendingRows][kInputPieceLimit];
   std::size_t lengths[kPendingRows];
@@ -39,15 +40,14 @@ bool IsHeaderLine(const char* piece, std::size_t length);
 
 // Runs the pass from input to output with the table, in the caller's
 // storage. True when it stopped at the record limit, false at the end of the
-// input. Reads pieces with the limit kInputPieceLimit: each whole CR LF line
-// that ReadCrLfLine gives where the input holds it (where no keyword row
-// holds a CR or a LF, a run of such lines at once from the unread bytes,
-// taken with SkipUnread), every other piece with ReadString, copying the
-// lines held before into their rows first. Writes in
-// input order: a row with one WriteString, the held lines of a kept record
-// with one WriteAsRead, the bytes that writing their pieces would give. Read
-// and write failures are raised by the files. Before it returns, every full
-// block of output has reached the file (see CStdioFile::WaitForWrites).
+// input. Reads pieces with the limit kInputPieceLimit: the whole lines that
+// the input's read block holds a run at a time with ReadLines (unless a
+// keyword row holds a CR or a LF), every other piece with ReadString.
+// Writes in input order: a row with one WriteString, the lines of a kept
+// record still in the read block with one WriteLines, which gives what
+// writing their pieces would. Read and write failures are raised by the
+// files. Before it returns, every full block of output has reached the file
+// (see CStdioFile::WaitForWrites).
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record);
 
 }  // namespace kelvane

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fault_file_system.h"
+#include "filter/find_keyword.h"
 #include "filter/keyword_table.h"
 #include "fuzz_input.h"
 #include "platform/stdio_file.h"

@@ -4,11 +4,14 @@
 // from units that matter to the pass: header lines, text lines, lines far
 // longer than a piece, lone CRs and LFs and CR LF pairs, Ctrl-Z, NUL,
 // double-byte characters, keywords planted in the text, runs of short lines
-// that reach the record limit; with a bit of the mode set, every LF of a
-// built log ends its line CR LF, as in a thread log, so that the pass takes
-// runs of lines where the read block holds them. The log goes through
-// CStdioFile with a chosen read buffer size, FilterRecords writes the output
-// file, and the file and the result must be what the model gives.
+// that reach the record limit, and the whole log so far once more, so that a
+// few bytes of input make a log past the 256 KiB read block and an output
+// past the 1 MiB write block (whose writer's thread then runs); with a bit
+// of the mode set, every LF of a built log ends its line CR LF, as in a
+// thread log. Two bits of the mode choose the SIMD level (at most the
+// processor's). The log goes through CStdioFile with a chosen read buffer
+// size, FilterRecords writes the output file, and the file and the result
+// must be what the model gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +26,7 @@
 #include "output_dir.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
+#include "simd_levels.h"
 #include "test_files.h"
 
 using kelvane::CStdioFile;
@@ -33,16 +37,17 @@ using kelvane::testing::FaultFileSystem;
 
 namespace {
 
-// Logs stay small enough for many runs a second but pass the 64 KiB read
-// buffer now and then.
-constexpr std::size_t kMaxLog = 160 * 1024;
+// The byte budget of a built log: enough to cross the read block several
+// times and, with its line ends doubled, to fill more than one write block,
+// and small enough for many runs a second.
+constexpr std::size_t kMaxLog = 1088 * 1024;
 
 std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
   std::string log;
   std::string last;
   while (!in.empty() && log.size() < kMaxLog) {
     std::string unit;
-    switch (in.Byte() % 13) {
+    switch (in.Byte() % 14) {
       case 0: {
         const uint8_t n = in.Byte();
         unit =
@@ -94,6 +99,9 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
         for (uint8_t i = 0; i < times && log.size() + unit.size() < kMaxLog; ++i) unit += last;
         break;
       }
+      case 13:
+        unit = log.substr(0, kMaxLog - log.size());
+        break;
     }
     log += unit;
     if (!unit.empty()) last = unit;
@@ -119,8 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t mode = in.Byte();
   // A quarter of the runs read through a tiny buffer (slow, but every piece
   // and CR LF straddles it), the rest through the real one. Bit 0 asks for
-  // a raw log, bit 5 for a built one with CR LF line ends.
+  // a raw log, bit 5 for a built one with CR LF line ends, bits 1 and 2 for
+  // the SIMD level.
   const std::size_t chunk = mode < 64 ? 1 + mode % 61 : 0;
+  const kelvane::testing::ScopedSimdLevel level(static_cast<kelvane::SimdLevel>(mode >> 1 & 3));
 
   // The table as the run would hold it; each row is seen up to its NUL.
   auto table = std::make_unique<kelvane::KeywordTable>();
@@ -135,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::memcpy(table->rows[i], keywords[i].c_str(), keywords[i].size() + 1);
   }
 
-  std::string log = (mode & 1) != 0 ? std::string(in.Rest()) : BuildLog(in, keywords);
+  std::string log = (mode & 1) != 0 ? std::string(in.Rest().substr(0, kMaxLog)) : BuildLog(in, keywords);
   if ((mode & 1) == 0 && (mode & 0x20) != 0) log = WithCrLfLineEnds(log);
   const kelvane::model::FilterResult expected =
       kelvane::model::FilterPieces(kelvane::model::Pieces(log, 1000), keywords);

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
-#include <emmintrin.h>
-#endif
-
 #include "platform/file_exception.h"
+#include "platform/simd.h"
+#include "platform/simd_level.h"
+
+#if KELVANE_SSE2
+#include <immintrin.h>
+#endif
 
 namespace kelvane {
 namespace {
@@ -32,7 +35,7 @@ constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
 // nearly always the line's end) is tested exactly.
 std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size_t& firstNul) {
   std::size_t i = 0;
-#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+#if KELVANE_SSE2
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
@@ -86,7 +89,7 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
 // A piece is copied and searched in one go: 16 bytes at a time where the
 // processor allows, the last 16 overlapping the ones before.
 bool CopyLineBody(char* dst, const char* src, std::size_t count) {
-#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
+#if KELVANE_SSE2
   if (count >= 16) {
     const __m128i lf = _mm_set1_epi8('\n');
     __m128i seen = _mm_setzero_si128();
@@ -107,38 +110,81 @@ bool CopyLineBody(char* dst, const char* src, std::size_t count) {
   return true;
 }
 
-// The offset of the first LF, NUL or Ctrl-Z among the count bytes at src,
-// or count when there is none. Reads no byte at or past src + count.
-std::size_t FindLineEnd(const char* src, std::size_t count) {
-  std::size_t i = 0;
-#if defined(__SSE2__) && !defined(KELVANE_NO_SIMD)
-  if (count >= 16) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-    const __m128i zero = _mm_setzero_si128();
-    const auto stops = [&](std::size_t at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
-      const __m128i hit =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, zero)), _mm_cmpeq_epi8(v, ctrlZ));
-      return static_cast<unsigned>(_mm_movemask_epi8(hit));
-    };
-    for (; i + 16 <= count; i += 16) {
-      const unsigned hit = stops(i);
-      if (hit != 0) return i + static_cast<std::size_t>(std::countr_zero(hit));
-    }
-    if (i == count) return count;
-    // The bytes left over are the last of a block that ends with the count;
-    // the ones before i were looked at above.
-    const std::size_t at = count - 16;
-    const unsigned hit = stops(at) >> (i - at);
-    return hit != 0 ? i + static_cast<std::size_t>(std::countr_zero(hit)) : count;
+// The bytes that end a run of lines: LF, where a line ends, and NUL and
+// Ctrl-Z, which only ReadString deals with.
+constexpr bool IsRunStop(char c) { return c == '\n' || c == '\0' || c == kCtrlZ; }
+
+constexpr std::size_t kSweep = 64;
+
+// The run stops among the kSweep bytes at src, one bit per byte.
+uint64_t RunStopsAt(const char* src) {
+  uint64_t stops = 0;
+#if KELVANE_SSE2
+  // LF and Ctrl-Z differ in one bit only, so one compare finds both.
+  const __m128i bit4 = _mm_set1_epi8(0x10);
+  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t at = 0; at < kSweep; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit4), ctrlZ), _mm_cmpeq_epi8(v, zero));
+    stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(stop))) << at;
+  }
+#else
+  for (std::size_t at = 0; at < kSweep; ++at) {
+    if (IsRunStop(src[at])) stops |= uint64_t{1} << at;
   }
 #endif
-  for (; i < count; ++i) {
-    const char c = src[i];
-    if (c == '\n' || c == '\0' || c == kCtrlZ) break;
+  return stops;
+}
+
+// Whether the lines of run follow the piece rules one by one, byte by byte:
+// what a Debug build checks of every run the sweep gives.
+#if KELVANE_SSE2
+__attribute__((target("avx2"))) uint64_t RunStopsAtAvx2(const char* src) {
+  const __m256i bit4 = _mm256_set1_epi8(0x10);
+  const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZ);
+  const __m256i zero = _mm256_setzero_si256();
+  uint64_t stops = 0;
+  for (std::size_t at = 0; at < kSweep; at += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
+    const __m256i stop =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, bit4), ctrlZ), _mm256_cmpeq_epi8(v, zero));
+    stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(stop))) << at;
   }
-  return i;
+  return stops;
+}
+
+__attribute__((target("avx512f,avx512bw"))) uint64_t RunStopsAtAvx512(const char* src) {
+  const __m512i v = _mm512_loadu_si512(src);
+  return _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, _mm512_set1_epi8(0x10)), _mm512_set1_epi8(kCtrlZ)) |
+         _mm512_testn_epi8_mask(v, v);
+}
+#endif
+
+using RunStopsFinder = uint64_t (*)(const char*);
+
+// The widest finder of run stops the processor has.
+RunStopsFinder RunStopsFinderFor(SimdLevel level) {
+#if KELVANE_SSE2
+  if (level >= SimdLevel::kAvx512) return RunStopsAtAvx512;
+  if (level >= SimdLevel::kAvx2) return RunStopsAtAvx2;
+#endif
+  static_cast<void>(level);
+  return RunStopsAt;
+}
+
+[[maybe_unused]] bool LinesArePieces(const LineRun& run, std::size_t maxContent) {
+  for (std::size_t i = 0; i < run.count; ++i) {
+    const std::size_t start = run.Start(i);
+    const std::size_t lf = run.lineEnds[i] - 1;
+    if (run.bytes[lf] != '\n') return false;
+    for (std::size_t k = start; k < lf; ++k) {
+      if (IsRunStop(run.bytes[k])) return false;
+    }
+    const bool crLf = lf > start && run.bytes[lf - 1] == '\r';
+    if (run.contentEnds[i] != lf - (crLf ? 1 : 0) || run.contentEnds[i] - start > maxContent) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -250,30 +296,126 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
   return buffer;
 }
 
-const char* CStdioFile::ReadCrLfLine(unsigned limit, std::size_t* contentLength) {
-  if (!IsOpen() || limit < 2) return nullptr;
+std::size_t LineRun::CopyPiece(std::size_t i, char* to) const {
+  const std::size_t start = Start(i);
+  const std::size_t content = contentEnds[i] - start;
+  std::memcpy(to, bytes + start, content);
+  to[content] = '\n';
+  to[content + 1] = '\0';
+  return content + 1;
+}
+
+bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
+  run.count = 0;
+  run.crLfLines = 0;
+  if (!IsOpen() || limit < 2) return false;
+  if (m_pos == m_end && !Fill()) return false;
   const char* const src = m_in + m_pos;
-  // The LF may be at most limit - 1 bytes on, after limit - 2 bytes and the
-  // CR: ReadString then gives them and the LF as one piece.
-  const std::size_t window = std::min<std::size_t>(m_end - m_pos, limit);
-  const std::size_t end = FindLineEnd(src, window);
-  if (end == window || end == 0 || src[end] != '\n' || src[end - 1] != '\r') return nullptr;
-  *contentLength = end - 1;
-  m_pos += end + 1;
-  return src;
+  const std::size_t count = m_end - m_pos;
+  // A piece holds at most limit - 1 bytes: the content and its LF.
+  const std::size_t maxContent = limit - 2;
+  run.bytes = src;
+  std::size_t lines = 0;
+  std::size_t crLfLines = 0;
+  std::size_t lineStart = 0;  // of the line not yet ended
+  bool stopped = false;
+  const RunStopsFinder stopsAt = RunStopsFinderFor(ActiveSimdLevel());
+  char last[kSweep];
+  for (std::size_t c = 0; c < count && !stopped; c += kSweep) {
+    const char* chunk = src + c;
+    if (count - c < kSweep) {
+      // The last bytes, with bytes after them that stop nothing; the line
+      // they end in does not end in the block.
+      std::memcpy(last, chunk, count - c);
+      std::memset(last + (count - c), 'x', kSweep - (count - c));
+      chunk = last;
+    }
+    for (uint64_t stops = stopsAt(chunk); stops != 0; stops &= stops - 1) {
+      const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
+      if (src[lf] != '\n') {
+        stopped = true;
+        break;
+      }
+      // A CR right before a LF is always the pair's: a lone CR stays content.
+      const std::size_t contentEnd = lf > lineStart && src[lf - 1] == '\r' ? lf - 1 : lf;
+      if (contentEnd - lineStart > maxContent) {
+        stopped = true;
+        break;
+      }
+      run.contentEnds[lines] = static_cast<uint32_t>(contentEnd);
+      run.lineEnds[lines] = static_cast<uint32_t>(lf + 1);
+      crLfLines += contentEnd < lf ? 1 : 0;
+      ++lines;
+      lineStart = lf + 1;
+      if (lines == LineRun::kMaxLines) {
+        stopped = true;
+        break;
+      }
+    }
+    // A line that has not ended within a piece's length is no whole line.
+    if (c + kSweep - lineStart > maxContent + 1) break;
+  }
+  run.count = lines;
+  run.crLfLines = crLfLines;
+  assert(LinesArePieces(run, maxContent));
+  m_pos += lineStart;
+  return lines > 0;
 }
 
-const char* CStdioFile::UnreadBytes(std::size_t* count) const {
-  *count = IsOpen() ? m_end - m_pos : 0;
-  return m_in + m_pos;
+void CStdioFile::GiveBackLines(const LineRun& run, std::size_t first) {
+  if (!IsOpen() || first >= run.count) return;
+  const std::size_t end = run.lineEnds[run.count - 1];
+  const std::size_t back = end - run.Start(first);
+  if (m_in == nullptr || run.bytes + end != m_in + m_pos || back > m_pos) return;
+  m_pos -= back;
 }
 
-void CStdioFile::SkipUnread(std::size_t count) { m_pos += std::min(count, m_end - m_pos); }
+inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
+  if (count + 2 > kWriteBufferSize - m_outUsed) {
+    AppendOutput(content, count);
+    AppendOutput("\r\n", 2);
+    return;
+  }
+  char* const to = m_out + m_outUsed;
+  std::memcpy(to, content, count);
+  to[count] = '\r';
+  to[count + 1] = '\n';
+  m_outUsed += count + 2;
+}
 
-void CStdioFile::WriteAsRead(const char* bytes, std::size_t length) {
-  if (!IsOpen()) return;
+void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t count) {
+  if (!IsOpen() || count == 0) return;
   if (m_writer == nullptr) StartWriting();
-  AppendOutput(bytes, length);
+  if (run.crLfLines == run.count) {
+    // Each line goes out as it was read: one copy for all of them.
+    const std::size_t from = run.Start(first);
+    AppendOutput(run.bytes + from, run.lineEnds[first + count - 1] - from);
+    return;
+  }
+  if (run.crLfLines == 0) {
+    for (std::size_t i = first; i < first + count; ++i) {
+      const std::size_t start = run.Start(i);
+      AppendLine(run.bytes + start, run.contentEnds[i] - start);
+    }
+    return;
+  }
+  // Lines that ended CR LF go out together as they were read, each other
+  // line as its content and a CR LF.
+  std::size_t spanFrom = run.Start(first);
+  std::size_t spanTo = spanFrom;
+  for (std::size_t i = first; i < first + count; ++i) {
+    const std::size_t lineEnd = run.lineEnds[i];
+    const std::size_t contentEnd = run.contentEnds[i];
+    if (lineEnd - contentEnd == 2) {
+      spanTo = lineEnd;
+      continue;
+    }
+    if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
+    const std::size_t start = i == 0 ? 0 : run.lineEnds[i - 1];
+    AppendLine(run.bytes + start, contentEnd - start);
+    spanFrom = spanTo = lineEnd;
+  }
+  if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
 }
 
 void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(text)); }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,28 @@
 #include "platform/file_system.h"
 
 namespace kelvane {
+
+// Whole lines of a file's read block, as ReadLines takes them. Line i's
+// content (its bytes before the line end) runs from Start(i) to
+// ContentEnd(i) in bytes, as the file holds it; its piece, as ReadString
+// gives it, is that content and a LF. Nothing but a line end (the bytes of
+// kLineEndBytes) lies between one line's content and the next one's.
+struct LineRun {
+  static constexpr std::size_t kMaxLines = 2048;
+  static constexpr const char* kLineEndBytes = "\r\n";
+
+  const char* bytes = nullptr;
+  std::size_t count = 0;
+  uint32_t contentEnds[kMaxLines];
+  uint32_t lineEnds[kMaxLines];  // one past each line's LF
+  std::size_t crLfLines = 0;     // lines that end CR LF
+
+  std::size_t Start(std::size_t i) const { return i == 0 ? 0 : lineEnds[i - 1]; }
+  std::size_t ContentEnd(std::size_t i) const { return contentEnds[i]; }
+  // Copies line i's piece to to, with a NUL after it (at most the limit it
+  // was read with), and gives its length.
+  std::size_t CopyPiece(std::size_t i, char* to) const;
+};
 
 class CStdioFile {
  public:
@@ -64,34 +87,26 @@ class CStdioFile {
   // error is never handed on as if it were whole.
   char* ReadString(char* buffer, unsigned limit, std::size_t* length = nullptr, std::size_t* beforeNul = nullptr);
 
-  // The next piece when it is a whole line that ends CR LF, lies in the
-  // block already read and holds no NUL and no Ctrl-Z: takes it and gives
-  // its bytes as the file holds them, the CR LF included; contentLength
-  // receives the number before the CR, at most limit - 2, so that the piece
-  // ReadString would give is those bytes and a LF. The bytes stay in place
-  // until the next ReadString or Close. Null, with nothing taken, for every
-  // other piece, and at the end of the file; ReadString then reads it.
+  // Takes the whole lines that lie at the start of the block already read,
+  // as many as fit run (see LineRun), and gives true when there is at least
+  // one; reads the next block first when every byte of this one is taken.
+  // Each line is a piece that ReadString would give with the same limit: it
+  // ends LF or CR LF, holds no NUL and no Ctrl-Z, and its content is at most
+  // limit - 2 bytes. It stops before the first piece that is not such a line
+  // (one cut by the block's end, one too long, one holding NUL or Ctrl-Z),
+  // which ReadString then reads; the file is where ReadString would have
+  // left it after those pieces. The bytes stay in place until the next read
+  // or Close. A read failure raises as for ReadString.
   //
-  // A line is then looked at where it lies instead of being copied out: a
-  // thread log is nearly all such lines, and a record of them is written
-  // out again just as it was read (see WriteAsRead).
-  const char* ReadCrLfLine(unsigned limit, std::size_t* contentLength);
+  // A thread log is nearly all such lines: they are looked at where they lie
+  // instead of being copied out one by one, and written out again with
+  // WriteLines.
+  bool ReadLines(unsigned limit, LineRun& run);
 
-  // The bytes of the block already read that no read has taken yet, as the
-  // file holds them (CR LF still CR LF, NUL and Ctrl-Z as they are), and in
-  // count their number: 0 at the end of the block, before the first read and
-  // at the end of the file. They stay in place until the next ReadString or
-  // Close, and neither ReadCrLfLine nor SkipUnread moves them.
-  const char* UnreadBytes(std::size_t* count) const;
-
-  // Takes the first count of the unread bytes as read. They must be lines
-  // that ReadCrLfLine would give one after the other with the same limit
-  // (each ends CR LF, holds no NUL and no Ctrl-Z, and is short enough): the
-  // file is then where those calls would have left it.
-  //
-  // A caller that splits the block into lines itself takes a run of them at
-  // once, instead of one call per line.
-  void SkipUnread(std::size_t count);
+  // Gives back the lines of run from line first on, when run is what the
+  // last read gave: the next read begins with line first's piece. Anything
+  // else (another run, a read since, first past the end) gives back nothing.
+  void GiveBackLines(const LineRun& run, std::size_t first);
 
   // The file's first bytes as stored (CR LF, NUL and Ctrl-Z as they are):
   // count of them, fewer only when the file is shorter or a read fails.
@@ -107,11 +122,9 @@ class CStdioFile {
   // the block after it, or else by WaitForWrites or Close.
   void WriteString(const char* bytes, std::size_t length);
 
-  // Writes exactly length bytes unchanged: text that is already what
-  // WriteString would make of it, such as lines that ReadCrLfLine gave
-  // (each CR LF stays CR LF, and a lone CR stays a lone CR). Failures as for
-  // WriteString.
-  void WriteAsRead(const char* bytes, std::size_t length);
+  // Writes lines first to first + count - 1 of run as WriteString of their
+  // pieces would: a line that ended CR LF goes out as it was read.
+  void WriteLines(const LineRun& run, std::size_t first, std::size_t count);
 
   // Waits until every full block has reached the file, and raises the
   // failure of one not raised before. The block being filled stays for
@@ -134,6 +147,8 @@ class CStdioFile {
   bool Fill();
   // Copies bytes into the output block, handing it on whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
+  // Copies count bytes and a CR LF into the output block.
+  void AppendLine(const char* content, std::size_t count);
   void StartWriting();
   void SubmitBlock();
   // Puts out count bytes; 0, or the error number of a failed write.

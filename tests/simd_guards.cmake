@@ -1,7 +1,9 @@
-# Run with cmake -P. Every SIMD fast path of the sources is guarded so that
-# KELVANE_NO_SIMD turns it off, and in a build made with KELVANE_ENABLE_SIMD
-# OFF every file is compiled with KELVANE_NO_SIMD defined, so that its tests
-# run the plain paths; in any other build no file is.
+# Run with cmake -P. Every SIMD fast path of the sources is guarded by the
+# one macro of platform/simd.h, KELVANE_SSE2, which alone tests the
+# compiler's own macros and is off when KELVANE_NO_SIMD is defined; in a
+# build made with KELVANE_ENABLE_SIMD OFF every file is compiled with
+# KELVANE_NO_SIMD defined, so that its tests run the plain paths; in any
+# other build no file is.
 #
 #   -DSOURCE_DIR=<the project> -DCOMPILE_COMMANDS=<compile_commands.json>
 #   -DEXPECT_NO_SIMD=<ON|OFF>
@@ -9,6 +11,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(simd_macros "__SSE|__AVX|__ARM_NEON")
+set(guard_header "platform/simd.h")
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
      "${SOURCE_DIR}/platform/*" "${SOURCE_DIR}/filter/*" "${SOURCE_DIR}/cli/*" "${SOURCE_DIR}/app/*"
@@ -20,11 +23,15 @@ set(simd_sources "")
 foreach(source IN LISTS sources)
   file(STRINGS "${SOURCE_DIR}/${source}" conditions REGEX "^[ \t]*#[ \t]*(if|elif)")
   foreach(line IN LISTS conditions)
+    if(line MATCHES "KELVANE_SSE2")
+      list(APPEND simd_sources "${source}")
+    endif()
     if(NOT line MATCHES "${simd_macros}")
       continue()
     endif()
-    list(APPEND simd_sources "${source}")
-    if(NOT line MATCHES "!defined\\(KELVANE_NO_SIMD\\)")
+    if(NOT source STREQUAL guard_header)
+      string(APPEND failures "${source}: tests the compiler's SIMD macros itself; guard with KELVANE_SSE2: ${line}\n")
+    elseif(NOT line MATCHES "!defined\\(KELVANE_NO_SIMD\\)")
       string(APPEND failures "${source}: a fast path that KELVANE_NO_SIMD does not turn off: ${line}\n")
     endif()
   endforeach()

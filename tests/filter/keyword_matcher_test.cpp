@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,16 @@
 #include "platform/stdio_file.h"
 #include "random_bytes.h"
 #include "reference_model.h"
+#include "simd_levels.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
 using kelvane::testing::EveryPairHolds;
-using kelvane::testing::PlainIsHeaderLine;
+using kelvane::testing::LevelsOfThisMachine;
 using kelvane::testing::ReadFile;
+using kelvane::testing::ScopedSimdLevel;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -97,35 +100,44 @@ std::unique_ptr<KeywordTable> RandomTable(Random& random, const std::vector<std:
 
 TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
   auto matcher = std::make_unique<KeywordMatcher>();
-  int64_t holds = 0;
-  int64_t tried = 0;
-  int32_t tablesBy[4] = {};  // by MatchStrategy
-  for (uint64_t seed = 1; seed <= 400; ++seed) {
-    Random random(seed);
-    std::vector<std::string> pieces;
-    for (int i = 0; i < 40; ++i) {
-      const std::size_t length = random.Chance(10) ? kInputPieceLimit - 1 : random.Below(60);
-      pieces.push_back(RandomBytes(random, length, random.Chance(20)));
+  for (const SimdLevel level : LevelsOfThisMachine()) {
+    SCOPED_TRACE(SimdLevelName(level));
+    int64_t holds = 0;
+    int64_t tried = 0;
+    int32_t tablesBy[4] = {};  // by MatchStrategy
+    int32_t withByteRows = 0;
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+      Random random(seed);
+      std::vector<std::string> pieces;
+      for (int i = 0; i < 40; ++i) {
+        const std::size_t length = random.Chance(10) ? kInputPieceLimit - 1 : random.Below(60);
+        pieces.push_back(RandomBytes(random, length, random.Chance(20)));
+      }
+      const auto table = RandomTable(random, pieces);
+      BuildKeywordMatcher(*matcher, *table, level);
+      ++tablesBy[static_cast<int32_t>(matcher->strategy)];
+      withByteRows += matcher->byteRowCount > 0 ? 1 : 0;
+      for (const std::string& bytes : pieces) {
+        const std::size_t visible = std::strlen(bytes.c_str());
+        const bool expected = EveryPairHolds(*table, bytes.c_str());
+        EXPECT_EQ(PieceHoldsKeyword(*matcher, bytes.c_str(), visible), expected)
+            << "seed " << seed << ", table of " << table->count << " rows, piece of " << bytes.size() << " bytes";
+        holds += expected ? 1 : 0;
+        ++tried;
+      }
     }
-    const auto table = RandomTable(random, pieces);
-    BuildKeywordMatcher(*matcher, *table);
-    ++tablesBy[static_cast<int32_t>(matcher->strategy)];
-    for (const std::string& bytes : pieces) {
-      const std::size_t visible = std::strlen(bytes.c_str());
-      const bool expected = EveryPairHolds(*table, bytes.c_str());
-      EXPECT_EQ(PieceHoldsKeyword(*matcher, bytes.c_str(), visible), expected)
-          << "seed " << seed << ", table of " << table->count << " rows, piece of " << bytes.size() << " bytes";
-      holds += expected ? 1 : 0;
-      ++tried;
+    // The generator must give both answers often, and build every kind of
+    // matcher of the level many times, or the comparison proves little.
+    EXPECT_GT(holds, tried / 10);
+    EXPECT_LT(holds, tried - tried / 10);
+    EXPECT_GE(tablesBy[static_cast<int32_t>(MatchStrategy::kNothing)], 20);
+    if (level == SimdLevel::kAvx512) {
+      EXPECT_GE(tablesBy[static_cast<int32_t>(MatchStrategy::kFingerprint)], 200);
+    } else {
+      EXPECT_GE(tablesBy[static_cast<int32_t>(MatchStrategy::kFewPairs)], 20);
+      EXPECT_GE(tablesBy[static_cast<int32_t>(MatchStrategy::kPairTable)], 20);
+      EXPECT_GE(withByteRows, 20);
     }
-  }
-  // The generator must give both answers often, and build every kind of
-  // matcher many times, or the comparison proves little.
-  EXPECT_GT(holds, tried / 10);
-  EXPECT_LT(holds, tried - tried / 10);
-  for (const MatchStrategy strategy :
-       {MatchStrategy::kNothing, MatchStrategy::kFirstBytes, MatchStrategy::kFewPairs, MatchStrategy::kPairTable}) {
-    EXPECT_GE(tablesBy[static_cast<int32_t>(strategy)], 20) << "strategy " << static_cast<int32_t>(strategy);
   }
 }
 
@@ -165,8 +177,13 @@ TEST_P(KeywordMatcherCases, AnswersLikeFindKeyword) {
   table->count = 0;
   for (const std::string& row : c.rows) AddRow(*table, row);
   auto matcher = std::make_unique<KeywordMatcher>();
-  BuildKeywordMatcher(*matcher, *table);
-  EXPECT_EQ(PieceHoldsKeyword(*matcher, c.piece.c_str(), c.piece.size()), c.holds);
+  // Held in storage of its own length, so that a look past it is caught.
+  const auto piece = std::make_unique<char[]>(c.piece.size());
+  std::memcpy(piece.get(), c.piece.data(), c.piece.size());
+  for (const SimdLevel level : LevelsOfThisMachine()) {
+    BuildKeywordMatcher(*matcher, *table, level);
+    EXPECT_EQ(PieceHoldsKeyword(*matcher, piece.get(), c.piece.size()), c.holds) << SimdLevelName(level);
+  }
   EXPECT_EQ(EveryPairHolds(*table, c.piece.c_str()), c.holds) << "the case itself is wrong";
 }
 
@@ -180,13 +197,92 @@ TEST(KeywordMatcher, WorstTableOfLongestRows) {
     AddRow(*table, std::string(kKeywordRowSize - 2, 'a') + static_cast<char>(0x80 + r));
   }
   auto matcher = std::make_unique<KeywordMatcher>();
-  BuildKeywordMatcher(*matcher, *table);
-  for (int32_t r = 0; r < kKeywordRows; ++r) {
-    const std::string piece = "x" + std::string(table->rows[r]) + "\n";
-    EXPECT_TRUE(PieceHoldsKeyword(*matcher, piece.c_str(), piece.size())) << "row " << r;
+  for (const SimdLevel level : LevelsOfThisMachine()) {
+    SCOPED_TRACE(SimdLevelName(level));
+    BuildKeywordMatcher(*matcher, *table, level);
+    for (int32_t r = 0; r < kKeywordRows; ++r) {
+      const std::string piece = "x" + std::string(table->rows[r]) + "\n";
+      EXPECT_TRUE(PieceHoldsKeyword(*matcher, piece.c_str(), piece.size())) << "row " << r;
+    }
+    const std::string miss = std::string(kInputPieceLimit - 2, 'a') + "\n";
+    EXPECT_FALSE(PieceHoldsKeyword(*matcher, miss.c_str(), miss.size()));
   }
-  const std::string miss = std::string(kInputPieceLimit - 2, 'a') + "\n";
-  EXPECT_FALSE(PieceHoldsKeyword(*matcher, miss.c_str(), miss.size()));
+}
+
+// Tables of 100 rows that are hard on a multi-literal search, on text of
+// the characters their rows are made of: words of two hiragana (in
+// Shift-JIS and in UTF-8), words that share a long prefix, and one row of
+// one byte among 99 longer ones. A third of the pieces hold a row, a third
+// a row with its last byte changed.
+struct HardTable {
+  const char* name;
+  bool utf8;
+  int kind;  // 0: hiragana words, 1: a common prefix, 2: one row of one byte
+};
+
+const HardTable kHardTables[] = {
+    {"HiraganaWordsShiftJis", false, 0}, {"HiraganaWordsUtf8", true, 0},   {"CommonPrefixShiftJis", false, 1},
+    {"CommonPrefixUtf8", true, 1},       {"OneByteRowShiftJis", false, 2},
+};
+
+// A hiragana in Shift-JIS or UTF-8: one of the first 32 of the syllabary.
+std::string Hiragana(Random& random, bool utf8) {
+  const uint32_t k = random.Below(32);
+  if (utf8) return {'\xE3', '\x81', static_cast<char>(0x81 + k)};
+  return {'\x82', static_cast<char>(0x9F + k)};
+}
+
+// Hiragana among digits, so that a row's word is met now and then by chance.
+std::string HiraganaText(Random& random, bool utf8, std::size_t characters) {
+  std::string text;
+  for (std::size_t i = 0; i < characters; ++i) {
+    text += random.Chance(30) ? Hiragana(random, utf8) : std::string(1, static_cast<char>('0' + random.Below(10)));
+  }
+  return text;
+}
+
+TEST(KeywordMatcher, HardTablesAgreeWithEveryPair) {
+  auto matcher = std::make_unique<KeywordMatcher>();
+  for (const HardTable& hard : kHardTables) {
+    SCOPED_TRACE(hard.name);
+    Random random(static_cast<uint64_t>(hard.kind) * 2 + (hard.utf8 ? 1 : 0) + 7);
+    auto table = std::make_unique<KeywordTable>();
+    table->count = 0;
+    const std::string prefix = HiraganaText(random, hard.utf8, 5);
+    for (int32_t r = 0; r < kKeywordRows; ++r) {
+      if (hard.kind == 0) AddRow(*table, Hiragana(random, hard.utf8) + Hiragana(random, hard.utf8));
+      if (hard.kind == 1) AddRow(*table, prefix + "x" + std::to_string(10 + r));
+      if (hard.kind == 2) {
+        std::string row = r == 50 ? "#" : Hiragana(random, hard.utf8);
+        for (uint32_t n = r == 50 ? 0 : 1 + random.Below(4); n > 0; --n) row += Hiragana(random, hard.utf8);
+        AddRow(*table, row);
+      }
+    }
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 600; ++i) {
+      std::string piece = HiraganaText(random, hard.utf8, random.Below(80));
+      std::string row = table->rows[random.Below(kKeywordRows)];
+      if (i % 3 == 1) row.back() = '9';
+      const std::size_t at = piece.empty() ? 0 : random.Below(static_cast<uint32_t>(piece.size()));
+      if (i % 3 != 2) piece.insert(at, row);
+      if (hard.kind == 1 && i % 2 == 0) piece.insert(0, prefix);
+      pieces.push_back(piece);
+    }
+    for (const SimdLevel level : LevelsOfThisMachine()) {
+      BuildKeywordMatcher(*matcher, *table, level);
+      int32_t holds = 0;
+      for (const std::string& piece : pieces) {
+        const auto stored = std::make_unique<char[]>(piece.size());
+        std::memcpy(stored.get(), piece.data(), piece.size());
+        const bool expected = EveryPairHolds(*table, piece.c_str());
+        EXPECT_EQ(PieceHoldsKeyword(*matcher, stored.get(), piece.size()), expected)
+            << SimdLevelName(level) << ", piece of " << piece.size() << " bytes";
+        holds += expected ? 1 : 0;
+      }
+      EXPECT_GT(holds, 150) << SimdLevelName(level);
+      EXPECT_LT(holds, 500) << SimdLevelName(level);
+    }
+  }
 }
 
 // Tables of the pair table, each row of which is put at every place of
@@ -211,16 +307,38 @@ const PlacedTable kPlacedTables[] = {
     {"LongRows", {"abcdefghi", "abcdefghX", "jklmnopqrs", "tuvwxyz0123", "456789ABCDEF", "GHIJKLMNOPQRSTUV"}},
 };
 
-class KeywordMatcherPlaced : public ::testing::TestWithParam<PlacedTable> {};
+// Each table at each level the machine has.
+struct PlacedAtLevel {
+  std::string name;
+  PlacedTable table;
+  SimdLevel level;
+};
+
+std::vector<PlacedAtLevel> PlacedAtEveryLevel() {
+  std::vector<PlacedAtLevel> cases;
+  for (const PlacedTable& table : kPlacedTables) {
+    for (const SimdLevel level : LevelsOfThisMachine()) {
+      cases.push_back({std::string(table.name) + "_" + SimdLevelName(level), table, level});
+    }
+  }
+  return cases;
+}
+
+void PrintTo(const PlacedAtLevel& c, std::ostream* os) { *os << c.name; }
+
+class KeywordMatcherPlaced : public ::testing::TestWithParam<PlacedAtLevel> {};
 
 TEST_P(KeywordMatcherPlaced, AnswersLikeFindKeywordAtEveryPlace) {
-  const PlacedTable& c = GetParam();
+  const PlacedTable& c = GetParam().table;
   auto table = std::make_unique<KeywordTable>();
   table->count = 0;
   for (const std::string& row : c.rows) AddRow(*table, row);
   auto matcher = std::make_unique<KeywordMatcher>();
-  BuildKeywordMatcher(*matcher, *table);
-  ASSERT_EQ(matcher->strategy, MatchStrategy::kPairTable);
+  const SimdLevel level = GetParam().level;
+  BuildKeywordMatcher(*matcher, *table, level);
+  ASSERT_EQ(matcher->strategy, level == SimdLevel::kAvx512 ? MatchStrategy::kFingerprint : MatchStrategy::kPairTable);
+  // A few rounds of the widest stride, and more than two blocks of the
+  // widest compare.
   constexpr std::size_t kLongest = 3 * 8 * kMatcherStride + 4;
   int64_t holds = 0;
   int64_t tried = 0;
@@ -255,7 +373,7 @@ TEST_P(KeywordMatcherPlaced, AnswersLikeFindKeywordAtEveryPlace) {
   EXPECT_LT(holds, tried - tried / 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, KeywordMatcherPlaced, ::testing::ValuesIn(kPlacedTables),
+INSTANTIATE_TEST_SUITE_P(Tables, KeywordMatcherPlaced, ::testing::ValuesIn(PlacedAtEveryLevel()),
                          kelvane::testing::CaseName());
 
 // ---------------------------------------------------------------------------
@@ -309,56 +427,25 @@ TEST(KeywordMatcher, PassAgreesWithTheModelOnGeneratedInputs) {
     for (int32_t r = 0; r < table->count; ++r) rows.emplace_back(table->rows[r]);
     const model::FilterResult model = model::FilterPieces(model::Pieces(input, kInputPieceLimit), rows);
 
-    bool stopped = false;
-    {
-      CStdioFile in;
-      CStdioFile out;
-      ASSERT_TRUE(in.Open(inPath.c_str(), CStdioFile::modeRead));
-      ASSERT_TRUE(out.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
-      stopped = FilterRecords(in, out, *table, *record);
-    }
     const std::string expected = model::TextModeWritten(model::Join(model.written));
-    EXPECT_EQ(stopped, model.stopped) << "seed " << seed;
-    EXPECT_TRUE(ReadFile(outPath) == expected) << "seed " << seed << ": output differs from the model";
+    for (const SimdLevel level : LevelsOfThisMachine()) {
+      const ScopedSimdLevel held(level);
+      bool stopped = false;
+      {
+        CStdioFile in;
+        CStdioFile out;
+        ASSERT_TRUE(in.Open(inPath.c_str(), CStdioFile::modeRead));
+        ASSERT_TRUE(out.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+        stopped = FilterRecords(in, out, *table, *record);
+      }
+      EXPECT_EQ(stopped, model.stopped) << "seed " << seed << ", " << SimdLevelName(level);
+      EXPECT_TRUE(ReadFile(outPath) == expected)
+          << "seed " << seed << ", " << SimdLevelName(level) << ": output differs from the model";
+    }
     if (expected.size() < input.size()) ++dropped;
   }
   // Most inputs must lose a record, or the keyword test went untried.
   EXPECT_GT(dropped, 30);
-}
-
-TEST(IsHeaderLine, LengthFormAgreesWithTerminatedForm) {
-  int32_t headers = 0;
-  for (uint64_t seed = 1; seed <= 4000; ++seed) {
-    Random random(seed);
-    const std::string piece = RandomBytes(random, random.Below(80), false);
-    const bool expected = PlainIsHeaderLine(piece.c_str());
-    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), expected) << "seed " << seed;
-    headers += expected ? 1 : 0;
-  }
-  EXPECT_GT(headers, 400);
-  EXPECT_LT(headers, 3600);
-}
-
-// One pair of slashes, or two slashes four bytes apart, at every place of
-// pieces of every length up to a few blocks of the wide compare: a pair is
-// found wherever it lies, the first and the last k included, and the bytes
-// after the piece are never looked at.
-TEST(IsHeaderLine, FindsAPairAtEveryOffset) {
-  for (std::size_t length = 0; length <= 70; ++length) {
-    for (std::size_t k = 0; k < length; ++k) {
-      for (const std::size_t gap : {std::size_t{3}, std::size_t{4}}) {
-        // A slash at k and one gap bytes on, the second perhaps just past
-        // the end, where the buffer holds another slash.
-        std::string buffer(length + 8, 'x');
-        buffer[k] = '/';
-        if (k + gap < buffer.size()) buffer[k + gap] = '/';
-        buffer[length] = '/';
-        const bool expected = gap == 3 && k + 3 < length;
-        EXPECT_EQ(IsHeaderLine(buffer.data(), length), expected)
-            << "length " << length << ", k " << k << ", gap " << gap;
-      }
-    }
-  }
 }
 
 }  // namespace

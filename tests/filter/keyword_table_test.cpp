@@ -239,48 +239,5 @@ TEST(FileRows, FileRowsFillOnlyWhatTheBoxLeft) {
   EXPECT_STREQ(table->rows[99], "first");
 }
 
-// ---------------------------------------------------------------------------
-// Substring search
-
-struct FindCase {
-  const char* name;
-  std::string text;
-  std::string pattern;
-  int32_t offset;
-};
-
-void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
-
-const FindCase kFindCases[] = {
-    {"CaInAbcabc", "abcabc", "ca", 2},
-    {"AbcInAbcabc", "abcabc", "abc", 0},
-    {"PatternLongerThanText", "abcabc", "abcabcd", -1},
-    {"EmptyPattern", "abcabc", "", -1},
-    {"EmptyText", "", "a", -1},
-    {"EmptyTextAndPattern", "", "", -1},
-    {"WholeText", "abcabc", "abcabc", 0},
-    {"AtTheEnd", "abcabc", "bc", 1},
-    {"LastByte", "abcabd", "d", 5},
-    {"MatchRunsIntoTerminator", "abcab", "abc", 0},
-    {"PartialMatchAtEnd", "xxab", "abc", -1},
-    {"CaseMatters", "abcabc", "ABC", -1},
-    {"KatakanaASecondByteIsLetterA", "\x83\x41", "A", 1},
-    {"KatakanaAmongText", "x\x83\x41y", "\x41y", 2},
-    {"NotFound", "abcabc", "x", -1},
-    {"OverlappingStart", "aaab", "aab", 1},
-};
-
-class FindKeywordTest : public ::testing::TestWithParam<FindCase> {};
-
-TEST_P(FindKeywordTest, GivesFirstOffset) {
-  const FindCase& c = GetParam();
-  const auto text = ExactCopy(c.text);
-  const auto pattern = ExactCopy(c.pattern);
-  EXPECT_EQ(FindKeyword(text.get(), pattern.get()), c.offset);
-}
-
-INSTANTIATE_TEST_SUITE_P(Examples, FindKeywordTest, ::testing::ValuesIn(kFindCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
-
 }  // namespace
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "filter/find_keyword.h"
 #include "filter/keyword_table.h"
 #include "filter/record_filter.h"
 

@@ -14,12 +14,14 @@
 #include "filter/keyword_matcher.h"
 #include "plain_decisions.h"
 #include "platform/stdio_file.h"
+#include "random_bytes.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
 using kelvane::testing::FaultFileSystem;
+using kelvane::testing::Random;
 using kelvane::testing::ReadFile;
 using kelvane::testing::TempDir;
 using kelvane::testing::WithCrLf;
@@ -82,6 +84,46 @@ TEST(HeaderLine, SeesOnlyTheLengthItIsGiven) {
   const char before[] = "a/bc/\0d\n";
   EXPECT_TRUE(IsHeaderLine(before, 5));
   EXPECT_FALSE(IsHeaderLine(before, 4));
+}
+
+// Random pieces over few bytes, slashes among them: the length form agrees
+// with the plain test of the terminated piece.
+constexpr char kHeaderBytes[] = {'a', '/', ' ', '\x81', '\x5e', '\r', '\n', '0'};
+
+TEST(HeaderLine, LengthFormAgreesWithTerminatedForm) {
+  int32_t headers = 0;
+  for (uint64_t seed = 1; seed <= 4000; ++seed) {
+    Random random(seed);
+    std::string piece;
+    for (uint32_t n = random.Below(80); piece.size() < n;) piece += kHeaderBytes[random.Below(sizeof kHeaderBytes)];
+    const bool expected = testing::PlainIsHeaderLine(piece.c_str());
+    EXPECT_EQ(IsHeaderLine(piece.c_str(), piece.size()), expected) << "seed " << seed;
+    headers += expected ? 1 : 0;
+  }
+  EXPECT_GT(headers, 400);
+  EXPECT_LT(headers, 3600);
+}
+
+// One pair of slashes, or two slashes four bytes apart, at every place of
+// pieces of every length up to a few blocks of the wide compare: a pair is
+// found wherever it lies, the first and the last k included, and the bytes
+// after the piece are never looked at.
+TEST(HeaderLine, FindsAPairAtEveryOffset) {
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (std::size_t k = 0; k < length; ++k) {
+      for (const std::size_t gap : {std::size_t{3}, std::size_t{4}}) {
+        // A slash at k and one gap bytes on, the second perhaps just past
+        // the end, where the buffer holds another slash.
+        std::string buffer(length + 8, 'x');
+        buffer[k] = '/';
+        if (k + gap < buffer.size()) buffer[k + gap] = '/';
+        buffer[length] = '/';
+        const bool expected = gap == 3 && k + 3 < length;
+        EXPECT_EQ(IsHeaderLine(buffer.data(), length), expected)
+            << "length " << length << ", k " << k << ", gap " << gap;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fault_file_system.h"
@@ -25,6 +27,7 @@
 #include "platform/file_exception.h"
 #include "platform/process.h"
 #include "reference_model.h"
+#include "simd_levels.h"
 #include "test_support.h"
 
 namespace {
@@ -35,6 +38,8 @@ using kelvane::DefaultFileSystem;
 using kelvane::FileSystem;
 using kelvane::kReadBufferSize;
 using kelvane::kWriteBufferSize;
+using kelvane::LineRun;
+using kelvane::SimdLevel;
 using kelvane::testing::Exists;
 using kelvane::testing::FaultFileSystem;
 using kelvane::testing::FileCall;
@@ -235,143 +240,88 @@ TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
   }
 }
 
-// Where each piece of c begins in the file, and whether it is a line that
-// ReadCrLfLine may take: one that ends CR LF in the file (its LF the piece's
-// last byte) and holds no NUL.
-struct PieceInFile {
-  std::size_t offset;
-  bool crLfLine;
-};
-
-std::vector<PieceInFile> PiecesInFile(const ReadCase& c) {
-  std::vector<PieceInFile> placed;
-  std::size_t at = 0;
-  for (const std::string& piece : c.pieces) {
-    const std::size_t body = piece.size() - 1;
-    const bool crLf = piece.back() == '\n' && c.input.compare(at + body, 2, "\r\n") == 0;
-    placed.push_back({at, crLf && piece.find('\0') == std::string::npos});
-    at += piece.size() + (crLf ? 1 : 0);
-  }
-  return placed;
-}
-
-// How many pieces after the first ReadCrLfLine may take (the first comes
-// before anything is read).
-std::size_t TakeableLines(const std::vector<PieceInFile>& placed) {
-  std::size_t takeable = 0;
-  for (std::size_t i = 1; i < placed.size(); ++i) takeable += placed[i].crLfLine ? 1 : 0;
-  return takeable;
-}
-
-TEST_P(ReadStringTest, CrLfLinesTakenInPlaceLeaveThePiecesOfTextMode) {
+// Whole lines taken a run at a time with ReadLines and every other piece
+// with ReadString: the pieces are those of text mode, each run's bytes are
+// the file's own, and written back, the runs with WriteLines (in two calls)
+// and the pieces with WriteString, they give what WriteString of every piece
+// gives.
+TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
   const ReadCase c = Made(GetParam());
   TempDir dir;
   const std::string path = dir / "input.txt";
+  const std::string outPath = dir / "output.txt";
   WriteFile(path, c.input);
   MemoryFileSystem memory;
   memory.Put(path, c.input);
-  const std::vector<PieceInFile> placed = PiecesInFile(c);
-  const std::size_t takeable = TakeableLines(placed);
-
+  std::string written;
+  std::size_t wholeLines = 0;  // the pieces a run may hold: those that end LF and hold no NUL
+  for (const std::string& piece : c.pieces) {
+    const bool line = piece.back() == '\n';
+    written += line ? piece.substr(0, piece.size() - 1) + "\r\n" : piece;
+    wholeLines += line && piece.find('\0') == std::string::npos ? 1 : 0;
+  }
+  const auto run = std::make_unique<LineRun>();
+  // The real buffer at each SIMD level the machine has, the small reads at
+  // the highest.
+  std::vector<std::pair<std::size_t, SimdLevel>> reads;
   for (std::size_t chunk : kChunks) {
-    SCOPED_TRACE(ChunkName(chunk));
+    if (chunk != kDefaultChunk) reads.emplace_back(chunk, kelvane::DetectedSimdLevel());
+  }
+  for (const SimdLevel level : kelvane::testing::LevelsOfThisMachine()) reads.emplace_back(kDefaultChunk, level);
+
+  for (const auto& [chunk, level] : reads) {
+    SCOPED_TRACE(ChunkName(chunk) + ", " + kelvane::SimdLevelName(level));
+    const kelvane::testing::ScopedSimdLevel held(level);
     CStdioFile file(FilesFor(chunk, memory));
+    EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "before the open";
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
+    CStdioFile output;
+    ASSERT_TRUE(output.Open(outPath.c_str(), kCreateWrite));
     std::vector<std::string> pieces;
-    std::size_t taken = 0;
+    std::size_t inRuns = 0;
+    std::size_t at = 0;  // where the next piece begins in the file
     std::vector<char> buffer(c.limit, '#');
     while (pieces.size() < c.pieces.size() + 2) {
-      const std::size_t i = pieces.size();
-      std::size_t content = 0;
-      if (const char* line = file.ReadCrLfLine(c.limit, &content); line != nullptr) {
-        ++taken;
-        ASSERT_LT(i, c.pieces.size());
-        EXPECT_TRUE(placed[i].crLfLine) << "piece " << i << " taken in place";
-        EXPECT_EQ(std::string(line, content + 2), c.input.substr(placed[i].offset, content + 2)) << "piece " << i;
-        pieces.push_back(std::string(line, content) + "\n");
+      if (file.ReadLines(c.limit, *run)) {
+        ASSERT_GT(run->count, 0u);
+        ASSERT_LE(run->count, LineRun::kMaxLines);
+        const std::size_t bytes = run->lineEnds[run->count - 1];
+        EXPECT_EQ(std::string(run->bytes, bytes), c.input.substr(at, bytes))
+            << "the run before piece " << pieces.size();
+        at += bytes;
+        for (std::size_t i = 0; i < run->count; ++i) {
+          const std::size_t length = run->CopyPiece(i, buffer.data());
+          EXPECT_LT(length, c.limit);
+          EXPECT_EQ(buffer[length], '\0');
+          pieces.emplace_back(buffer.data(), length);
+        }
+        inRuns += run->count;
+        const std::size_t half = run->count / 2;
+        output.WriteLines(*run, 0, half);
+        output.WriteLines(*run, half, run->count - half);
         continue;
       }
       std::size_t length = 0;
       if (file.ReadString(buffer.data(), c.limit, &length) == nullptr) break;
       pieces.emplace_back(buffer.data(), length);
+      output.WriteString(buffer.data(), length);
+      const bool crLf = length > 0 && buffer[length - 1] == '\n' && c.input.compare(at + length - 1, 2, "\r\n") == 0;
+      at += length + (crLf ? 1 : 0);
     }
     EXPECT_EQ(pieces, c.pieces);
-    // The first piece comes before anything is read, and each block read
-    // may cut one line; a file within one block has every other CR LF line
-    // taken.
+    // Within one block every whole line is taken in a run; over several,
+    // each block's end may cut one.
     if (chunk == kDefaultChunk && c.input.size() < kReadBufferSize) {
-      EXPECT_EQ(taken, takeable);
+      EXPECT_EQ(inRuns, wholeLines);
     }
-    if (chunk == kDefaultChunk && takeable > 8) {
-      EXPECT_GT(taken, takeable / 2);
+    if (chunk == kDefaultChunk && wholeLines > 8) {
+      EXPECT_GT(inRuns, wholeLines / 2);
     }
-    std::size_t content = 0;
-    EXPECT_EQ(file.ReadCrLfLine(c.limit, &content), nullptr) << "at the end";
+    EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "at the end";
     file.Close();
-    EXPECT_EQ(file.ReadCrLfLine(c.limit, &content), nullptr) << "closed";
-  }
-}
-
-// The unread bytes are the file's own from the next piece on, and skipping
-// the CR LF lines that lie whole among them leaves the file where taking
-// them one by one would: ReadString gives the pieces after them.
-TEST_P(ReadStringTest, SkippedRunsOfCrLfLinesLeaveThePiecesOfTextMode) {
-  const ReadCase c = Made(GetParam());
-  TempDir dir;
-  const std::string path = dir / "input.txt";
-  WriteFile(path, c.input);
-  MemoryFileSystem memory;
-  memory.Put(path, c.input);
-  const std::vector<PieceInFile> placed = PiecesInFile(c);
-  // The bytes of piece i in the file.
-  const auto bytesOf = [&](std::size_t i) { return c.pieces[i].size() + (placed[i].crLfLine ? 1 : 0); };
-  const std::size_t takeable = TakeableLines(placed);
-
-  for (std::size_t chunk : kChunks) {
-    SCOPED_TRACE(ChunkName(chunk));
-    CStdioFile file(FilesFor(chunk, memory));
-    std::size_t count = 0;
-    EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "before the open";
-    ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
-    EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "before the first read";
-    std::vector<std::string> pieces;
-    std::size_t skipped = 0;  // the runs skipped
-    std::vector<char> buffer(c.limit, '#');
-    while (pieces.size() < c.pieces.size() + 2) {
-      std::size_t i = pieces.size();
-      const char* const unread = file.UnreadBytes(&count);
-      if (i < placed.size()) {
-        // A block's worth is compared at its ends: the next piece's bytes,
-        // and the last ones the block holds.
-        const std::size_t at = placed[i].offset;
-        ASSERT_LE(at + count, c.input.size());
-        const std::size_t head = std::min<std::size_t>(count, c.limit + 1);
-        const std::size_t tail = std::min<std::size_t>(count, 16);
-        EXPECT_EQ(std::string(unread, head), c.input.substr(at, head)) << "before piece " << i;
-        EXPECT_EQ(std::string(unread + count - tail, tail), c.input.substr(at + count - tail, tail))
-            << "before piece " << i;
-      }
-      std::size_t run = 0;
-      while (i < placed.size() && placed[i].crLfLine && run + bytesOf(i) <= count) {
-        run += bytesOf(i);
-        pieces.push_back(c.pieces[i]);
-        ++i;
-      }
-      file.SkipUnread(run);
-      skipped += run > 0 ? 1 : 0;
-      std::size_t length = 0;
-      if (file.ReadString(buffer.data(), c.limit, &length) == nullptr) break;
-      pieces.emplace_back(buffer.data(), length);
-    }
-    EXPECT_EQ(pieces, c.pieces);
-    // After the first piece, a CR LF line that follows a piece read in the
-    // same block is skipped.
-    if (chunk == kDefaultChunk && c.input.size() < kReadBufferSize && takeable > 0) {
-      EXPECT_GT(skipped, 0u);
-    }
-    EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "at the end";
-    file.Close();
-    EXPECT_EQ((file.UnreadBytes(&count), count), 0u) << "closed";
+    EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "closed";
+    output.Close();
+    EXPECT_EQ(ReadFile(outPath), written);
   }
 }
 
@@ -506,27 +456,6 @@ TEST_P(WriteStringTest, WritesLfAsCrLfAndNothingElse) {
     file.Close();
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(ReadFile(path), c.file);
-  }
-}
-
-// What WriteString made of a text goes out unchanged through WriteAsRead,
-// alone and after WriteString in the same blocks.
-TEST_P(WriteStringTest, WriteAsReadPutsOutItsBytesUnchanged) {
-  const WriteCase c = Made(GetParam());
-  TempDir dir;
-  const std::string path = dir / "out.txt";
-  for (std::size_t callSize : {std::size_t{0}, std::size_t{3}, kWriteBufferSize - 1}) {
-    SCOPED_TRACE("calls of " + std::to_string(callSize));
-    if (callSize != 0 && callSize < 4 && c.file.size() > kWriteBufferSize) continue;
-    CStdioFile file;
-    ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
-    file.WriteString(c.text.data(), c.text.size());
-    const std::size_t step = callSize == 0 ? std::max<std::size_t>(c.file.size(), 1) : callSize;
-    for (std::size_t at = 0; at < c.file.size(); at += step) {
-      file.WriteAsRead(c.file.data() + at, std::min(step, c.file.size() - at));
-    }
-    file.Close();
-    EXPECT_EQ(ReadFile(path), c.file + c.file);
   }
 }
 
