@@ -77,7 +77,7 @@ std::string KeywordBoxText(const std::vector<std::string>& keywords, const char*
 }
 
 std::string OutputNameAsGiven(const std::string& file) {
-  char output[kMaxPath];
+  char output[kOutputPathSize];
   return MakeOutputPath(file.c_str(), output) ? std::string(output) : std::string();
 }
 
