@@ -366,14 +366,8 @@ void QtDialogWindow::paintEvent(QPaintEvent* event) {
   painter.drawPixmap(origin.x, origin.y, m_hIcon.pixmap(kLargeIconSize, kLargeIconSize));
 }
 
-void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData() && IsFileDrag(*event->mimeData())) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
+// A drag entering is taken or refused as it moves on.
+void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void QtDialogWindow::dragMoveEvent(QDragMoveEvent* event) {
   if (event->mimeData() && IsFileDrag(*event->mimeData())) {
