@@ -593,14 +593,20 @@ TEST(SystemViewerTest, AMissingPageIsNotOpened) {
   EXPECT_FALSE(OpenInSystemViewer(dir / "kelvane.html"));
 }
 
-// The overwrite question of a real run: a box of the program's name with
-// the question icon and Yes as the default; No keeps the file, Yes replaces it.
-TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
-  const WorkFolder dir;
+// A log dropped in dir with its kelvane.ini and an output of its name
+// already there, so that a run asks its question.
+void PrepareRunWithAnOutput(const WorkFolder& dir) {
   WriteFile(dir / "thread.txt", "intro\n2009/10/18 a\nspam here\n2009/10/19 b\nkept\n");
   WriteFile(dir / "kelvane.ini", "// none\n");
   WriteFile(dir / "threadJ.txt", "old");
   g_droppedPath = dir / "thread.txt";
+}
+
+// The overwrite question of a real run: a box of the program's name with
+// the question icon and Yes as the default; No keeps the file, Yes replaces it.
+TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
+  const WorkFolder dir;
+  PrepareRunWithAnOutput(dir);
   Win32DialogWindow dlg;
   std::vector<Box> boxes;
   const auto answer = [&boxes](int button) {
@@ -636,10 +642,7 @@ TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
 // again.
 TEST_F(DialogTest, NoDropIsTakenWhileTheQuestionIsOpen) {
   const WorkFolder dir;
-  WriteFile(dir / "thread.txt", "intro\n2009/10/18 a\nspam here\n2009/10/19 b\nkept\n");
-  WriteFile(dir / "kelvane.ini", "// none\n");
-  WriteFile(dir / "threadJ.txt", "old");
-  g_droppedPath = dir / "thread.txt";
+  PrepareRunWithAnOutput(dir);
   Win32DialogWindow dlg;
   Script script(dlg,
                 {Press(IDC_RUN, VK_RETURN), Until([](HWND d) { return OpenBox(d).window != nullptr; }, "no question"),
