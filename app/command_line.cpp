@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "app/record_filter_app.h"
 #include "kelvane/version.h"
+#include "platform/full_path.h"
 
 namespace kelvane {
 namespace {
@@ -80,5 +82,31 @@ const char* DialogUsageText() {
 }
 
 std::string DialogVersionText() { return std::string("kelvane ") + kVersionDotted + "\n"; }
+
+std::optional<int> AnswerWithoutDialog(const CCommandLineInfo& info, const StreamWriter& write) {
+  switch (info.m_action) {
+    case CCommandLineInfo::Action::kHelp:
+      write(stdout, DialogUsageText());
+      return 0;
+    case CCommandLineInfo::Action::kVersion:
+      write(stdout, DialogVersionText());
+      return 0;
+    case CCommandLineInfo::Action::kUsageError:
+      write(stderr, "kelvane: unknown option " + info.m_strError + "\n" + DialogUsageText());
+      return 2;
+    case CCommandLineInfo::Action::kShowDialog:
+      break;
+  }
+  return std::nullopt;
+}
+
+void PrepareDialogStart(const CCommandLineInfo& info, const std::function<bool(std::string& error)>& enterDesktopFolder,
+                        const StreamWriter& write) {
+  theApp.m_strFileToOpen = MakeFullPath(info.m_strFileName);
+  if (!info.m_bDesktopFolder) return;
+  std::string error;
+  if (!enterDesktopFolder(error))
+    write(stderr, "kelvane: " + error + "; kelvane.ini is looked for in the current directory\n");
+}
 
 }  // namespace kelvane

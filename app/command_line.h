@@ -8,8 +8,12 @@
 // line (app/win32/main.cpp); the parsing knows no toolkit and no system.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kelvane {
 
@@ -46,5 +50,21 @@ CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv,
 // Printed for --help, --version and after a usage error.
 const char* DialogUsageText();
 std::string DialogVersionText();
+
+// Writes text to stdout or stderr the way the program's system wants it.
+using StreamWriter = std::function<void(std::FILE* stream, std::string_view text)>;
+
+// --help and --version print their text and give 0; a usage error writes
+// "kelvane: unknown option ARG" and the usage on standard error and gives
+// 2. A start that shows the dialog writes nothing and gives no status.
+std::optional<int> AnswerWithoutDialog(const CCommandLineInfo& info, const StreamWriter& write);
+
+// Readies theApp for a start that shows the dialog: FILE made absolute
+// before the current directory changes, then, for --desktop, the user's
+// folder entered by enterDesktopFolder (false with a reason where it
+// cannot be, which is told on standard error; the dialog starts all the
+// same, in the current directory).
+void PrepareDialogStart(const CCommandLineInfo& info, const std::function<bool(std::string& error)>& enterDesktopFolder,
+                        const StreamWriter& write);
 
 }  // namespace kelvane

@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "filter/status_text.h"
-#include "kelvane/first_keyword_file.h"
+#include "app/first_start.h"
 
 namespace kelvane {
 
@@ -17,32 +16,49 @@ QString DesktopFolderPath() {
   return QDir(config).filePath(QStringLiteral("kelvane"));
 }
 
+namespace {
+
+// The first start's calls on the toolkit, on paths in the file system's
+// own bytes.
+class ToolkitFolderCalls : public FolderCalls {
+ public:
+  bool MakeFolder(const std::string& folder) override { return QDir().mkpath(Name(folder)); }
+
+  std::string PathIn(const std::string& folder, const char* name) override {
+    return Bytes(QDir(Name(folder)).filePath(QString::fromLatin1(name)));
+  }
+
+  bool NothingNamed(const std::string& path) override {
+    const QFileInfo info(Name(path));
+    return !info.exists() && !info.isSymLink();
+  }
+
+  NewFile WriteNewFile(const std::string& path, std::string_view bytes) override {
+    QFile file(Name(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return NewFile::kNotMade;
+    const auto size = static_cast<qint64>(bytes.size());
+    const bool whole = file.write(bytes.data(), size) == size;
+    file.close();
+    if (whole && file.error() == QFileDevice::NoError) return NewFile::kWritten;
+    file.remove();
+    return NewFile::kFailed;
+  }
+
+  bool EnterFolder(const std::string& folder) override { return QDir::setCurrent(Name(folder)); }
+
+ private:
+  static QString Name(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+  static std::string Bytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+};
+
+}  // namespace
+
 bool EnterDesktopFolder(const QString& folder, QString& error) {
-  if (!QDir().mkpath(folder)) {
-    error = QStringLiteral("cannot make the folder %1").arg(folder);
-    return false;
-  }
-  const QString iniPath = QDir(folder).filePath(QString::fromLatin1(kKeywordFileName));
-  // A link, a folder or anything else of that name is the user's: left as
-  // it is, and the run reports what it finds.
-  if (!QFileInfo(iniPath).exists() && !QFileInfo(iniPath).isSymLink()) {
-    QFile ini(iniPath);
-    if (ini.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      const auto size = static_cast<qint64>(kFirstKeywordFile.size());
-      const bool written = ini.write(kFirstKeywordFile.data(), size) == size;
-      ini.close();
-      if (!written) {
-        ini.remove();
-        error = QStringLiteral("cannot write %1").arg(iniPath);
-        return false;
-      }
-    }
-  }
-  if (!QDir::setCurrent(folder)) {
-    error = QStringLiteral("cannot enter the folder %1").arg(folder);
-    return false;
-  }
-  return true;
+  ToolkitFolderCalls calls;
+  std::string reason;
+  const bool entered = EnterDesktopFolder(QFile::encodeName(folder).toStdString(), calls, reason);
+  error = QFile::decodeName(QByteArray::fromStdString(reason));
+  return entered;
 }
 
 }  // namespace kelvane

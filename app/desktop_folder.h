@@ -5,9 +5,9 @@
 // folder), so the menu entry asks for the user's own folder instead:
 // ${XDG_CONFIG_HOME:-~/.config}/kelvane/. On the first start it is made
 // with a kelvane.ini that holds only comment lines, so that a first run
-// works and removes nothing until keywords are added. The Windows dialog
-// has its own in app/win32/desktop_folder.h, the same rules on the
-// system's calls.
+// works and removes nothing until keywords are added. The flow is
+// app/first_start.h's, on the toolkit's calls here; the Windows dialog's
+// is in app/win32/desktop_folder.h, on the system's calls.
 #pragma once
 
 #include <QString>
@@ -18,11 +18,9 @@ namespace kelvane {
 // is an absolute path, otherwise ~/.config.
 QString DesktopFolderPath();
 
-// Makes folder (and its parents) when missing, writes kelvane.ini there
-// (kFirstKeywordFile of kelvane/first_keyword_file.h) when no file of that
-// name exists (an existing one is never touched), and makes the folder the
-// current directory. On failure gives false with a
-// reason in error; the current directory is then unchanged.
+// EnterDesktopFolder of app/first_start.h on the toolkit's calls: folder
+// made, its first kelvane.ini written where nothing of that name is, and
+// entered; false with a reason in error otherwise.
 bool EnterDesktopFolder(const QString& folder, QString& error);
 
 }  // namespace kelvane

@@ -5,10 +5,10 @@
 
 namespace kelvane {
 
-CFocusFrameStyle::CFocusFrameStyle() : QProxyStyle(nullptr) {}
+FocusFrameStyle::FocusFrameStyle() : QProxyStyle(nullptr) {}
 
-void CFocusFrameStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                                   const QWidget* widget) const {
+void FocusFrameStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const {
   QProxyStyle::drawControl(element, option, painter, widget);
   if (element != CE_PushButton || !(option->state & State_HasFocus)) return;
   // A one-pixel dotted frame, three pixels inside the button's edge, in the

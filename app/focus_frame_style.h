@@ -11,10 +11,10 @@
 
 namespace kelvane {
 
-class CFocusFrameStyle : public QProxyStyle {
+class FocusFrameStyle : public QProxyStyle {
  public:
   // Stands on the application's style, whatever it is.
-  CFocusFrameStyle();
+  FocusFrameStyle();
 
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override;

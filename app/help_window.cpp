@@ -15,7 +15,7 @@ constexpr int kHeightInLines = 30;
 
 }  // namespace
 
-CHelpWindow::CHelpWindow(QWidget* owner) : QTextBrowser(owner) {
+HelpWindow::HelpWindow(QWidget* owner) : QTextBrowser(owner) {
   setWindowFlags(Qt::Window);
   setObjectName(QStringLiteral("HelpWindow"));
   // The page is all there is: nothing outside the program is started for a
@@ -25,7 +25,7 @@ CHelpWindow::CHelpWindow(QWidget* owner) : QTextBrowser(owner) {
   resize(metrics.horizontalAdvance(QChar(0x3042)) * kWidthInCharacters, metrics.lineSpacing() * kHeightInLines);
 }
 
-bool CHelpWindow::ShowPage(const QString& page) {
+bool HelpWindow::ShowPage(const QString& page) {
   if (!QFileInfo(page).isFile()) return false;
   QFile file(page);
   if (!file.open(QIODevice::ReadOnly)) return false;
@@ -44,7 +44,7 @@ bool CHelpWindow::ShowPage(const QString& page) {
   return true;
 }
 
-void CHelpWindow::keyPressEvent(QKeyEvent* event) {
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     event->accept();
     close();

@@ -10,9 +10,9 @@ class QKeyEvent;
 
 namespace kelvane {
 
-class CHelpWindow : public QTextBrowser {
+class HelpWindow : public QTextBrowser {
  public:
-  explicit CHelpWindow(QWidget* owner);
+  explicit HelpWindow(QWidget* owner);
 
   // Loads the page (a local file) and shows the window in front of its
   // owner. False, with the window left as it was, when the page is missing

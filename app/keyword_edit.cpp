@@ -22,7 +22,7 @@ bool IsCancelKey(const QKeyEvent& event) {
          (event.key() == 0 && event.nativeVirtualKey() == kXKeysymBreak);
 }
 
-CKeywordEdit::CKeywordEdit(QWidget* parent, std::function<void()> onCancel)
+KeywordEdit::KeywordEdit(QWidget* parent, std::function<void()> onCancel)
     : QPlainTextEdit(parent), m_onCancel(std::move(onCancel)) {
   setFrameStyle(QFrame::Box | QFrame::Plain);
   setLineWidth(1);
@@ -37,7 +37,7 @@ CKeywordEdit::CKeywordEdit(QWidget* parent, std::function<void()> onCancel)
   document()->setDocumentMargin(2);
 }
 
-bool CKeywordEdit::event(QEvent* event) {
+bool KeywordEdit::event(QEvent* event) {
   // The cancel keys must not be claimed as shortcuts of the box's editing.
   if (event->type() == QEvent::ShortcutOverride) {
     if (IsCancelKey(*static_cast<QKeyEvent*>(event))) {
@@ -48,7 +48,7 @@ bool CKeywordEdit::event(QEvent* event) {
   return QPlainTextEdit::event(event);
 }
 
-void CKeywordEdit::keyPressEvent(QKeyEvent* event) {
+void KeywordEdit::keyPressEvent(QKeyEvent* event) {
   if (IsCancelKey(*event)) {
     event->accept();
     m_onCancel();

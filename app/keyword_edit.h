@@ -12,10 +12,10 @@
 
 namespace kelvane {
 
-class CKeywordEdit : public QPlainTextEdit {
+class KeywordEdit : public QPlainTextEdit {
  public:
   // onCancel is called for Escape and Ctrl+Break.
-  CKeywordEdit(QWidget* parent, std::function<void()> onCancel);
+  KeywordEdit(QWidget* parent, std::function<void()> onCancel);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -10,7 +10,6 @@
 #include "app/record_filter_app.h"
 #include "app/toolkit_start.h"
 #include "app/translations.h"
-#include "platform/full_path.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
@@ -20,36 +19,28 @@ int main(int argc, char** argv) {
   // error need no display; the toolkit's own options are stepped over and
   // left in argv for it. The file name stays the file system's bytes.
   const CCommandLineInfo info = ParseDialogCommandLine(argc, argv, ToolkitCommandLineOptions());
-  switch (info.m_action) {
-    case CCommandLineInfo::Action::kHelp:
-      std::fputs(DialogUsageText(), stdout);
-      return 0;
-    case CCommandLineInfo::Action::kVersion:
-      std::fputs(DialogVersionText().c_str(), stdout);
-      return 0;
-    case CCommandLineInfo::Action::kUsageError:
-      std::fprintf(stderr, "kelvane: unknown option %s\n%s", info.m_strError.c_str(), DialogUsageText());
-      return 2;
-    case CCommandLineInfo::Action::kShowDialog:
-      break;
-  }
+  const StreamWriter write = [](std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+  };
+  if (const std::optional<int> status = AnswerWithoutDialog(info, write)) return *status;
 
   std::optional<QApplication> application;
   {
-    const CToolkitStartGuard guard;
+    const ToolkitStartGuard guard;
     application.emplace(argc, argv);
   }
   SetApplicationIdentity();
 
   InstallToolkitTranslation(*application);
-  // Made absolute before the current directory changes.
-  theApp.m_strFileToOpen = MakeFullPath(info.m_strFileName);
-  if (info.m_bDesktopFolder) {
-    QString error;
-    if (!EnterDesktopFolder(DesktopFolderPath(), error))
-      std::fprintf(stderr, "kelvane: %s; kelvane.ini is looked for in the current directory\n",
-                   error.toLocal8Bit().constData());
-  }
+  PrepareDialogStart(
+      info,
+      [](std::string& error) {
+        QString reason;
+        const bool entered = EnterDesktopFolder(DesktopFolderPath(), reason);
+        error = reason.toLocal8Bit().toStdString();
+        return entered;
+      },
+      write);
   // InitInstance gives false: the dialog has ended and the process ends
   // with it, with no event loop after it and nothing waited for.
   theApp.InitInstance();

@@ -6,8 +6,6 @@
 
 namespace kelvane {
 
-class CRecordFilterDlg;
-
 class CRecordFilterApp {
  public:
   // Shows the main dialog modally as the application's main window and,
@@ -18,12 +16,14 @@ class CRecordFilterApp {
   // A file named on the command line: the dialog opens as if it had been
   // dropped on it. Empty for none.
   std::string m_strFileToOpen;
-
-  // The application's main window, set only while the dialog is open. It is
-  // the framework's piece and kept for a reader who looks for it; nothing
-  // reads it, since the dialog hands itself to each run as its boxes' owner.
-  CRecordFilterDlg* m_pMainWnd = nullptr;
 };
+
+// Shows the main dialog of the front end the program is built with, modally,
+// with fileToOpen (empty for none) taken as dropped, and gives its end code
+// once it has closed. Each front end defines it beside its window
+// (app/dialog_window.cpp, app/win32/dialog_window.cpp). The dialog owns
+// every box of the program itself, so the application keeps no main window.
+int DoModalMainDialog(const std::string& fileToOpen);
 
 // The one application object.
 extern CRecordFilterApp theApp;

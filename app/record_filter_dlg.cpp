@@ -1,315 +1,40 @@
 #include "app/record_filter_dlg.h"
 
-#include <algorithm>
-#include <iterator>
+#include <utility>
 
-#include <QAccessible>
-#include <QApplication>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QFile>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QImageReader>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPainter>
-#include <QScreen>
-#include <QWindow>
-
-#include "app/drop_path.h"
-#include "app/focus_frame_style.h"
-#include "app/help_window.h"
-#include "app/icon_position.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
-#include "app/window_placement.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 #include "platform/full_path.h"
-#include "res/dialog_template.h"
-
-// The icon lives in the library's resources, which a static library must
-// register itself; this has to be done outside any namespace.
-static void InitDialogResources() { Q_INIT_RESOURCE(kelvane); }
 
 namespace kelvane {
-namespace {
 
-constexpr char kUriListMime[] = "text/uri-list";
-
-bool HasFamily(const QStringList& families, const QString& face) {
-  return families.contains(face, Qt::CaseInsensitive);
-}
-
-bool IsSerifName(const QString& family) {
-  return family.contains(QStringLiteral("Mincho"), Qt::CaseInsensitive) || family.contains(QStringLiteral("明朝")) ||
-         family.contains(QStringLiteral("Serif"), Qt::CaseInsensitive);
-}
-
-// The Japanese faces to try, best first: the template's, then Debian's
-// proportional Mincho, then the system's Japanese faces, serif before the
-// rest and proportional before fixed pitch within each. The toolkit's own
-// choice stands last for a system with none.
-QStringList JapaneseCandidates() {
-  const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-  QStringList candidates;
-  for (const char* face : {kDialogFontFace, "MS PMincho", kFallbackFontFace}) {
-    const QString family = QString::fromUtf8(face);
-    if (HasFamily(japanese, family)) candidates << family;
-  }
-  QStringList rest;
-  for (const QString& family : japanese) {
-    if (!HasFamily(candidates, family)) rest << family;
-  }
-  std::stable_sort(rest.begin(), rest.end(), [](const QString& a, const QString& b) {
-    const auto rank = [](const QString& f) {
-      return (IsSerifName(f) ? 0 : 2) + (QFontDatabase::isFixedPitch(f) ? 1 : 0);
-    };
-    return rank(a) < rank(b);
-  });
-  candidates << rest;
-  return candidates;
-}
-
-// Proportional Latin serif faces that may lead a Japanese face whose own
-// Latin letters are too narrow for its kana: the dialog units come from
-// the Latin letters, so wider ones give the status line room for its
-// sentences.
-QStringList LatinLeaders() {
-  const QStringList latin = QFontDatabase::families(QFontDatabase::Latin);
-  QStringList leaders;
-  for (const char* face : {"DejaVu Serif", "Liberation Serif", "Nimbus Roman", "FreeSerif"}) {
-    const QString family = QString::fromLatin1(face);
-    if (HasFamily(latin, family) && !QFontDatabase::isFixedPitch(family)) leaders << family;
-  }
-  return leaders;
-}
-
-// Every sentence the status line shows, as a run or a drop writes them.
-constexpr const char* kStatusSentences[] = {kStatusDropFile,         kStatusDropped,     kStatusKeywordFileNotOpened,
-                                            kStatusOutputNotCreated, kStatusRecordLimit, kStatusFinished};
-
-QFont FontOf(const QStringList& families, int pixelSize) {
-  QFont font;
-  font.setFamilies(families);
-  font.setStyleHint(QFont::Serif);
-  font.setPixelSize(pixelSize);
-  font.setWeight(QFont::Normal);
-  font.setItalic(false);
-  return font;
-}
-
-QIcon LoadMainIcon() {
-  InitDialogResources();
-  QIcon icon;
-  QImageReader reader(QStringLiteral(":/res/kelvane.ico"));
-  for (int i = 0; i < reader.imageCount(); ++i) {
-    reader.jumpToImage(i);
-    const QImage image = reader.read();
-    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
-  }
-  return icon;
-}
-
-void Place(QWidget& widget, const DialogRect& rect, DialogBaseUnits units) {
-  const PixelRect r = MapDialogRect(rect, units);
-  widget.setGeometry(r.x, r.y, r.width, r.height);
-}
-
-bool IsInputEvent(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::Close:
-    case QEvent::ContextMenu:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-bool StatusSentencesShowWhole(const QFont& font) {
-  const PixelRect status = MapDialogRect(kStatusRect, BaseUnitsOf(font));
-  const QSize size(status.width, status.height);
-  return std::all_of(std::begin(kStatusSentences), std::end(kStatusSentences), [&](const char* sentence) {
-    return CStatusLine::ShowsWhole(QString::fromUtf8(sentence), font, size);
-  });
-}
-
-QFont MakeDialogFont(int dpi) {
-  const int pixelSize = PointsToPixels(kDialogFontPoints, dpi);
-  const QStringList candidates = JapaneseCandidates();
-  const QStringList leaders = LatinLeaders();
-  // The first face in which every status sentence shows whole alone, or
-  // else the first led by a wider Latin serif face.
-  for (const QString& face : candidates) {
-    const QFont font = FontOf({face}, pixelSize);
-    if (StatusSentencesShowWhole(font)) return font;
-  }
-  for (const QString& face : candidates) {
-    for (const QString& leader : leaders) {
-      const QFont font = FontOf({leader, face}, pixelSize);
-      if (StatusSentencesShowWhole(font)) return font;
-    }
-  }
-  // No face fits (or the system has no Japanese face): the best one.
-  return FontOf(candidates.isEmpty() ? QStringList{QString::fromUtf8(kDialogFontFace)}
-                                     : QStringList{candidates.front()},
-                pixelSize);
-}
-
-DialogBaseUnits BaseUnitsOf(const QFont& font) {
-  const QFontMetrics metrics(font);
-  const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return BaseUnitsFromFont(width, metrics.height());
-}
-
-bool IsFileDrag(const QMimeData& data) {
-  if (!data.hasFormat(QString::fromLatin1(kUriListMime))) return false;
-  std::string path;
-  return FirstDroppedPath(data.data(QString::fromLatin1(kUriListMime)).toStdString(), path);
-}
-
-// A window of the normal type rather than a dialog's, so that task bars give
-// it an entry of its own; title, window menu and close box, no minimise or
-// maximise button.
-CRecordFilterDlg::CRecordFilterDlg(QWidget* parent, FileSystem& fileSystem)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_status(this),
-      m_keywordEdit(this, [this] { OnCancel(); }),
-      m_runButton(this),
-      m_hIcon(LoadMainIcon()),
-      m_fileSystem(fileSystem) {
-  // The template: caption, font, size and the three controls in tab order.
-  setWindowTitle(QString::fromUtf8(kDialogCaption));
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  m_font = MakeDialogFont(screen ? qRound(screen->logicalDotsPerInchY()) : 96);
-  setFont(m_font);
-  const DialogBaseUnits units = BaseUnitsOf(m_font);
-  const PixelRect client = MapDialogRect({0, 0, kDialogWidthUnits, kDialogHeightUnits}, units);
-  setFixedSize(client.width, client.height);
-  setSizeGripEnabled(false);
-  setAcceptDrops(true);
-
-  m_status.setObjectName(QStringLiteral("IDC_STATUS"));
-  m_status.setText(QString::fromUtf8(kStatusDropFile));
-  Place(m_status, kStatusRect, units);
-
-  m_keywordEdit.setObjectName(QStringLiteral("IDC_KEYWORDS"));
-  m_keywordEdit.setAccessibleName(QStringLiteral("キーワード"));
-  m_keywordEdit.setAccessibleDescription(QStringLiteral("除く記録のキーワードを1行に1つ"));
-  Place(m_keywordEdit, kKeywordsRect, units);
-
-  m_runButton.setObjectName(QStringLiteral("IDC_RUN"));
-  m_runButton.setText(QString::fromUtf8(kRunButtonText));
-  m_runButton.setAccessibleName(QString::fromUtf8(kRunButtonText));
-  m_runButton.setDefault(true);
-  m_runButton.setAutoDefault(true);
-  m_runButton.setFocusPolicy(Qt::StrongFocus);
-  // Owned by the dialog, so that it outlives the button that uses it.
-  auto* focusFrame = new CFocusFrameStyle;
-  focusFrame->setParent(this);
-  m_runButton.setStyle(focusFrame);
-  Place(m_runButton, kRunRect, units);
-  connect(&m_runButton, &QPushButton::clicked, this, [this] { OnCommand(&CRecordFilterDlg::OnRun); });
-
-  QWidget::setTabOrder(&m_keywordEdit, &m_runButton);
-
-  qApp->installEventFilter(this);
-}
-
-CRecordFilterDlg::~CRecordFilterDlg() { qApp->removeEventFilter(this); }
-
-int CRecordFilterDlg::DoModal() { return exec(); }
-
-void CRecordFilterDlg::OnInitDialog() {
-  setWindowIcon(m_hIcon);
-  m_keywordEdit.setFocus(Qt::OtherFocusReason);
-  // No position in the template and no owner: the whole window, frame
-  // included, centred on the work area of the screen it opens on; once more
-  // when a window manager has framed it.
-  CentreFrame(*this);
-  StartFrameCentring(*this);
-}
-
-void CRecordFilterDlg::showEvent(QShowEvent* event) {
-  if (!m_initialized) {
-    m_initialized = true;
-    OnInitDialog();
-  }
-  QDialog::showEvent(event);
-}
-
-void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
-  const QString text = QString::fromUtf8(sentence.data(), static_cast<qsizetype>(sentence.size()));
-  if (m_status.text() == text) {
-    // The sentence is the status line's accessible name. The label tells a
-    // screen reader when its name changes, but not when the same sentence
-    // is written again; each drop and each outcome is still news.
-    QAccessibleEvent again(&m_status, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&again);
-  } else {
-    m_status.setText(text);
-  }
-}
-
-std::string CRecordFilterDlg::GetKeywordText() {
-  // The box's line breaks are CR LF in the text it gives, as the platform's
-  // edit box stores them; the toolkit's plain text has LF alone.
-  QString text = m_keywordEdit.toPlainText();
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return text.toUtf8().toStdString();
-}
-
-int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
-  QMessageBox box(this);
-  box.setWindowTitle(QString::fromStdString(ProgramName(ProgramFilePath())));
-  box.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  box.setTextFormat(Qt::PlainText);
-  box.setFont(m_font);
+BoxRequest BoxFor(std::string_view text, unsigned style) {
+  BoxRequest box;
+  box.title = ProgramName(ProgramFilePath());
+  box.text = std::string(text);
+  box.yesNo = IsYesNoBox(style);
   if (style & MB_ICONQUESTION) {
-    box.setIcon(QMessageBox::Question);
+    box.icon = BoxIcon::kQuestion;
   } else if (style & MB_ICONSTOP) {
-    box.setIcon(QMessageBox::Critical);
+    box.icon = BoxIcon::kStop;
   } else if (style & MB_ICONINFORMATION) {
-    box.setIcon(QMessageBox::Information);
+    box.icon = BoxIcon::kInformation;
   }
-  if (IsYesNoBox(style)) {
-    QPushButton* yes = box.addButton(QMessageBox::Yes);
-    QPushButton* no = box.addButton(QMessageBox::No);
-    // The buttons speak the language of every other text of the program.
-    yes->setText(QStringLiteral("はい(&Y)"));
-    no->setText(QStringLiteral("いいえ(&N)"));
-    box.setDefaultButton(yes);
-    // Escape and the close box answer No.
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes ? IDYES : IDNO;
-  }
-  QPushButton* ok = box.addButton(QMessageBox::Ok);
-  box.setDefaultButton(ok);
-  box.setEscapeButton(ok);
-  box.exec();
-  return IDOK;
+  return box;
 }
+
+CRecordFilterDlg::CRecordFilterDlg(DialogToolkit& toolkit, FileSystem& fileSystem)
+    : m_toolkit(toolkit), m_fileSystem(fileSystem) {}
+
+void CRecordFilterDlg::OnRun() { OnCommand(&CRecordFilterDlg::Run); }
+
+void CRecordFilterDlg::OnHelp() { OnCommand(&CRecordFilterDlg::ShowHelp); }
 
 void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
   // The error box belongs to the command: until it is closed the dialog
-  // takes no input either.
+  // takes no command either.
   if (m_inCommand) return;
   m_inCommand = true;
   try {
@@ -320,105 +45,31 @@ void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
   m_inCommand = false;
 }
 
-void CRecordFilterDlg::OnRun() {
-  // The dialog is the run's view and the owner of its question.
-  RunRecordFilter(g_droppedPath, *this, *this, m_fileSystem);
+void CRecordFilterDlg::Run() { RunRecordFilter(g_droppedPath, *this, *this, m_fileSystem); }
+
+void CRecordFilterDlg::ShowHelp() {
+  const std::string page = m_toolkit.HelpPage();
+  if (m_toolkit.ShowHelpPage(page)) return;
+  ShowMessageBox(HelpPageUnavailableText(page), MB_OK | MB_ICONINFORMATION);
 }
 
-void CRecordFilterDlg::OnDropFiles(const QMimeData& drop) {
-  std::string path;
-  if (!FirstDroppedPath(drop.data(QString::fromLatin1(kUriListMime)).toStdString(), path)) return;
+void CRecordFilterDlg::OnDropFiles(std::string path) {
+  if (m_inCommand) return;
   g_droppedPath = std::move(path);
   SetStatusText(kStatusDropped);
 }
 
-void CRecordFilterDlg::OpenDocumentFile(const std::string& file) {
-  QMimeData drop;
-  drop.setData(QString::fromLatin1(kUriListMime), QByteArray::fromStdString(FileUriList(MakeFullPath(file))));
-  OnDropFiles(drop);
-}
+void CRecordFilterDlg::OpenDocumentFile(const std::string& file) { OnDropFiles(MakeFullPath(file)); }
 
-void CRecordFilterDlg::OnHelp() {
-  // The page in the program's own help window; the box only where the page
-  // is missing or cannot be read.
-  const QString page = QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(HelpPagePath(ProgramFilePath()))));
-  if (!m_helpWindow) m_helpWindow = new CHelpWindow(this);
-  if (m_helpWindow->ShowPage(page)) return;
-  ShowMessageBox(HelpPageUnavailableText(page.toStdString()), MB_OK | MB_ICONINFORMATION);
-}
+void CRecordFilterDlg::SetStatusText(std::string_view sentence) { m_toolkit.ShowStatusText(sentence); }
 
-void CRecordFilterDlg::OnCancel() { done(IDCANCEL); }
+std::string CRecordFilterDlg::GetKeywordText() { return m_toolkit.KeywordText(); }
 
-void CRecordFilterDlg::reject() { OnCancel(); }
-
-void CRecordFilterDlg::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  if (event->key() == Qt::Key_F1 && held == Qt::NoModifier) {
-    event->accept();
-    OnHelp();
-    return;
-  }
-  if (event->key() == Qt::Key_F4 && held == Qt::AltModifier) {
-    // Where no window manager takes Alt+F4, the dialog takes it itself.
-    event->accept();
-    OnCancel();
-    return;
-  }
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    OnCancel();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-void CRecordFilterDlg::paintEvent(QPaintEvent* event) {
-  if (!isMinimized()) {
-    QDialog::paintEvent(event);
-    return;
-  }
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().window());
-  const IconOrigin origin = MinimizedIconOrigin(width(), height(), kLargeIconSize, kLargeIconSize);
-  painter.drawPixmap(origin.x, origin.y, m_hIcon.pixmap(kLargeIconSize, kLargeIconSize));
-}
-
-void CRecordFilterDlg::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData() && IsFileDrag(*event->mimeData())) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
-
-void CRecordFilterDlg::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData() && IsFileDrag(*event->mimeData())) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
-}
-
-void CRecordFilterDlg::dropEvent(QDropEvent* event) {
-  if (!event->mimeData() || !IsFileDrag(*event->mimeData())) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  OnDropFiles(*event->mimeData());
-}
-
-bool CRecordFilterDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_inCommand || !watched->isWidgetType() || !IsInputEvent(event->type())) return false;
-  QWidget* widget = static_cast<QWidget*>(watched);
-  if (widget != this && !isAncestorOf(widget)) return false;
-  // A run or its question is under way: the dialog and its controls take
-  // nothing until it ends.
-  event->ignore();
-  return true;
+int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
+  const BoxRequest box = BoxFor(text, style);
+  const bool yes = m_toolkit.ShowBox(box);
+  if (!box.yesNo) return IDOK;
+  return yes ? IDYES : IDNO;
 }
 
 }  // namespace kelvane

@@ -1,110 +1,109 @@
-// The main dialog IDD_RECORDFILTER_DIALOG: the status line, the keyword box
-// and the run button "実行", built from the template in res/.
+// What the main dialog decides, on no toolkit: the run on "実行" with its
+// file failures caught into an error box, the command guard that keeps a
+// second command out while one (or its box) is under way, a drop's path
+// into g_droppedPath and the status line, F1's help page or the box that
+// names it, and the message box's buttons, icon and title.
 //
-// It takes dropped files anywhere on it, runs the filter on "実行" with
-// itself as the run's view and the owner of its question, owns every message
-// box of the program, and ends
-// on Escape, Ctrl+Break in the box, the close box or Alt+F4 with the code
-// IDCANCEL. While a run lasts, its question included, it takes no input.
+// CRecordFilterDlg is the dialog of the design, its handlers and all;
+// its window is a toolkit's (QtDialogWindow in app/dialog_window.h,
+// Win32DialogWindow in app/win32/dialog_window.h), which owns it, maps its
+// own events to the handlers here and shows what they ask for through
+// DialogToolkit.
 #pragma once
 
-#include <QDialog>
-#include <QIcon>
-#include <QPushButton>
 #include <string>
+#include <string_view>
 
-#include "app/dialog_units.h"
-#include "app/keyword_edit.h"
-#include "app/status_line.h"
 #include "filter/run_command.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 
-class QMimeData;
-
 namespace kelvane {
 
-class CHelpWindow;
+// The icon a message box shows.
+enum class BoxIcon { kNone, kQuestion, kStop, kInformation };
 
-class CRecordFilterDlg : public QDialog, public RunView, public MessageBoxOwner {
+// A message box as the toolkit is asked to show it: owned by the dialog
+// and modal to it, titled, with the buttons OK alone or Yes and No (Yes the
+// default; Escape and the close box answer No).
+struct BoxRequest {
+  std::string title;
+  std::string text;  // UTF-8
+  BoxIcon icon = BoxIcon::kNone;
+  bool yesNo = false;
+};
+
+// The buttons and the icon of a style: the question's icon before the stop
+// sign before the information sign where a style names more than one.
+BoxRequest BoxFor(std::string_view text, unsigned style);
+
+// What the dialog asks of its window. Every call is made on the GUI thread
+// while the window exists.
+class DialogToolkit {
  public:
-  // Every run opens its files through fileSystem, which must outlive the
-  // dialog.
-  explicit CRecordFilterDlg(QWidget* parent = nullptr, FileSystem& fileSystem = DefaultFileSystem());
-  ~CRecordFilterDlg() override;
+  virtual ~DialogToolkit() = default;
+  // Writes sentence (UTF-8) to the status line. The same sentence again is
+  // news too: a screen reader is told of it.
+  virtual void ShowStatusText(std::string_view sentence) = 0;
+  // The keyword box's text as UTF-8, its line breaks as CR LF.
+  virtual std::string KeywordText() = 0;
+  // Shows box and waits for it; true when Yes was chosen (a box that could
+  // not be shown answers No).
+  virtual bool ShowBox(const BoxRequest& box) = 0;
+  // The help page where this front end's install lays it out.
+  virtual std::string HelpPage() = 0;
+  // Shows page its way; false when the page is missing, cannot be read or
+  // nothing would show it.
+  virtual bool ShowHelpPage(const std::string& page) = 0;
+};
 
-  // Shows the dialog modally and gives its end code (IDCANCEL).
-  int DoModal();
+class CRecordFilterDlg : public RunView, public MessageBoxOwner {
+ public:
+  // toolkit and fileSystem must outlive the dialog; every run opens its
+  // files through fileSystem.
+  CRecordFilterDlg(DialogToolkit& toolkit, FileSystem& fileSystem);
+  CRecordFilterDlg(const CRecordFilterDlg&) = delete;
+  CRecordFilterDlg& operator=(const CRecordFilterDlg&) = delete;
+
+  // The handlers the window maps its events to.
+  // "実行": a run on g_droppedPath with the dialog as its view and the
+  // owner of its question.
+  void OnRun();
+  // F1: the help page shown, or an information box that names it.
+  void OnHelp();
+  // The first file of a drop, as the file system's bytes: it replaces
+  // g_droppedPath and the status line says so. A drop that arrives while a
+  // command or its box is under way is not taken: that run works on the
+  // path it started with.
+  void OnDropFiles(std::string path);
+
+  // A file named on the command line, taken as a drop of it once the
+  // window can show the sentence: made absolute first.
+  void OpenDocumentFile(const std::string& file);
+
+  // True while a command or the box it shows is under way: the window takes
+  // no input then.
+  bool InCommand() const { return m_inCommand; }
 
   // RunView: the status line and the keyword box as a run sees them.
   void SetStatusText(std::string_view sentence) override;
   std::string GetKeywordText() override;
 
-  // MessageBoxOwner: a box owned by the dialog and modal to it, titled with
-  // the program's name.
+  // MessageBoxOwner: every box of the program, titled with its name.
   int ShowMessageBox(std::string_view text, unsigned style) override;
 
-  // The close box, and every other road to a cancel, end with IDCANCEL.
-  void reject() override;
-
-  // A file named on the command line: taken as a file manager's drop of it
-  // would be, the path made absolute, g_droppedPath set and the drop
-  // sentence shown.
-  void OpenDocumentFile(const std::string& file);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  // The handlers.
-  void OnInitDialog();
-  void OnDropFiles(const QMimeData& drop);
-  void OnRun();
-  void OnHelp();
-  void OnCancel();
   // Runs a command handler as the framework would: a file failure that
-  // leaves it is shown in an error box and the dialog stays open. Until
-  // both have ended the dialog takes no input, and a command that comes by
-  // another road (a click made by an assistive tool) is not started.
+  // leaves it is shown in an error box, and the dialog stays open. A
+  // command that comes while another (or its box) is under way, by any
+  // road, is not started.
   void OnCommand(void (CRecordFilterDlg::*handler)());
+  void Run();
+  void ShowHelp();
 
-  // The controls, found by their resource names (IDC_STATUS, IDC_KEYWORDS,
-  // IDC_RUN) as object names.
-  CStatusLine m_status;
-  CKeywordEdit m_keywordEdit;
-  QPushButton m_runButton;
-  QIcon m_hIcon;
-
-  // Made at the first F1 and owned by the dialog.
-  CHelpWindow* m_helpWindow = nullptr;
-
+  DialogToolkit& m_toolkit;
   FileSystem& m_fileSystem;
-  QFont m_font;
-  bool m_initialized = false;
   bool m_inCommand = false;
 };
-
-// The dialog font at the template's size on this screen: the template's
-// face, or where it is missing the first Japanese face the system has in
-// which every status sentence shows whole in the status line, serif faces
-// first; where none does, the first one led by a Latin serif face whose
-// wider letters give the status line room.
-QFont MakeDialogFont(int dpi);
-
-// Whether every status sentence shows whole in the status line of a dialog
-// laid out in font.
-bool StatusSentencesShowWhole(const QFont& font);
-
-// The base units of a font, from its letters' average width and its height.
-DialogBaseUnits BaseUnitsOf(const QFont& font);
-
-// Whether a drag offers files, which is all the dialog takes.
-bool IsFileDrag(const QMimeData& data);
 
 }  // namespace kelvane

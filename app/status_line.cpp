@@ -5,13 +5,13 @@
 
 namespace kelvane {
 
-CStatusLine::CStatusLine(QWidget* parent) : QLabel(parent) {
+StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
   setFocusPolicy(Qt::NoFocus);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setTextFormat(Qt::PlainText);
 }
 
-int CStatusLine::LayOut(QTextLayout& layout, const QFont& font, int width, int height, int* lines) {
+int StatusLine::LayOut(QTextLayout& layout, const QFont& font, int width, int height, int* lines) {
   QTextOption option(Qt::AlignLeft);
   option.setWrapMode(QTextOption::WrapAnywhere);
   layout.setTextOption(option);
@@ -32,7 +32,7 @@ int CStatusLine::LayOut(QTextLayout& layout, const QFont& font, int width, int h
   return shown;
 }
 
-bool CStatusLine::ShowsWhole(const QString& text, const QFont& font, QSize size) {
+bool StatusLine::ShowsWhole(const QString& text, const QFont& font, QSize size) {
   QTextLayout layout(text);
   int lines = 0;
   const int shown = LayOut(layout, font, size.width(), size.height(), &lines);
@@ -43,7 +43,7 @@ bool CStatusLine::ShowsWhole(const QString& text, const QFont& font, QSize size)
   return true;
 }
 
-void CStatusLine::paintEvent(QPaintEvent*) {
+void StatusLine::paintEvent(QPaintEvent*) {
   QTextLayout layout(text());
   const int shown = LayOut(layout, font(), width(), height());
   QPainter painter(this);

@@ -10,9 +10,9 @@ class QTextLayout;
 
 namespace kelvane {
 
-class CStatusLine : public QLabel {
+class StatusLine : public QLabel {
  public:
-  explicit CStatusLine(QWidget* parent);
+  explicit StatusLine(QWidget* parent);
 
   // Whether text in font shows whole in a status line of size: every line
   // it breaks into is drawn.

@@ -53,9 +53,9 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
 
 std::span<const ToolkitOption> ToolkitCommandLineOptions() { return kToolkitOptions; }
 
-CToolkitStartGuard::CToolkitStartGuard() { g_previousHandler = qInstallMessageHandler(EndOnFatal); }
+ToolkitStartGuard::ToolkitStartGuard() { g_previousHandler = qInstallMessageHandler(EndOnFatal); }
 
-CToolkitStartGuard::~CToolkitStartGuard() { qInstallMessageHandler(g_previousHandler); }
+ToolkitStartGuard::~ToolkitStartGuard() { qInstallMessageHandler(g_previousHandler); }
 
 void EndProcessAtOnce(int status) {
   if (const QClipboard* clipboard = QGuiApplication::clipboard()) {

@@ -22,12 +22,12 @@ inline constexpr char kNoDisplayText[] = "kelvane: the dialog cannot be shown: t
 // and kExitNoDisplay, after the toolkit's own lines have said why. Held
 // around the application object's construction only, so that a fatal error
 // later still aborts as it should.
-class CToolkitStartGuard {
+class ToolkitStartGuard {
  public:
-  CToolkitStartGuard();
-  ~CToolkitStartGuard();
-  CToolkitStartGuard(const CToolkitStartGuard&) = delete;
-  CToolkitStartGuard& operator=(const CToolkitStartGuard&) = delete;
+  ToolkitStartGuard();
+  ~ToolkitStartGuard();
+  ToolkitStartGuard(const ToolkitStartGuard&) = delete;
+  ToolkitStartGuard& operator=(const ToolkitStartGuard&) = delete;
 };
 
 // Ends the process once the dialog has ended: standard output and error

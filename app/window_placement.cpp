@@ -27,9 +27,9 @@ void CentreFrame(QWidget& window) {
   window.setGeometry(QRect(origin + QPoint(frame.left(), frame.top()), window.size()));
 }
 
-CFrameCentring::CFrameCentring(QWidget& window) : QObject(&window), m_window(window) {}
+FrameCentring::FrameCentring(QWidget& window) : QObject(&window), m_window(window) {}
 
-bool CFrameCentring::eventFilter(QObject* watched, QEvent* event) {
+bool FrameCentring::eventFilter(QObject* watched, QEvent* event) {
   QWindow* native = m_window.windowHandle();
   if (event->type() == QEvent::Expose && watched == native && native->isExposed()) {
     watched->removeEventFilter(this);
@@ -40,7 +40,7 @@ bool CFrameCentring::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StartFrameCentring(QWidget& window) {
-  if (QWindow* native = window.windowHandle()) native->installEventFilter(new CFrameCentring(window));
+  if (QWindow* native = window.windowHandle()) native->installEventFilter(new FrameCentring(window));
 }
 
 }  // namespace kelvane

@@ -3,7 +3,7 @@
 // that names no position.
 //
 // A window manager frames the window only once it is shown, so the frame is
-// not known when the window is first placed; CFrameCentring centres it once
+// not known when the window is first placed; FrameCentring centres it once
 // more when the frame is known.
 #pragma once
 
@@ -28,9 +28,9 @@ void CentreFrame(QWidget& window);
 
 // Centres window once more on its first expose, when a window manager has
 // framed it. Made a child of window by StartFrameCentring.
-class CFrameCentring : public QObject {
+class FrameCentring : public QObject {
  public:
-  explicit CFrameCentring(QWidget& window);
+  explicit FrameCentring(QWidget& window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

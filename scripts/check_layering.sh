@@ -5,6 +5,7 @@
 #   filter/     includes no system header, no Qt, nothing of cli/ or app/;
 #   cli/, app/  include no system header (app/win32/, the native Windows
 #               dialog, is built on <windows.h> and may);
+#   the dialog's core (what both dialogs build on) includes no Qt either;
 # only platform/ itself includes the headers of platform/posix/ or
 # platform/win32/ (which also refuse to compile anywhere else); and the run,
 # the text files and the file search reach the system's files only through
@@ -33,6 +34,8 @@ check "a header of platform/ includes a system header" "#include $system" "${pub
 check "a header of platform/ names a system type" '\b(ssize_t|dev_t|ino_t|off_t|pid_t|HANDLE|DWORD)\b|\bint fd\b' "${public[@]}"
 check "filter/ includes a system header, Qt or a front end" "#include ($system|<Q|\"(cli|app)/)" filter/*.*
 check "a front end includes a system header" "#include $system" cli/*.* app/*.*
+core=(app/record_filter_dlg.* app/first_start.* app/command_line.* app/program_file.* app/record_filter_app.*)
+check "the dialog's core includes a toolkit" '#include <Q' "${core[@]}"
 check "the system's own side of platform/ is included from outside it" \
   '#include "platform/(posix|win32)/' filter/*.* cli/*.* app/*.* app/win32/*.*
 check "the run's side reaches the system around the FileSystem it is handed" \

@@ -16,7 +16,7 @@ windows=${2:+$(realpath "$2")}
 cd "$root"
 dirs=(platform filter cli)
 # The dialog when the build has it (it needs Qt's headers).
-grep -q '/app/record_filter_dlg.cpp' "$build/compile_commands.json" && dirs+=(app)
+grep -q '/app/dialog_window.cpp' "$build/compile_commands.json" && dirs+=(app)
 sources=()
 for d in "${dirs[@]}"; do sources+=("$d"/*.cpp); done
 sources+=(platform/posix/*.cpp)
@@ -40,7 +40,7 @@ cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --q
 
 if [[ -n $windows ]]; then
   win_dirs=(platform/win32)
-  grep -q '/app/win32/record_filter_dlg.cpp' "$windows/compile_commands.json" && win_dirs+=(app/win32)
+  grep -q '/app/win32/dialog_window.cpp' "$windows/compile_commands.json" && win_dirs+=(app/win32)
   win_sources=()
   for d in "${win_dirs[@]}"; do win_sources+=("$d"/*.cpp); done
 

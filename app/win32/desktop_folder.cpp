@@ -6,41 +6,48 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "filter/status_text.h"
-#include "kelvane/first_keyword_file.h"
+#include "app/first_start.h"
 #include "platform/wide_string.h"
 
 namespace kelvane {
 namespace {
 
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
+// The first start's calls on the system, on UTF-8 paths that cross it as
+// UTF-16.
+class SystemFolderCalls : public FolderCalls {
+ public:
+  bool MakeFolder(const std::string& folder) override {
+    const std::wstring wide = Utf8ToWide(folder);
+    // A folder already there is no failure, anything else of its name is.
+    SHCreateDirectoryExW(nullptr, wide.c_str(), nullptr);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
 
-// Nothing at all of that name: no file, no folder, no link (a link is
-// looked at itself, not followed).
-bool NothingNamed(const std::wstring& path) {
-  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
+  std::string PathIn(const std::string& folder, const char* name) override { return folder + "\\" + name; }
 
-// Writes the first keyword file as a new file; false, with nothing left
-// behind, when it cannot be written whole. When the file cannot be made at
-// all (another start made it in the meantime, or the folder refuses) there
-// is nothing to undo, and the run reports what it finds, as on Linux.
-bool WriteFirstKeywordFile(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return true;
-  DWORD written = 0;
-  const auto size = static_cast<DWORD>(kFirstKeywordFile.size());
-  const bool whole = WriteFile(file, kFirstKeywordFile.data(), size, &written, nullptr) && written == size;
-  const bool closed = CloseHandle(file) != 0;
-  if (whole && closed) return true;
-  DeleteFileW(path.c_str());
-  return false;
-}
+  bool NothingNamed(const std::string& path) override {
+    if (GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+
+  NewFile WriteNewFile(const std::string& path, std::string_view bytes) override {
+    const std::wstring wide = Utf8ToWide(path);
+    const HANDLE file =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return NewFile::kNotMade;
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(bytes.size());
+    const bool whole = WriteFile(file, bytes.data(), size, &written, nullptr) && written == size;
+    const bool closed = CloseHandle(file) != 0;
+    if (whole && closed) return NewFile::kWritten;
+    DeleteFileW(wide.c_str());
+    return NewFile::kFailed;
+  }
+
+  bool EnterFolder(const std::string& folder) override { return SetCurrentDirectoryW(Utf8ToWide(folder).c_str()) != 0; }
+};
 
 }  // namespace
 
@@ -56,31 +63,8 @@ std::string DesktopFolderPath() {
 }
 
 bool EnterDesktopFolder(const std::string& folder, std::string& error) {
-  if (folder.empty()) {
-    error = "the system names no application data folder";
-    return false;
-  }
-  const std::wstring wideFolder = Utf8ToWide(folder);
-  // Made with its parents; a folder already there is no failure, anything
-  // else of its name is.
-  SHCreateDirectoryExW(nullptr, wideFolder.c_str(), nullptr);
-  if (!IsFolder(wideFolder)) {
-    error = "cannot make the folder " + folder;
-    return false;
-  }
-  const std::string iniPath = folder + "\\" + kKeywordFileName;
-  const std::wstring wideIni = Utf8ToWide(iniPath);
-  if (NothingNamed(wideIni)) {
-    if (!WriteFirstKeywordFile(wideIni)) {
-      error = "cannot write " + iniPath;
-      return false;
-    }
-  }
-  if (!SetCurrentDirectoryW(wideFolder.c_str())) {
-    error = "cannot enter the folder " + folder;
-    return false;
-  }
-  return true;
+  SystemFolderCalls calls;
+  return EnterDesktopFolder(folder, calls, error);
 }
 
 }  // namespace kelvane

@@ -8,9 +8,10 @@
 // first run works and removes nothing until keywords are added; each account
 // gets its own on its own first start, whoever installed the program.
 //
-// The Linux dialog does the same on the toolkit (app/desktop_folder.h). This
-// one calls the system directly, beside the rest of the Windows dialog,
-// rather than through platform/: it is the start-up of this one program, and
+// The flow is app/first_start.h's, as the Linux dialog's is
+// (app/desktop_folder.h, on the toolkit's calls). This one gives it the
+// system's calls directly, beside the rest of the Windows dialog, rather
+// than through platform/: it is the start-up of this one program, and
 // nothing below the front ends has a use for a folder of the desktop's.
 #pragma once
 
@@ -22,11 +23,10 @@ namespace kelvane {
 // system names no roaming application data folder.
 std::string DesktopFolderPath();
 
-// Makes folder (and its parents) when missing, writes kelvane.ini there
-// (kFirstKeywordFile of kelvane/first_keyword_file.h) when nothing of that
-// name exists (an existing file, folder or link is never touched), and
-// makes the folder the current directory. On failure gives false with a
-// reason in error; the current directory is then unchanged.
+// EnterDesktopFolder of app/first_start.h on the system's calls: folder
+// made, its first kelvane.ini written where nothing of that name is, and
+// entered; false with a reason in error otherwise (also for an empty
+// folder, where the system names none).
 bool EnterDesktopFolder(const std::string& folder, std::string& error);
 
 }  // namespace kelvane

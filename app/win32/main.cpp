@@ -14,7 +14,6 @@
 #include "app/command_line.h"
 #include "app/record_filter_app.h"
 #include "app/win32/desktop_folder.h"
-#include "platform/full_path.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 
@@ -31,27 +30,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   argv.reserve(arguments.size());
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   const CCommandLineInfo info = ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data());
-  switch (info.m_action) {
-    case CCommandLineInfo::Action::kHelp:
-      WriteToTerminal(stdout, DialogUsageText());
-      return 0;
-    case CCommandLineInfo::Action::kVersion:
-      WriteToTerminal(stdout, DialogVersionText());
-      return 0;
-    case CCommandLineInfo::Action::kUsageError:
-      WriteToTerminal(stderr, "kelvane: unknown option " + info.m_strError + "\n" + DialogUsageText());
-      return 2;
-    case CCommandLineInfo::Action::kShowDialog:
-      break;
-  }
-
-  // Made absolute before the current directory changes.
-  theApp.m_strFileToOpen = MakeFullPath(info.m_strFileName);
-  if (info.m_bDesktopFolder) {
-    std::string error;
-    if (!EnterDesktopFolder(DesktopFolderPath(), error))
-      WriteToTerminal(stderr, "kelvane: " + error + "; kelvane.ini is looked for in the current directory\n");
-  }
+  const StreamWriter write = [](std::FILE* stream, std::string_view text) { WriteToTerminal(stream, text); };
+  if (const std::optional<int> status = AnswerWithoutDialog(info, write)) return *status;
+  PrepareDialogStart(
+      info, [](std::string& error) { return EnterDesktopFolder(DesktopFolderPath(), error); }, write);
 
   // The controls of the dialog take the desktop's own look (the manifest asks
   // for version 6 of the common controls).

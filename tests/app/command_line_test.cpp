@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/drop_path.h"
+#include "app/record_filter_app.h"
 #include "app/toolkit_start.h"
 #include "test_support.h"
 
@@ -98,6 +101,91 @@ TEST_P(DialogCommandLineTest, Parses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogCommandLineTest, ::testing::ValuesIn(kCases), testing::CaseName());
+
+// What a start writes before any window exists: --help and --version on
+// standard output with status 0, a usage error on standard error with 2,
+// and nothing at all for a start that shows the dialog.
+TEST(StartUpTest, AnswersWithoutTheDialogWhereTheLineSaysSo) {
+  const struct {
+    const char* name;
+    std::vector<const char*> args;
+    std::optional<int> status;
+    std::string out;
+    std::string err;
+  } rows[] = {
+      {"help", {"--help"}, 0, DialogUsageText(), ""},
+      {"version", {"--version"}, 0, DialogVersionText(), ""},
+      {"usage_error",
+       {"--dektop", "t.txt"},
+       2,
+       "",
+       std::string("kelvane: unknown option --dektop\n") + DialogUsageText()},
+      {"dialog", {"t.txt"}, std::nullopt, "", ""},
+      {"dialog_without_file", {}, std::nullopt, "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<const char*> argv = {"kelvane"};
+    argv.insert(argv.end(), row.args.begin(), row.args.end());
+    std::string out, err;
+    const auto status =
+        AnswerWithoutDialog(ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data()),
+                            [&](std::FILE* stream, std::string_view text) { (stream == stdout ? out : err) += text; });
+    EXPECT_EQ(status, row.status);
+    EXPECT_EQ(out, row.out);
+    EXPECT_EQ(err, row.err);
+  }
+}
+
+// A start that shows the dialog: FILE made absolute for theApp before the
+// folder changes; the user's folder entered only for --desktop, and where
+// it cannot be, one line on standard error and the start goes on.
+TEST(StartUpTest, PreparesTheFileAndTheDesktopFolder) {
+  const testing::TempDir dir(true);
+  const struct {
+    const char* name;
+    std::vector<const char*> args;
+    bool enters;  // what entering the folder gives
+    int entersAsked;
+    std::string file;
+    std::string err;
+  } rows[] = {
+      {"file_only", {"t.txt"}, true, 0, dir / "t.txt", ""},
+      {"nothing", {}, true, 0, "", ""},
+      {"desktop_entered", {"--desktop", "/abs/t.txt"}, true, 1, "/abs/t.txt", ""},
+      {"desktop_refused",
+       {"--desktop"},
+       false,
+       1,
+       "",
+       "kelvane: cannot make the folder /u/kelvane; kelvane.ini is looked for in the current directory\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<const char*> argv = {"kelvane"};
+    argv.insert(argv.end(), row.args.begin(), row.args.end());
+    theApp.m_strFileToOpen = "left over";
+    int entersAsked = 0;
+    std::string err;
+    PrepareDialogStart(
+        ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data()),
+        [&](std::string& error) {
+          ++entersAsked;
+          // The file was made absolute before the folder changes.
+          EXPECT_EQ(theApp.m_strFileToOpen, row.file);
+          if (!row.enters) error = "cannot make the folder /u/kelvane";
+          return row.enters;
+        },
+        [&](std::FILE* stream, std::string_view text) {
+          EXPECT_EQ(stream, stderr);
+          err += text;
+        });
+    EXPECT_EQ(entersAsked, row.entersAsked);
+    EXPECT_EQ(theApp.m_strFileToOpen, row.file);
+    EXPECT_EQ(err, row.err);
+  }
+  theApp.m_strFileToOpen.clear();
+}
 
 // A file named on the command line goes the road of a dropped one: the uri
 // list made for it gives back the very bytes of its path.

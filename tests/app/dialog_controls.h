@@ -21,8 +21,8 @@ Control& FindControl(const QWidget& dialog, const char* name) {
   return *control;
 }
 
-inline CStatusLine& StatusLineOf(const QWidget& dialog) { return FindControl<CStatusLine>(dialog, "IDC_STATUS"); }
-inline CKeywordEdit& KeywordBoxOf(const QWidget& dialog) { return FindControl<CKeywordEdit>(dialog, "IDC_KEYWORDS"); }
+inline StatusLine& StatusLineOf(const QWidget& dialog) { return FindControl<StatusLine>(dialog, "IDC_STATUS"); }
+inline KeywordEdit& KeywordBoxOf(const QWidget& dialog) { return FindControl<KeywordEdit>(dialog, "IDC_KEYWORDS"); }
 inline QPushButton& RunButtonOf(const QWidget& dialog) { return FindControl<QPushButton>(dialog, "IDC_RUN"); }
 
 // Shows the dialog as the active window, where keys reach it; false if it is

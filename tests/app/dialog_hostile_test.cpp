@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_window.h"
 #include "app/record_filter_app.h"
-#include "app/record_filter_dlg.h"
 #include "box_answerer.h"
 #include "dialog_controls.h"
 #include "filter/status_text.h"
@@ -154,7 +154,7 @@ class DialogHostileTest : public ::testing::TestWithParam<HostileCase> {
  protected:
   void SetUp() override {
     g_droppedPath.clear();
-    m_dlg = std::make_unique<CRecordFilterDlg>();
+    m_dlg = std::make_unique<QtDialogWindow>();
     ASSERT_TRUE(ShowActive(*m_dlg));
   }
   void TearDown() override {
@@ -165,11 +165,11 @@ class DialogHostileTest : public ::testing::TestWithParam<HostileCase> {
   // As after a drop of path.
   void Dropped(const std::string& path) {
     g_droppedPath = path;
-    m_dlg->SetStatusText(kStatusDropped);
+    m_dlg->ShowStatusText(kStatusDropped);
   }
 
   TempDir m_dir{true};
-  std::unique_ptr<CRecordFilterDlg> m_dlg;
+  std::unique_ptr<QtDialogWindow> m_dlg;
 };
 
 TEST_P(DialogHostileTest, ShowsTheOutcomeAndStaysUsable) {

@@ -2,7 +2,7 @@
 // key of its table, drops on each part of it, runs through every outcome
 // with the real question box answered as a user would, file failures shown
 // in an error box, and no input taken while a run lasts.
-#include "app/record_filter_dlg.h"
+#include "app/dialog_window.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -131,7 +131,7 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_droppedPath.clear();
-    m_dlg = std::make_unique<CRecordFilterDlg>(nullptr, m_files);
+    m_dlg = std::make_unique<QtDialogWindow>(nullptr, m_files);
     ASSERT_TRUE(ShowActive(*m_dlg));
     m_input = m_dir / "thread.txt";
     m_output = m_dir / "threadJ.txt";
@@ -141,7 +141,7 @@ class DialogTest : public ::testing::Test {
     g_droppedPath.clear();
   }
 
-  CRecordFilterDlg& dlg() { return *m_dlg; }
+  QtDialogWindow& dlg() { return *m_dlg; }
   QString Status() { return StatusLineOf(dlg()).text(); }
   bool Ended() { return !dlg().isVisible() && dlg().result() == IDCANCEL; }
 
@@ -190,7 +190,7 @@ class DialogTest : public ::testing::Test {
   // Every run of the dialog goes through the rig, which lets calls pass
   // unless a test says otherwise.
   FaultFileSystem m_files;
-  std::unique_ptr<CRecordFilterDlg> m_dlg;
+  std::unique_ptr<QtDialogWindow> m_dlg;
 };
 
 TEST_F(DialogTest, StartState) {
@@ -267,7 +267,7 @@ TEST_F(DialogTest, AccessibleTexts) {
   QAccessibleInterface* status = QAccessible::queryAccessibleInterface(&StatusLineOf(dlg()));
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text(QAccessible::Name), U(kStatusDropFile));
-  dlg().SetStatusText(kStatusFinished);
+  dlg().ShowStatusText(kStatusFinished);
   EXPECT_EQ(status->text(QAccessible::Name), U(kStatusFinished));
   QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&KeywordBoxOf(dlg()));
   ASSERT_NE(box, nullptr);
@@ -283,7 +283,7 @@ TEST_F(DialogTest, StatusLineDrawsOnlyWholeLines) {
   int cut = 0;
   for (const char* sentence : {kStatusDropFile, kStatusRecordLimit, kStatusKeywordFileNotOpened, longText.c_str()}) {
     SCOPED_TRACE(sentence);
-    dlg().SetStatusText(sentence);
+    dlg().ShowStatusText(sentence);
     QTextLayout probe(QString::fromUtf8(sentence), dlg().font());
     probe.beginLayout();
     QTextLine line = probe.createLine();
@@ -432,7 +432,7 @@ TEST_P(DialogKeyTest, DoesWhatTheTableSays) {
   // F1 shows the help page in the dialog's own window, and no box.
   EXPECT_TRUE(answerer.seen().empty());
   bool helpShown = false;
-  for (const CHelpWindow* help : dlg().findChildren<CHelpWindow*>()) {
+  for (const HelpWindow* help : dlg().findChildren<HelpWindow*>()) {
     if (help->isVisible()) {
       helpShown = true;
       EXPECT_EQ(help->source(),
@@ -443,7 +443,7 @@ TEST_P(DialogKeyTest, DoesWhatTheTableSays) {
   switch (c.effect) {
     case Effect::kLineBreak:
       EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("\n"));
-      EXPECT_EQ(dlg().GetKeywordText(), "\r\n");
+      EXPECT_EQ(dlg().KeywordText(), "\r\n");
       break;
     case Effect::kFocusBox:
       EXPECT_EQ(QApplication::focusWidget(), &KeywordBoxOf(dlg()));
@@ -489,7 +489,7 @@ TEST_F(DialogTest, KeywordBoxWrapsFollowsTheCaretAndHasNoLimit) {
   const QString longLine(300, QLatin1Char('w'));
   Type(&KeywordBoxOf(dlg()), longLine);
   EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), longLine);
-  EXPECT_EQ(dlg().GetKeywordText(), std::string(300, 'w'));
+  EXPECT_EQ(dlg().KeywordText(), std::string(300, 'w'));
   EXPECT_GT(KeywordBoxOf(dlg()).document()->firstBlock().layout()->lineCount(), 1);
   // More lines than the box shows: the text scrolls up to keep the caret in
   // view, though no scroll bar is shown.
@@ -519,7 +519,7 @@ TEST_F(DialogTest, CloseBoxEndsTheDialog) {
 }
 
 TEST_F(DialogTest, DoModalGivesCancelWhenEscapeEndsIt) {
-  m_dlg = std::make_unique<CRecordFilterDlg>(nullptr, m_files);
+  m_dlg = std::make_unique<QtDialogWindow>(nullptr, m_files);
   int result = -1;
   QTimer::singleShot(0, [&] {
     QApplication::setActiveWindow(m_dlg.get());
@@ -551,7 +551,7 @@ TEST_P(DialogDropTest, ReachesTheDialogAndLeavesTheBoxAlone) {
   EXPECT_EQ(Status(), U(kStatusDropped));
   EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("kept"));
   // A second drop replaces the path and writes the sentence again.
-  dlg().SetStatusText(kStatusFinished);
+  dlg().ShowStatusText(kStatusFinished);
   EXPECT_TRUE(Drop(target, at, *FileDrag({"/data/second dir/"})));
   EXPECT_EQ(g_droppedPath, "/data/second dir/");
   EXPECT_EQ(Status(), U(kStatusDropped));
@@ -619,7 +619,7 @@ TEST_F(DialogTest, BoxTextIsTheCommandLinesConversionWithCrLf) {
       if (i > 0) Press(Qt::Key_Return);
       Type(&KeywordBoxOf(dlg()), QString::fromStdString(c.lines[i]));
     }
-    EXPECT_EQ(dlg().GetKeywordText(), KeywordBoxText(c.lines, "UTF-8"));
+    EXPECT_EQ(dlg().KeywordText(), KeywordBoxText(c.lines, "UTF-8"));
   }
 }
 

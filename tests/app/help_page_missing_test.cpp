@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "app/dialog_window.h"
 #include "app/help_window.h"
 #include "app/program_file.h"
-#include "app/record_filter_dlg.h"
 #include "dialog_controls.h"
 #include "help_keys.h"
 
@@ -19,7 +19,7 @@ namespace {
 TEST(HelpPageMissingTest, AnInformationBoxNamesThePage) {
   const QString page = QDir::cleanPath(QString::fromStdString(HelpPagePath(ProgramFilePath())));
   ASSERT_FALSE(QFileInfo::exists(page)) << page.toStdString();
-  CRecordFilterDlg dlg;
+  QtDialogWindow dlg;
   ASSERT_TRUE(ShowActive(dlg));
   for (const char* control : {"IDC_KEYWORDS", "IDC_RUN"}) {
     SCOPED_TRACE(control);
@@ -27,7 +27,7 @@ TEST(HelpPageMissingTest, AnInformationBoxNamesThePage) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, QString::fromStdString(HelpPageUnavailableText(page.toStdString())));
     EXPECT_EQ(boxes[0].second, QMessageBox::Information);
-    for (const CHelpWindow* help : dlg.findChildren<CHelpWindow*>()) EXPECT_FALSE(help->isVisible());
+    for (const HelpWindow* help : dlg.findChildren<HelpWindow*>()) EXPECT_FALSE(help->isVisible());
     EXPECT_TRUE(dlg.isVisible());
   }
 }

@@ -17,9 +17,9 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/dialog_window.h"
 #include "app/help_window.h"
 #include "app/program_file.h"
-#include "app/record_filter_dlg.h"
 #include "dialog_controls.h"
 #include "help_keys.h"
 
@@ -53,13 +53,13 @@ class HelpPageTest : public ::testing::Test {
     // would beside the dialog.
     ASSERT_TRUE(QFileInfo(InstalledPage()).isFile()) << InstalledPage().toStdString();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_viewer, "Open");
-    m_dlg = std::make_unique<CRecordFilterDlg>();
+    m_dlg = std::make_unique<QtDialogWindow>();
     ASSERT_TRUE(ShowActive(*m_dlg));
   }
   void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
   Viewer m_viewer;
-  std::unique_ptr<CRecordFilterDlg> m_dlg;
+  std::unique_ptr<QtDialogWindow> m_dlg;
 };
 
 TEST_F(HelpPageTest, F1ShowsThePageInTheProgramsOwnWindow) {
@@ -69,10 +69,10 @@ TEST_F(HelpPageTest, F1ShowsThePageInTheProgramsOwnWindow) {
     SCOPED_TRACE(control);
     const auto boxes = testing::PressF1(m_dlg->findChild<QWidget*>(QString::fromLatin1(control)));
     EXPECT_TRUE(boxes.empty());
-    const auto windows = m_dlg->findChildren<CHelpWindow*>();
+    const auto windows = m_dlg->findChildren<HelpWindow*>();
     // F1 again brings the same window forward.
     ASSERT_EQ(windows.size(), 1);
-    CHelpWindow& help = *windows.front();
+    HelpWindow& help = *windows.front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
     EXPECT_TRUE(help.isWindow());
     EXPECT_EQ(help.source(), QUrl::fromLocalFile(InstalledPage()));
@@ -85,7 +85,7 @@ TEST_F(HelpPageTest, F1ShowsThePageInTheProgramsOwnWindow) {
 
 TEST_F(HelpPageTest, EscapeClosesTheHelpWindowAndNotTheDialog) {
   testing::PressF1(&KeywordBoxOf(*m_dlg));
-  auto* help = m_dlg->findChild<CHelpWindow*>();
+  auto* help = m_dlg->findChild<HelpWindow*>();
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
   for (int round = 0; round < 2; ++round) {
@@ -131,7 +131,7 @@ TEST(HelpWindowTest, APageThatCannotBeReadIsNotShown) {
     // Permissions do not keep the superuser out.
     if (std::string_view(c.name) == "unreadable" && geteuid() == 0) continue;
     QWidget owner;
-    CHelpWindow help(&owner);
+    HelpWindow help(&owner);
     EXPECT_EQ(help.ShowPage(c.path), c.shown);
     EXPECT_EQ(help.isVisible(), c.shown);
     if (c.shown) {

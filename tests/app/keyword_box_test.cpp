@@ -9,8 +9,8 @@
 #include <QTest>
 #include <memory>
 
+#include "app/dialog_window.h"
 #include "app/record_filter_app.h"
-#include "app/record_filter_dlg.h"
 #include "app/translations.h"
 #include "dialog_controls.h"
 #include "filter/status_text.h"
@@ -23,12 +23,12 @@ class KeywordBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_droppedPath.clear();
-    m_dlg = std::make_unique<CRecordFilterDlg>();
+    m_dlg = std::make_unique<QtDialogWindow>();
     ASSERT_TRUE(ShowActive(*m_dlg));
     m_box = &KeywordBoxOf(*m_dlg);
     m_box->setFocus(Qt::OtherFocusReason);
   }
-  std::unique_ptr<CRecordFilterDlg> m_dlg;
+  std::unique_ptr<QtDialogWindow> m_dlg;
   QPlainTextEdit* m_box = nullptr;
 };
 
@@ -50,7 +50,7 @@ TEST_F(KeywordBoxTest, EnterWithCtrlBreaksTheLine) {
     QTest::keyClick(m_box, row.key, row.modifiers);
     QTest::keyClicks(m_box, QStringLiteral("junk"));
     EXPECT_EQ(m_box->toPlainText(), QStringLiteral("spam\njunk"));
-    EXPECT_EQ(m_dlg->GetKeywordText(), "spam\r\njunk");
+    EXPECT_EQ(m_dlg->KeywordText(), "spam\r\njunk");
     EXPECT_TRUE(m_dlg->isVisible());
     // No run started: nothing was dropped, and a run would have said so.
     EXPECT_EQ(StatusLineOf(*m_dlg).text(), QString::fromUtf8(kStatusDropFile));

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <memory>
 
+#include "app/dialog_window.h"
 #include "app/record_filter_app.h"
-#include "app/record_filter_dlg.h"
 #include "dialog_controls.h"
 #include "filter/status_text.h"
 #include "test_support.h"
@@ -52,10 +52,10 @@ TEST_P(OpenFileTest, StartsAsIfDroppedAndRuns) {
   WriteFile(input, "intro\n2009/10/18 first\nbody spam\n2009/10/19 last\nlast spam\n");
   WriteFile(m_dir / "kelvane.ini", "spam\n");
 
-  auto dlg = std::make_unique<CRecordFilterDlg>();
+  auto dlg = std::make_unique<QtDialogWindow>();
   dlg->OpenDocumentFile(c.relative ? std::string(c.folder) + "/" + c.file : input);
   EXPECT_EQ(g_droppedPath, input);
-  const CStatusLine* const status = &StatusLineOf(*dlg);
+  const StatusLine* const status = &StatusLineOf(*dlg);
   EXPECT_EQ(status->text(), QString::fromUtf8(kStatusDropped));
 
   dlg->show();

@@ -11,7 +11,7 @@
 #include <climits>
 #include <string>
 
-#include "app/record_filter_dlg.h"
+#include "app/dialog_window.h"
 #include "dialog_controls.h"
 #include "filter/status_text.h"
 
@@ -19,9 +19,9 @@ namespace kelvane {
 namespace {
 
 TEST(StatusFontTest, EverySentenceShowsWhole) {
-  CRecordFilterDlg dlg;
+  QtDialogWindow dlg;
   ASSERT_TRUE(ShowActive(dlg));
-  const CStatusLine& status = StatusLineOf(dlg);
+  const StatusLine& status = StatusLineOf(dlg);
   const QRect line = status.geometry();
   const QFontInfo face(status.font());
   ::testing::Test::RecordProperty("families", status.font().families().join(QLatin1Char(',')).toStdString());
@@ -35,7 +35,7 @@ TEST(StatusFontTest, EverySentenceShowsWhole) {
   for (const char* sentence : {kStatusDropFile, kStatusDropped, kStatusKeywordFileNotOpened, kStatusOutputNotCreated,
                                kStatusRecordLimit, kStatusFinished}) {
     SCOPED_TRACE(sentence);
-    dlg.SetStatusText(sentence);
+    dlg.ShowStatusText(sentence);
     ASSERT_EQ(status.text(), QString::fromUtf8(sentence));
     const QString text = status.text();
     // Every character is one the face (or a fallback of it) has.

@@ -1,9 +1,11 @@
-// The Windows dialog in this process, on a real display: keys and commands
-// posted as the system would deliver them, drops handed over as the shell
-// hands them, and every message box answered by the test. Each test runs the
-// dialog's own modal loop; a script of steps runs from a timer inside it,
-// one step each time the queue has run dry.
-#include "app/win32/record_filter_dlg.h"
+// The Windows dialog in this process, on a real display: its window and
+// controls found as any program finds them (the thread's window of the
+// dialog's caption, GetDlgItem with the control numbers), keys, characters
+// and commands posted as the system would deliver them, drops handed over
+// as the shell hands them, and every message box answered by the test. Each
+// test runs the dialog's own modal loop; a script of steps runs from a timer
+// inside it, one step each time the queue has run dry.
+#include "app/win32/dialog_window.h"
 
 #include <gtest/gtest.h>
 
@@ -97,13 +99,36 @@ Box OpenBox(HWND dialog) {
   return box;
 }
 
-using Step = std::function<void(CRecordFilterDlg&)>;
+BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  if (lstrcmpW(name, L"#32770") == 0 && TextOf(window) == kDialogCaption) {
+    *reinterpret_cast<HWND*>(param) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
 
-// Runs the dialog modally with the steps run one by one from inside its loop.
-// Steps left over when the dialog ends are not run; the test sees how many.
+// The dialog's window on this thread, found by its class and caption; null
+// while there is none.
+HWND DialogWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A control of the dialog by its number, or the dialog itself for 0.
+HWND ControlOf(HWND dialog, int id) { return id == 0 ? dialog : GetDlgItem(dialog, id); }
+
+// Each step is handed the dialog's window.
+using Step = std::function<void(HWND)>;
+
+// Runs the dialog modally with the steps run one by one from inside its loop,
+// once its window is there. Steps left over when the dialog ends are not
+// run; the test sees how many.
 class Script {
  public:
-  Script(CRecordFilterDlg& dlg, std::vector<Step> steps) : m_dlg(dlg), m_steps(std::move(steps)) {}
+  Script(Win32DialogWindow& dlg, std::vector<Step> steps) : m_dlg(dlg), m_steps(std::move(steps)) {}
 
   int Run() {
     s_current = this;
@@ -119,11 +144,13 @@ class Script {
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     Script* script = s_current;
     if (script == nullptr || script->m_inStep) return;
+    const HWND dialog = DialogWindow();
+    if (dialog == nullptr) return;
     if (script->m_next == script->m_steps.size()) {
       // Every step done and the dialog still open: the test failed to end
       // it. Close it so that the test reports instead of hanging.
       ADD_FAILURE() << "the dialog was still open after the last step";
-      script->m_dlg.OnCancel();
+      PostMessageW(dialog, WM_CLOSE, 0, 0);
       return;
     }
     // A step that opens a box runs the box's loop, in which this timer goes
@@ -133,7 +160,7 @@ class Script {
     const Step step = script->m_steps[index];
     script->m_inStep = false;
     script->m_again = false;
-    step(script->m_dlg);
+    step(dialog);
     if (script->m_again && s_current == script) script->m_next = index;
   }
 
@@ -145,7 +172,7 @@ class Script {
 
  private:
   static inline Script* s_current = nullptr;
-  CRecordFilterDlg& m_dlg;
+  Win32DialogWindow& m_dlg;
   std::vector<Step> m_steps;
   std::size_t m_next = 0;
   bool m_inStep = false;
@@ -155,9 +182,9 @@ class Script {
 // Waits, a tick at a time and for at most the given number of ticks, until
 // the condition holds (the system may settle the focus a little later),
 // then checks it.
-Step Until(std::function<bool(CRecordFilterDlg&)> condition, const char* what, int ticks = 100) {
+Step Until(std::function<bool(HWND)> condition, const char* what, int ticks = 100) {
   auto left = std::make_shared<int>(ticks);
-  return [condition, what, left](CRecordFilterDlg& d) {
+  return [condition, what, left](HWND d) {
     if (condition(d)) return;
     if (--*left > 0) {
       Script::Again();
@@ -175,9 +202,9 @@ LPARAM KeyParam(UINT key, bool up) {
 }
 
 // A key pressed and released on a control, as the system posts it.
-Step Press(HWND CRecordFilterDlg::*control, UINT key) {
-  return [control, key](CRecordFilterDlg& dlg) {
-    HWND target = control ? dlg.*control : GetDlgItem(dlg.m_hWnd, IDC_RUN);
+Step Press(int control, UINT key) {
+  return [control, key](HWND d) {
+    const HWND target = GetDlgItem(d, control);
     SetFocus(target);
     PostMessageW(target, WM_KEYDOWN, key, KeyParam(key, false));
     PostMessageW(target, WM_KEYUP, key, KeyParam(key, true));
@@ -185,9 +212,9 @@ Step Press(HWND CRecordFilterDlg::*control, UINT key) {
 }
 
 // Alt+F4 as the system posts it: a system key, Alt held.
-Step AltF4(HWND CRecordFilterDlg::*control) {
-  return [control](CRecordFilterDlg& dlg) {
-    HWND target = control ? dlg.*control : GetDlgItem(dlg.m_hWnd, IDC_RUN);
+Step AltF4(int control) {
+  return [control](HWND d) {
+    const HWND target = GetDlgItem(d, control);
     SetFocus(target);
     const LPARAM alt = static_cast<LPARAM>(1) << 29;
     PostMessageW(target, WM_SYSKEYDOWN, VK_F4, KeyParam(VK_F4, false) | alt);
@@ -195,22 +222,32 @@ Step AltF4(HWND CRecordFilterDlg::*control) {
   };
 }
 
-Step Post(UINT message, WPARAM wParam = 0) {
-  return [message, wParam](CRecordFilterDlg& dlg) { PostMessageW(dlg.m_hWnd, message, wParam, 0); };
+// Text typed into a control, a character at a time, as the system posts it.
+Step Type(int control, std::wstring text) {
+  return [control, text](HWND d) {
+    const HWND target = GetDlgItem(d, control);
+    SetFocus(target);
+    for (const wchar_t c : text) PostMessageW(target, WM_CHAR, c, 1);
+  };
 }
 
-Step Check(std::function<void(CRecordFilterDlg&)> check) { return check; }
+Step Post(UINT message, WPARAM wParam = 0) {
+  return [message, wParam](HWND d) { PostMessageW(d, message, wParam, 0); };
+}
 
-// Files dropped as the shell drops them: the dialog owns the handle after.
-Step Drop(HWND CRecordFilterDlg::*control, std::vector<std::wstring> files) {
-  return [control, files](CRecordFilterDlg& dlg) {
-    HWND target = control ? dlg.*control : dlg.m_hWnd;
+Step Check(std::function<void(HWND)> check) { return check; }
+
+// Files dropped as the shell drops them on a control (0: the dialog's own
+// area): the dialog owns the handle after.
+Step Drop(int control, std::vector<std::wstring> files) {
+  return [control, files](HWND d) {
+    HWND target = ControlOf(d, control);
     // The shell gives the drop to the nearest window that takes files; the
     // controls take none, so it is the dialog's.
     while (target != nullptr && !(GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) {
       target = GetParent(target);
     }
-    ASSERT_EQ(target, dlg.m_hWnd);
+    ASSERT_EQ(target, d);
     PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(testing::MakeDrop(files)), 0);
   };
 }
@@ -267,36 +304,44 @@ class DialogTest : public ::testing::Test {
   void TearDown() override { g_droppedPath.clear(); }
 };
 
+// The icon group's images as the system shares them: the same handles the
+// dialog loads.
+HICON LargeIcon() { return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME)); }
+HICON SmallIcon() {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
 TEST_F(DialogTest, OpensAsTheTemplateSays) {
-  CRecordFilterDlg dlg;
+  Win32DialogWindow dlg;
   Script script(
-      dlg, {Check([](CRecordFilterDlg& d) {
-              EXPECT_EQ(TextOf(d.m_hWnd), kDialogCaption);
-              EXPECT_EQ(TextOf(d.m_status), kStatusDropFile);
-              EXPECT_EQ(TextOf(d.m_keywordEdit), "");
-              EXPECT_EQ(TextOf(GetDlgItem(d.m_hWnd, IDC_RUN)), kRunButtonText);
-              EXPECT_EQ(GetFocus(), d.m_keywordEdit);
+      dlg, {Check([](HWND d) {
+              EXPECT_EQ(TextOf(d), kDialogCaption);
+              EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropFile);
+              EXPECT_EQ(TextOf(GetDlgItem(d, IDC_KEYWORDS)), "");
+              EXPECT_EQ(TextOf(GetDlgItem(d, IDC_RUN)), kRunButtonText);
+              EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_KEYWORDS));
               // The client area is the template's size in the
               // dialog font's units.
               RECT units{0, 0, kDialogWidthUnits, kDialogHeightUnits};
-              MapDialogRect(d.m_hWnd, &units);
+              MapDialogRect(d, &units);
               RECT client;
-              GetClientRect(d.m_hWnd, &client);
+              GetClientRect(d, &client);
               EXPECT_EQ(client.right, units.right);
               EXPECT_EQ(client.bottom, units.bottom);
               // Centred on the work area.
               RECT window;
-              GetWindowRect(d.m_hWnd, &window);
+              GetWindowRect(d, &window);
               MONITORINFO monitor{};
               monitor.cbSize = sizeof monitor;
-              GetMonitorInfoW(MonitorFromWindow(d.m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+              GetMonitorInfoW(MonitorFromWindow(d, MONITOR_DEFAULTTONEAREST), &monitor);
               EXPECT_LE(std::abs((window.left - monitor.rcWork.left) - (monitor.rcWork.right - window.right)), 1);
               EXPECT_LE(std::abs((window.top - monitor.rcWork.top) - (monitor.rcWork.bottom - window.bottom)), 1);
               // The icon's two images, each at its own size.
-              const auto big = reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_GETICON, ICON_BIG, 0));
-              const auto small = reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_GETICON, ICON_SMALL, 0));
-              EXPECT_EQ(big, d.m_hIcon);
-              EXPECT_EQ(small, d.m_hSmallIcon);
+              const auto big = reinterpret_cast<HICON>(SendMessageW(d, WM_GETICON, ICON_BIG, 0));
+              const auto small = reinterpret_cast<HICON>(SendMessageW(d, WM_GETICON, ICON_SMALL, 0));
+              EXPECT_EQ(big, LargeIcon());
+              EXPECT_EQ(small, SmallIcon());
               for (const auto& [icon, size] :
                    {std::pair{big, GetSystemMetrics(SM_CXICON)}, std::pair{small, GetSystemMetrics(SM_CXSMICON)}}) {
                 ICONINFO info{};
@@ -307,11 +352,12 @@ TEST_F(DialogTest, OpensAsTheTemplateSays) {
                 DeleteObject(info.hbmMask);
                 if (info.hbmColor) DeleteObject(info.hbmColor);
               }
-              EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(d.m_hWnd, WM_QUERYDRAGICON, 0, 0)), d.m_hIcon);
+              EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(d, WM_QUERYDRAGICON, 0, 0)), big);
             }),
             Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
   EXPECT_EQ(script.StepsRun(), 2u);
+  EXPECT_EQ(DialogWindow(), nullptr);
 }
 
 struct EndCase {
@@ -321,13 +367,13 @@ struct EndCase {
 
 // Every road that ends the dialog ends it with IDCANCEL, at once.
 const EndCase kEndCases[] = {
-    {"escape_in_the_box", Press(&CRecordFilterDlg::m_keywordEdit, VK_ESCAPE)},
-    {"ctrl_break_in_the_box", Press(&CRecordFilterDlg::m_keywordEdit, VK_CANCEL)},
-    {"escape_on_the_button", Press(nullptr, VK_ESCAPE)},
+    {"escape_in_the_box", Press(IDC_KEYWORDS, VK_ESCAPE)},
+    {"ctrl_break_in_the_box", Press(IDC_KEYWORDS, VK_CANCEL)},
+    {"escape_on_the_button", Press(IDC_RUN, VK_ESCAPE)},
     {"close_request", Post(WM_CLOSE)},
     {"close_in_the_window_menu", Post(WM_SYSCOMMAND, SC_CLOSE)},
-    {"alt_f4_in_the_box", AltF4(&CRecordFilterDlg::m_keywordEdit)},
-    {"alt_f4_on_the_button", AltF4(nullptr)},
+    {"alt_f4_in_the_box", AltF4(IDC_KEYWORDS)},
+    {"alt_f4_on_the_button", AltF4(IDC_RUN)},
     {"cancel_command", Post(WM_COMMAND, IDCANCEL)},
 };
 
@@ -337,25 +383,33 @@ void PrintTo(const EndCase& endCase, std::ostream* out) { *out << endCase.name; 
 class DialogEndTest : public DialogTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(DialogEndTest, EndsWithCancel) {
-  CRecordFilterDlg dlg;
-  Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"typed"); }, GetParam().step});
+  Win32DialogWindow dlg;
+  HWND seen = nullptr;
+  Script script(dlg, {Type(IDC_KEYWORDS, L"typed"),
+                      [&seen](HWND d) {
+                        seen = d;
+                        EXPECT_EQ(TextOf(GetDlgItem(d, IDC_KEYWORDS)), "typed");
+                      },
+                      GetParam().step});
   EXPECT_EQ(script.Run(), IDCANCEL);
-  EXPECT_EQ(script.StepsRun(), 2u);
-  EXPECT_EQ(dlg.m_hWnd, nullptr);
+  EXPECT_EQ(script.StepsRun(), 3u);
+  // The window is gone with the dialog.
+  ASSERT_NE(seen, nullptr);
+  EXPECT_FALSE(IsWindow(seen));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DialogEndTest, ::testing::ValuesIn(kEndCases), testing::CaseName());
 
 TEST_F(DialogTest, EnterInTheBoxStartsALineAndRunsNothing) {
-  CRecordFilterDlg dlg;
-  Script script(dlg, {[](CRecordFilterDlg& d) {
-                        SetWindowTextW(d.m_status, L"before");
-                        SetFocus(d.m_keywordEdit);
-                        SendMessageW(d.m_keywordEdit, EM_SETSEL, 0, 0);
+  Win32DialogWindow dlg;
+  Script script(dlg, {[](HWND d) {
+                        SetWindowTextW(GetDlgItem(d, IDC_STATUS), L"before");
+                        SetFocus(GetDlgItem(d, IDC_KEYWORDS));
+                        SendMessageW(GetDlgItem(d, IDC_KEYWORDS), EM_SETSEL, 0, 0);
                       },
-                      Press(&CRecordFilterDlg::m_keywordEdit, VK_RETURN), Check([](CRecordFilterDlg& d) {
-                        EXPECT_EQ(TextOf(d.m_keywordEdit), "\r\n");
-                        EXPECT_EQ(TextOf(d.m_status), "before");
+                      Press(IDC_KEYWORDS, VK_RETURN), Check([](HWND d) {
+                        EXPECT_EQ(TextOf(GetDlgItem(d, IDC_KEYWORDS)), "\r\n");
+                        EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), "before");
                       }),
                       Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
@@ -363,17 +417,17 @@ TEST_F(DialogTest, EnterInTheBoxStartsALineAndRunsNothing) {
 }
 
 TEST_F(DialogTest, TabMovesBetweenTheBoxAndTheButton) {
-  CRecordFilterDlg dlg;
-  Script script(dlg, {Press(&CRecordFilterDlg::m_keywordEdit, VK_TAB),
-                      Until([](CRecordFilterDlg& d) { return GetFocus() == GetDlgItem(d.m_hWnd, IDC_RUN); },
+  Win32DialogWindow dlg;
+  Script script(dlg, {Press(IDC_KEYWORDS, VK_TAB),
+                      Until([](HWND d) { return GetFocus() == GetDlgItem(d, IDC_RUN); },
                             "Tab in the box did not move the focus to the button"),
-                      Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_keywordEdit), ""); }),
-                      [](CRecordFilterDlg& d) {
-                        const HWND button = GetDlgItem(d.m_hWnd, IDC_RUN);
+                      Check([](HWND d) { EXPECT_EQ(TextOf(GetDlgItem(d, IDC_KEYWORDS)), ""); }),
+                      [](HWND d) {
+                        const HWND button = GetDlgItem(d, IDC_RUN);
                         PostMessageW(button, WM_KEYDOWN, VK_TAB, KeyParam(VK_TAB, false));
                         PostMessageW(button, WM_KEYUP, VK_TAB, KeyParam(VK_TAB, true));
                       },
-                      Until([](CRecordFilterDlg& d) { return GetFocus() == d.m_keywordEdit; },
+                      Until([](HWND d) { return GetFocus() == GetDlgItem(d, IDC_KEYWORDS); },
                             "Tab on the button did not move the focus to the box"),
                       Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
@@ -387,41 +441,39 @@ TEST_F(DialogTest, EnterSpaceAndClickOnTheButtonRun) {
     const char* name;
     Step step;
   } rows[] = {
-      {"enter", Press(nullptr, VK_RETURN)},
-      {"space", Press(nullptr, VK_SPACE)},
+      {"enter", Press(IDC_RUN, VK_RETURN)},
+      {"space", Press(IDC_RUN, VK_SPACE)},
       {"click",
-       [](CRecordFilterDlg& d) {
-         PostMessageW(d.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_RUN, BN_CLICKED),
-                      reinterpret_cast<LPARAM>(GetDlgItem(d.m_hWnd, IDC_RUN)));
+       [](HWND d) {
+         PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDC_RUN, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_RUN)));
        }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    CRecordFilterDlg dlg;
-    Script script(dlg,
-                  {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_status, L"before"); }, row.step,
-                   Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_status), kStatusDropFile); }), Post(WM_CLOSE)});
+    Win32DialogWindow dlg;
+    Script script(dlg, {[](HWND d) { SetWindowTextW(GetDlgItem(d, IDC_STATUS), L"before"); }, row.step,
+                        Check([](HWND d) { EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropFile); }),
+                        Post(WM_CLOSE)});
     EXPECT_EQ(script.Run(), IDCANCEL);
     EXPECT_EQ(script.StepsRun(), 4u);
   }
 }
 
 TEST_F(DialogTest, DropsAnywhereTakeTheFirstFileAndASecondReplacesIt) {
-  CRecordFilterDlg dlg;
-  Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"kept"); },
-                      Drop(&CRecordFilterDlg::m_keywordEdit, {L"Z:\\tmp\\あ logs\\first.txt", L"Z:\\tmp\\other.txt"}),
-                      Check([](CRecordFilterDlg& d) {
-                        EXPECT_EQ(g_droppedPath, "Z:\\tmp\\あ logs\\first.txt");
-                        EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
-                        EXPECT_EQ(TextOf(d.m_keywordEdit), "kept");
-                        SetWindowTextW(d.m_status, L"before");
-                      }),
-                      Drop(&CRecordFilterDlg::m_status, {L"C:\\second.txt"}), Check([](CRecordFilterDlg& d) {
-                        EXPECT_EQ(g_droppedPath, "C:\\second.txt");
-                        EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
-                      }),
-                      Drop(nullptr, {L"C:\\third"}),
-                      Check([](CRecordFilterDlg&) { EXPECT_EQ(g_droppedPath, "C:\\third"); }), Post(WM_CLOSE)});
+  Win32DialogWindow dlg;
+  Script script(dlg,
+                {Type(IDC_KEYWORDS, L"kept"),
+                 Drop(IDC_KEYWORDS, {L"Z:\\tmp\\あ logs\\first.txt", L"Z:\\tmp\\other.txt"}), Check([](HWND d) {
+                   EXPECT_EQ(g_droppedPath, "Z:\\tmp\\あ logs\\first.txt");
+                   EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropped);
+                   EXPECT_EQ(TextOf(GetDlgItem(d, IDC_KEYWORDS)), "kept");
+                   SetWindowTextW(GetDlgItem(d, IDC_STATUS), L"before");
+                 }),
+                 Drop(IDC_STATUS, {L"C:\\second.txt"}), Check([](HWND d) {
+                   EXPECT_EQ(g_droppedPath, "C:\\second.txt");
+                   EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropped);
+                 }),
+                 Drop(0, {L"C:\\third"}), Check([](HWND) { EXPECT_EQ(g_droppedPath, "C:\\third"); }), Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
   EXPECT_EQ(script.StepsRun(), 8u);
 }
@@ -489,28 +541,26 @@ class DialogHelpTest : public DialogTest, public ::testing::WithParamInterface<H
 TEST_P(DialogHelpTest, F1OpensThePageOrNamesItInAnInformationBox) {
   const HelpCase& help = GetParam();
   const HelpPageBesideTheProgram page(help.there);
-  for (HWND CRecordFilterDlg::*control :
-       {&CRecordFilterDlg::m_keywordEdit, static_cast<HWND CRecordFilterDlg::*>(nullptr)}) {
-    SCOPED_TRACE(control ? "in the box" : "on the button");
+  for (const int control : {IDC_KEYWORDS, IDC_RUN}) {
+    SCOPED_TRACE(control == IDC_KEYWORDS ? "in the box" : "on the button");
     std::vector<std::string> asked;
-    CRecordFilterDlg dlg(nullptr, DefaultFileSystem(), [&asked, &help](const std::string& p) {
+    Win32DialogWindow dlg(nullptr, DefaultFileSystem(), [&asked, &help](const std::string& p) {
       asked.push_back(p);
       return help.viewerOpens;
     });
     Box seen;
     Script script(dlg, {Press(control, VK_F1),
-                        [&seen](CRecordFilterDlg& d) {
-                          seen = OpenBox(d.m_hWnd);
+                        [&seen](HWND d) {
+                          seen = OpenBox(d);
                           if (seen.window != nullptr) {
-                            EXPECT_EQ(GetWindow(seen.window, GW_OWNER), d.m_hWnd);
-                            EXPECT_FALSE(IsWindowEnabled(d.m_hWnd));
+                            EXPECT_EQ(GetWindow(seen.window, GW_OWNER), d);
+                            EXPECT_FALSE(IsWindowEnabled(d));
                             PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
                           }
                         },
-                        Check([](CRecordFilterDlg& d) {
-                          EXPECT_EQ(OpenBox(d.m_hWnd).window, nullptr);
-                          EXPECT_NE(d.m_hWnd, nullptr);
-                          EXPECT_TRUE(IsWindowEnabled(d.m_hWnd));
+                        Check([](HWND d) {
+                          EXPECT_EQ(OpenBox(d).window, nullptr);
+                          EXPECT_TRUE(IsWindowEnabled(d));
                         }),
                         Post(WM_CLOSE)});
     EXPECT_EQ(script.Run(), IDCANCEL);
@@ -543,32 +593,37 @@ TEST(SystemViewerTest, AMissingPageIsNotOpened) {
   EXPECT_FALSE(OpenInSystemViewer(dir / "kelvane.html"));
 }
 
-// The overwrite question of a real run: a box of the program's name with
-// the question icon and Yes as the default; No keeps the file, Yes replaces it.
-TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
-  const WorkFolder dir;
+// A log dropped in dir with its kelvane.ini and an output of its name
+// already there, so that a run asks its question.
+void PrepareRunWithAnOutput(const WorkFolder& dir) {
   WriteFile(dir / "thread.txt", "intro\n2009/10/18 a\nspam here\n2009/10/19 b\nkept\n");
   WriteFile(dir / "kelvane.ini", "// none\n");
   WriteFile(dir / "threadJ.txt", "old");
   g_droppedPath = dir / "thread.txt";
-  CRecordFilterDlg dlg;
+}
+
+// The overwrite question of a real run: a box of the program's name with
+// the question icon and Yes as the default; No keeps the file, Yes replaces it.
+TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
+  const WorkFolder dir;
+  PrepareRunWithAnOutput(dir);
+  Win32DialogWindow dlg;
   std::vector<Box> boxes;
   const auto answer = [&boxes](int button) {
-    return [&boxes, button](CRecordFilterDlg& d) {
-      boxes.push_back(OpenBox(d.m_hWnd));
+    return [&boxes, button](HWND d) {
+      boxes.push_back(OpenBox(d));
       if (boxes.back().window != nullptr) PostMessageW(boxes.back().window, WM_COMMAND, button, 0);
     };
   };
-  const Step run = Press(nullptr, VK_RETURN);
-  Script script(dlg, {[](CRecordFilterDlg& d) { SetWindowTextW(d.m_keywordEdit, L"spam"); },
-                      [](CRecordFilterDlg& d) { SetWindowTextW(d.m_status, L"before"); }, run, answer(IDNO),
-                      Check([&dir](CRecordFilterDlg& d) {
+  const Step run = Press(IDC_RUN, VK_RETURN);
+  Script script(dlg, {Type(IDC_KEYWORDS, L"spam"), [](HWND d) { SetWindowTextW(GetDlgItem(d, IDC_STATUS), L"before"); },
+                      run, answer(IDNO), Check([&dir](HWND d) {
                         EXPECT_EQ(ReadFile(dir / "threadJ.txt"), "old");
-                        EXPECT_EQ(TextOf(d.m_status), "before");
+                        EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), "before");
                       }),
-                      run, answer(IDYES), Check([&dir](CRecordFilterDlg& d) {
+                      run, answer(IDYES), Check([&dir](HWND d) {
                         EXPECT_EQ(ReadFile(dir / "threadJ.txt"), "intro\r\n2009/10/19 b\r\nkept\r\n");
-                        EXPECT_EQ(TextOf(d.m_status), kStatusFinished);
+                        EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusFinished);
                       }),
                       Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
@@ -582,14 +637,41 @@ TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
   }
 }
 
+// While the question is open, a drop on the dialog is not taken: the run
+// works on the path it started with. Once it is answered, drops are taken
+// again.
+TEST_F(DialogTest, NoDropIsTakenWhileTheQuestionIsOpen) {
+  const WorkFolder dir;
+  PrepareRunWithAnOutput(dir);
+  Win32DialogWindow dlg;
+  Script script(dlg,
+                {Press(IDC_RUN, VK_RETURN), Until([](HWND d) { return OpenBox(d).window != nullptr; }, "no question"),
+                 [](HWND d) {
+                   // The box disables the dialog; the shell hands the drop
+                   // over all the same.
+                   PostMessageW(d, WM_DROPFILES, reinterpret_cast<WPARAM>(testing::MakeDrop({L"C:\\other.txt"})), 0);
+                 },
+                 [&dir](HWND d) {
+                   EXPECT_EQ(g_droppedPath, dir / "thread.txt");
+                   PostMessageW(OpenBox(d).window, WM_COMMAND, IDNO, 0);
+                 },
+                 Drop(0, {L"C:\\after.txt"}), Check([](HWND d) {
+                   EXPECT_EQ(g_droppedPath, "C:\\after.txt");
+                   EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropped);
+                 }),
+                 Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 7u);
+}
+
 // A file handed over before the dialog opens is taken as a drop once it is.
 TEST_F(DialogTest, FileToOpenIsTakenAsADrop) {
-  CRecordFilterDlg dlg;
+  Win32DialogWindow dlg;
   dlg.OpenDocumentFile("C:\\logs\\thread.txt");
   EXPECT_EQ(g_droppedPath, "");
-  Script script(dlg, {Check([](CRecordFilterDlg& d) {
+  Script script(dlg, {Check([](HWND d) {
                         EXPECT_EQ(g_droppedPath, "C:\\logs\\thread.txt");
-                        EXPECT_EQ(TextOf(d.m_status), kStatusDropped);
+                        EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropped);
                       }),
                       Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
@@ -626,27 +708,25 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   g_droppedPath = dir / "thread.txt";
   testing::FaultFileSystem files;
   files.FailCalls(failure.call, 0, failure.osError, testing::FaultFileSystem::kAll);
-  CRecordFilterDlg dlg(nullptr, files);
+  Win32DialogWindow dlg(nullptr, files);
   Box seen;
   Script script(dlg,
-                {Press(nullptr, VK_RETURN),
-                 [&seen](CRecordFilterDlg& d) {
-                   seen = OpenBox(d.m_hWnd);
+                {Press(IDC_RUN, VK_RETURN),
+                 [&seen](HWND d) {
+                   seen = OpenBox(d);
                    if (seen.window != nullptr) PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
                  },
-                 Check([&files](CRecordFilterDlg& d) {
-                   EXPECT_NE(d.m_hWnd, nullptr);
+                 Check([&files](HWND d) {
                    // The failed run wrote no outcome: the status line shows
                    // what it showed when the dialog opened.
-                   EXPECT_EQ(TextOf(d.m_status), kStatusDropFile);
-                   EXPECT_EQ(OpenBox(d.m_hWnd).window, nullptr);
+                   EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropFile);
+                   EXPECT_EQ(OpenBox(d).window, nullptr);
                    files.Reset();
                  }),
                  // The next run goes as usual.
-                 Press(nullptr, VK_RETURN),
-                 Until([](CRecordFilterDlg& d) { return OpenBox(d.m_hWnd).window != nullptr; }, "no question"),
-                 [](CRecordFilterDlg& d) { PostMessageW(OpenBox(d.m_hWnd).window, WM_COMMAND, IDYES, 0); },
-                 Check([](CRecordFilterDlg& d) { EXPECT_EQ(TextOf(d.m_status), kStatusFinished); }), Post(WM_CLOSE)});
+                 Press(IDC_RUN, VK_RETURN), Until([](HWND d) { return OpenBox(d).window != nullptr; }, "no question"),
+                 [](HWND d) { PostMessageW(OpenBox(d).window, WM_COMMAND, IDYES, 0); },
+                 Check([](HWND d) { EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusFinished); }), Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
   ASSERT_NE(seen.window, nullptr) << "no error box";
   EXPECT_EQ(seen.title, ProgramName(ProgramFilePath()));

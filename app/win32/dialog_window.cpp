@@ -1,15 +1,11 @@
-#include "app/win32/record_filter_dlg.h"
+#include "app/win32/dialog_window.h"
 
 #include <utility>
 
 #include "app/icon_position.h"
 #include "app/program_file.h"
-#include "app/record_filter_app.h"
 #include "app/win32/dialog_text.h"
 #include "app/win32/help_page.h"
-#include "filter/status_text.h"
-#include "platform/file_exception.h"
-#include "platform/full_path.h"
 #include "platform/wide_string.h"
 #include "res/dialog_template.h"
 
@@ -31,8 +27,8 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem, HelpPageOpener openHelpPage)
-    : m_parent(parent), m_fileSystem(fileSystem), m_openHelpPage(std::move(openHelpPage)) {
+Win32DialogWindow::Win32DialogWindow(HWND parent, FileSystem& fileSystem, HelpPageOpener openHelpPage)
+    : m_dlg(*this, fileSystem), m_parent(parent), m_openHelpPage(std::move(openHelpPage)) {
   const HINSTANCE instance = ProgramInstance();
   m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME));
   // The group's own small image, drawn for that size, rather than the large
@@ -43,11 +39,11 @@ CRecordFilterDlg::CRecordFilterDlg(HWND parent, FileSystem& fileSystem, HelpPage
   if (m_hSmallIcon == nullptr) m_hSmallIcon = m_hIcon;
 }
 
-CRecordFilterDlg::~CRecordFilterDlg() {
+Win32DialogWindow::~Win32DialogWindow() {
   if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
 }
 
-int CRecordFilterDlg::DoModal() {
+int Win32DialogWindow::DoModal() {
   m_ended = false;
   m_result = IDCANCEL;
   // Built modeless and run by a loop of the dialog's own, so that the keys
@@ -80,14 +76,14 @@ int CRecordFilterDlg::DoModal() {
   return m_result;
 }
 
-INT_PTR CALLBACK CRecordFilterDlg::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    auto* dlg = reinterpret_cast<CRecordFilterDlg*>(lParam);
+    auto* dlg = reinterpret_cast<Win32DialogWindow*>(lParam);
     SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
     dlg->m_hWnd = hWnd;
     return dlg->OnInitDialog();
   }
-  auto* dlg = reinterpret_cast<CRecordFilterDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER));
+  auto* dlg = reinterpret_cast<Win32DialogWindow*>(GetWindowLongPtrW(hWnd, DWLP_USER));
   if (dlg == nullptr) return FALSE;
   if (message == WM_NCDESTROY) {
     dlg->m_hWnd = nullptr;
@@ -99,7 +95,7 @@ INT_PTR CALLBACK CRecordFilterDlg::DialogProc(HWND hWnd, UINT message, WPARAM wP
   return dlg->OnMessage(message, wParam, lParam);
 }
 
-INT_PTR CRecordFilterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
       if (!IsIconic(m_hWnd)) return FALSE;
@@ -113,7 +109,7 @@ INT_PTR CRecordFilterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_RUN:
-          if (HIWORD(wParam) == BN_CLICKED) OnCommand(&CRecordFilterDlg::OnRun);
+          if (HIWORD(wParam) == BN_CLICKED) m_dlg.OnRun();
           return TRUE;
         case IDOK:
           OnOK();
@@ -135,16 +131,13 @@ INT_PTR CRecordFilterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-BOOL CRecordFilterDlg::OnInitDialog() {
+BOOL Win32DialogWindow::OnInitDialog() {
   m_status = GetDlgItem(m_hWnd, IDC_STATUS);
   m_keywordEdit = GetDlgItem(m_hWnd, IDC_KEYWORDS);
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
   DragAcceptFiles(m_hWnd, TRUE);
-  if (!m_fileToOpen.empty()) {
-    g_droppedPath = MakeFullPath(m_fileToOpen);
-    SetStatusText(kStatusDropped);
-  }
+  if (!m_fileToOpen.empty()) m_dlg.OpenDocumentFile(m_fileToOpen);
   // No position in the template and no owner: centred on the work area of
   // the screen the window opens on, before it is first shown.
   CenterWindow();
@@ -153,7 +146,7 @@ BOOL CRecordFilterDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CRecordFilterDlg::CenterWindow() {
+void Win32DialogWindow::CenterWindow() {
   RECT window;
   if (!GetWindowRect(m_hWnd, &window)) return;
   MONITORINFO monitor{};
@@ -167,7 +160,7 @@ void CRecordFilterDlg::CenterWindow() {
   SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool CRecordFilterDlg::PreTranslateMessage(const MSG& msg) {
+bool Win32DialogWindow::PreTranslateMessage(const MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
   if (m_hWnd == nullptr || (msg.hwnd != m_hWnd && !IsChild(m_hWnd, msg.hwnd))) return false;
   // A multi-line box takes Escape and Ctrl+Break itself, and the template
@@ -178,96 +171,66 @@ bool CRecordFilterDlg::PreTranslateMessage(const MSG& msg) {
     return true;
   }
   if (msg.wParam == VK_F1 && !IsKeyDown(VK_SHIFT) && !IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_MENU)) {
-    OnCommand(&CRecordFilterDlg::OnHelp);
+    m_dlg.OnHelp();
     return true;
   }
   return false;
 }
 
-void CRecordFilterDlg::SetStatusText(std::string_view sentence) {
+void Win32DialogWindow::ShowStatusText(std::string_view sentence) {
   if (m_status == nullptr) return;
   // The system tells screen readers of every text set, the same sentence
   // again included: each drop and each outcome is news.
   SetWindowTextW(m_status, Utf8ToWide(sentence).c_str());
 }
 
-std::string CRecordFilterDlg::GetKeywordText() {
+std::string Win32DialogWindow::KeywordText() {
   if (m_keywordEdit == nullptr) return {};
   // The box keeps its line breaks as CR LF, which is what a run expects.
   return KeywordBoxBytes(WindowText(m_keywordEdit));
 }
 
-int CRecordFilterDlg::ShowMessageBox(std::string_view text, unsigned style) {
-  const std::wstring title = Utf8ToWide(ProgramName(ProgramFilePath()));
-  const bool question = IsYesNoBox(style);
-  UINT flags = question ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
-  if (style & MB_ICONQUESTION) {
-    flags |= MB_ICONQUESTION;
-  } else if (style & MB_ICONSTOP) {
-    flags |= MB_ICONSTOP;
-  } else if (style & MB_ICONINFORMATION) {
-    flags |= MB_ICONINFORMATION;
+bool Win32DialogWindow::ShowBox(const BoxRequest& box) {
+  UINT flags = box.yesNo ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
+  switch (box.icon) {
+    case BoxIcon::kQuestion:
+      flags |= MB_ICONQUESTION;
+      break;
+    case BoxIcon::kStop:
+      flags |= MB_ICONSTOP;
+      break;
+    case BoxIcon::kInformation:
+      flags |= MB_ICONINFORMATION;
+      break;
+    case BoxIcon::kNone:
+      break;
   }
-  const int answer = MessageBoxW(m_hWnd, Utf8ToWide(text).c_str(), title.c_str(), flags);
-  if (!question) return IDOK;
-  // A box that could not be shown answers No, as nobody said Yes.
-  return answer == IDYES ? IDYES : IDNO;
+  return MessageBoxW(m_hWnd, Utf8ToWide(box.text).c_str(), Utf8ToWide(box.title).c_str(), flags) == IDYES;
 }
 
-void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
-  // The error box belongs to the command: until it is closed the dialog
-  // takes no command either.
-  if (m_inCommand) return;
-  m_inCommand = true;
-  try {
-    (this->*handler)();
-  } catch (const CFileException& e) {
-    ShowMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONSTOP);
-  }
-  m_inCommand = false;
-}
-
-void CRecordFilterDlg::OnRun() {
-  // Never re-entered: the question's box disables the dialog, and this holds
-  // even for a click that comes by another road.
-  if (m_inRun) return;
-  struct InRun {
-    bool& flag;
-    explicit InRun(bool& f) : flag(f) { flag = true; }
-    ~InRun() { flag = false; }
-  } inRun(m_inRun);
-  RunRecordFilter(g_droppedPath, *this, *this, m_fileSystem);
-}
-
-void CRecordFilterDlg::OnDropFiles(HDROP drop) {
-  // A drop that arrives while a run or its box is open is not taken: the
-  // run works on the path it started with.
-  if (!m_inCommand) {
-    g_droppedPath = FirstDroppedFile(drop);
-    SetStatusText(kStatusDropped);
-  }
+void Win32DialogWindow::OnDropFiles(HDROP drop) {
+  m_dlg.OnDropFiles(FirstDroppedFile(drop));
   DragFinish(drop);
 }
 
-void CRecordFilterDlg::OpenDocumentFile(const std::string& file) { m_fileToOpen = file; }
+void Win32DialogWindow::OpenDocumentFile(const std::string& file) { m_fileToOpen = file; }
 
-void CRecordFilterDlg::OnHelp() {
-  // The page in the system's own viewer; the box only where it cannot be.
-  const std::string page = HelpPageBesideProgram(ProgramFilePath());
-  if (HelpPageIsThere(page) && m_openHelpPage && m_openHelpPage(page)) return;
-  ShowMessageBox(HelpPageUnavailableText(page), MB_OK | MB_ICONINFORMATION);
+std::string Win32DialogWindow::HelpPage() { return HelpPageBesideProgram(ProgramFilePath()); }
+
+bool Win32DialogWindow::ShowHelpPage(const std::string& page) {
+  return HelpPageIsThere(page) && m_openHelpPage && m_openHelpPage(page);
 }
 
-void CRecordFilterDlg::OnOK() { EndDialog(IDOK); }
+void Win32DialogWindow::OnOK() { EndDialog(IDOK); }
 
-void CRecordFilterDlg::OnCancel() { EndDialog(IDCANCEL); }
+void Win32DialogWindow::OnCancel() { EndDialog(IDCANCEL); }
 
-void CRecordFilterDlg::EndDialog(int result) {
+void Win32DialogWindow::EndDialog(int result) {
   m_result = result;
   m_ended = true;
 }
 
-void CRecordFilterDlg::OnPaint() {
+void Win32DialogWindow::OnPaint() {
   PAINTSTRUCT paint;
   const HDC dc = BeginPaint(m_hWnd, &paint);
   SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -277,6 +240,12 @@ void CRecordFilterDlg::OnPaint() {
                                                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
   DrawIcon(dc, origin.x, origin.y, m_hIcon);
   EndPaint(m_hWnd, &paint);
+}
+
+int DoModalMainDialog(const std::string& fileToOpen) {
+  Win32DialogWindow window;
+  if (!fileToOpen.empty()) window.OpenDocumentFile(fileToOpen);
+  return window.DoModal();
 }
 
 }  // namespace kelvane
