@@ -324,17 +324,17 @@ std::vector<PlacedAtLevel> PlacedAtEveryLevel() {
   return cases;
 }
 
-void PrintTo(const PlacedAtLevel& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlacedAtLevel* c, std::ostream* os) { *os << c->name; }
 
-class KeywordMatcherPlaced : public ::testing::TestWithParam<PlacedAtLevel> {};
+class KeywordMatcherPlaced : public ::testing::TestWithParam<const PlacedAtLevel*> {};
 
 TEST_P(KeywordMatcherPlaced, AnswersLikeFindKeywordAtEveryPlace) {
-  const PlacedTable& c = GetParam().table;
+  const PlacedTable& c = GetParam()->table;
   auto table = std::make_unique<KeywordTable>();
   table->count = 0;
   for (const std::string& row : c.rows) AddRow(*table, row);
   auto matcher = std::make_unique<KeywordMatcher>();
-  const SimdLevel level = GetParam().level;
+  const SimdLevel level = GetParam()->level;
   BuildKeywordMatcher(*matcher, *table, level);
   ASSERT_EQ(matcher->strategy, level == SimdLevel::kAvx512 ? MatchStrategy::kFingerprint : MatchStrategy::kPairTable);
   // A few rounds of the widest stride, and more than two blocks of the
@@ -373,7 +373,8 @@ TEST_P(KeywordMatcherPlaced, AnswersLikeFindKeywordAtEveryPlace) {
   EXPECT_LT(holds, tried - tried / 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, KeywordMatcherPlaced, ::testing::ValuesIn(PlacedAtEveryLevel()),
+INSTANTIATE_TEST_SUITE_P(Tables, KeywordMatcherPlaced,
+                         ::testing::ValuesIn(kelvane::testing::RowsOnce<PlacedAtEveryLevel>()),
                          kelvane::testing::CaseName());
 
 // ---------------------------------------------------------------------------

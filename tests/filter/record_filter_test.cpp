@@ -237,7 +237,7 @@ struct PassCase {
   std::optional<std::string> nextPiece;
 };
 
-void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PassCase* c, std::ostream* os) { *os << c->name; }
 
 std::vector<PassCase> PassCases() {
   std::vector<PassCase> cases;
@@ -526,13 +526,13 @@ std::vector<PassCase> CrLfPassCases() {
   return cases;
 }
 
-class FilterRecordsTest : public ::testing::TestWithParam<PassCase> {};
+class FilterRecordsTest : public ::testing::TestWithParam<const PassCase*> {};
 
 // Each case is read through the real read block, and in blocks of a few
 // bytes, fewer than the sweep's step and a few steps, so that lines and
 // records are cut by a block's end at every place.
 TEST_P(FilterRecordsTest, WritesKeptRecords) {
-  const PassCase& c = GetParam();
+  const PassCase& c = *GetParam();
   TempDir dir;
   const std::string inPath = dir / "in.txt";
   const std::string outPath = dir / "out.txt";
@@ -576,10 +576,11 @@ TEST_P(FilterRecordsTest, WritesKeptRecords) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EdgeCases, FilterRecordsTest, ::testing::ValuesIn(PassCases()),
-                         [](const auto& testInfo) { return testInfo.param.name; });
-INSTANTIATE_TEST_SUITE_P(CrLfEdgeCases, FilterRecordsTest, ::testing::ValuesIn(CrLfPassCases()),
-                         [](const auto& testInfo) { return testInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(EdgeCases, FilterRecordsTest, ::testing::ValuesIn(kelvane::testing::RowsOnce<PassCases>()),
+                         kelvane::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(CrLfEdgeCases, FilterRecordsTest,
+                         ::testing::ValuesIn(kelvane::testing::RowsOnce<CrLfPassCases>()),
+                         kelvane::testing::CaseName());
 
 TEST(FilterRecords, SecondPassStartsAfresh) {
   // The same storage serves a second pass; nothing of the first is left.

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 #include "test_files.h"
+#include "test_support.h"
 
 namespace kelvane {
 namespace {
@@ -119,7 +120,7 @@ struct EncodingCase {
   std::string output;  // the output's bytes; empty when none may be made
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodingCase* c, std::ostream* os) { *os << c->name; }
 
 constexpr auto kU = TextEncoding::kUtf8;
 constexpr auto kS = TextEncoding::kCp932;
@@ -241,7 +242,7 @@ std::vector<EncodingCase> EncodingCases() {
   };
 }
 
-class RunEncodingTest : public ::testing::TestWithParam<EncodingCase> {
+class RunEncodingTest : public ::testing::TestWithParam<const EncodingCase*> {
  protected:
   std::string Input() const { return dir / "thread.txt"; }
   std::string Output() const { return dir / "threadJ.txt"; }
@@ -253,7 +254,7 @@ class RunEncodingTest : public ::testing::TestWithParam<EncodingCase> {
 };
 
 TEST_P(RunEncodingTest, MatchesInTheLogsEncoding) {
-  const EncodingCase& c = GetParam();
+  const EncodingCase& c = *GetParam();
   WriteFile(Input(), c.log);
   WriteFile(Ini(), c.ini);
   view.box = c.box;
@@ -273,8 +274,8 @@ TEST_P(RunEncodingTest, MatchesInTheLogsEncoding) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RunEncodingTest, ::testing::ValuesIn(EncodingCases()),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RunEncodingTest, ::testing::ValuesIn(kelvane::testing::RowsOnce<EncodingCases>()),
+                         kelvane::testing::CaseName());
 
 // A UTF-16 log is refused without the keyword file: none need exist.
 TEST(RunEncodingRefusalTest, Utf16LogNeedsNoKeywordFile) {
