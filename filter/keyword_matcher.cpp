@@ -475,37 +475,47 @@ int64_t PairTableCost(const KeywordMatcher& m) {
   return ScanCost(3, m.stride, met);
 }
 
-// The table of four bytes just built: a slot of one row's four bytes is met
-// as often as any of the 65536; four bytes that several rows share are a
-// word the log is likely made of, met at every 128th offset, and all their
-// entries are walked.
-int64_t QuadTableCost(const KeywordMatcher& m) {
-  int64_t met = 0;
-  for (int32_t e = 0; e < m.rowCount * m.stride; ++e) {
-    const KeywordMatcher::Entry& entry = m.entries[e];
-    const std::size_t slot = QuadSlot(entry.quad);
-    if (m.first[slot] != e) continue;
-    int64_t chain = 0;
-    for (int32_t f = e; f >= 0; f = m.entries[f].next) ++chain;
-    met += chain == 1 ? 1 : 32 * chain * chain;
-  }
-  return ScanCost(5, m.stride, met / 16 + (met % 16 != 0 ? 1 : 0));
+// The windows of a table of four bytes at stride, and the cost of its
+// scan, worked out on the side, so that the pair table's slots need not be
+// overwritten to learn that it scans faster.
+struct QuadPlan {
+  uint8_t windowStart[kKeywordRows];
+  int64_t cost;
+};
+
+inline uint16_t QuadSlotAt(const KeywordMatcher& m, int32_t row, int32_t offset) {
+  return static_cast<uint16_t>(QuadSlot(LoadWord(m.rows[row] + offset)));
 }
 
-// Each row by a window of stride consecutive places of four bytes, chosen
-// as the pair table chooses its pairs: any stride consecutive ones do, since
-// an occurrence puts one of them at an offset the scan visits.
-void BuildQuadTable(KeywordMatcher& m, int32_t stride) {
-  m.stride = stride;
-  std::memset(m.marked, 0, sizeof m.marked);
-  std::memset(m.first, -1, sizeof m.first);
+// Each row takes the window of stride consecutive places of four bytes
+// that the fewest other rows share and the log holds least, as the pair
+// table chooses its pairs: any stride consecutive ones do, since an
+// occurrence puts one of them at an offset the scan visits. The cost: a
+// slot of one row's four bytes is met as often as any of the 65536; four
+// bytes that several rows share are a word the log is likely made of, met
+// at every 128th offset, and all the slot's entries are walked.
+void PlanQuadTable(const KeywordMatcher& m, int32_t stride, QuadPlan& plan) {
+  // Each row's places of four bytes, as their slot above the place's
+  // number, sorted so that the places of one slot lie together; then the
+  // number of places that share each one's slot, by place.
+  constexpr int32_t kPlacesOfRow = kKeywordRowSize - 4;
+  uint32_t places[kKeywordRows * kPlacesOfRow];
+  uint8_t shared[kKeywordRows * kPlacesOfRow];
+  int32_t count = 0;
   for (int32_t row = 0; row < m.rowCount; ++row) {
     for (int32_t o = 0; o + 4 <= m.lengths[row]; ++o) {
-      uint8_t& shared = m.marked[QuadSlot(LoadWord(m.rows[row] + o))];
-      if (shared < 255) ++shared;
+      places[count++] = static_cast<uint32_t>(QuadSlotAt(m, row, o)) << 16 | static_cast<uint32_t>(row * kPlacesOfRow + o);
     }
   }
-  uint8_t windowStart[kKeywordRows] = {};
+  std::sort(places, places + count);
+  for (int32_t e = 0; e < count;) {
+    int32_t end = e + 1;
+    while (end < count && places[end] >> 16 == places[e] >> 16) ++end;
+    for (int32_t f = e; f < end; ++f) shared[places[f] & 0xFFFFu] = static_cast<uint8_t>(std::min(end - e, 255));
+    e = end;
+  }
+  uint16_t windows[KeywordMatcher::kEntries];  // the slots the windows mark
+  int32_t chosen = 0;
   for (int32_t row = 0; row < m.rowCount; ++row) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
     const int32_t last = m.lengths[row] - 3 - stride;  // the last window start
@@ -514,7 +524,7 @@ void BuildQuadTable(KeywordMatcher& m, int32_t stride) {
     for (int32_t o = 0; o <= last; ++o) {
       int32_t cost = 0;
       for (int32_t j = o; j < o + stride; ++j) {
-        cost += 4 * m.marked[QuadSlot(LoadWord(bytes + j))];
+        cost += 4 * shared[row * kPlacesOfRow + j];
         for (int32_t b = j; b < j + 4; ++b) cost += Commonness(bytes[b]);
       }
       if (o == 0 || cost < bestCost) {
@@ -522,13 +532,30 @@ void BuildQuadTable(KeywordMatcher& m, int32_t stride) {
         bestCost = cost;
       }
     }
-    windowStart[row] = static_cast<uint8_t>(best);
+    plan.windowStart[row] = static_cast<uint8_t>(best);
+    for (int32_t j = best; j < best + stride; ++j) windows[chosen++] = QuadSlotAt(m, row, j);
   }
+  std::sort(windows, windows + chosen);
+  int64_t met = 0;
+  for (int32_t e = 0; e < chosen;) {
+    int32_t end = e + 1;
+    while (end < chosen && windows[end] == windows[e]) ++end;
+    const int64_t chain = end - e;
+    met += chain == 1 ? 1 : 32 * chain * chain;
+    e = end;
+  }
+  plan.cost = ScanCost(5, stride, met / 16 + (met % 16 != 0 ? 1 : 0));
+}
+
+// The table of four bytes of the plan's windows.
+void BuildQuadTable(KeywordMatcher& m, int32_t stride, const QuadPlan& plan) {
+  m.stride = stride;
   std::memset(m.marked, 0, sizeof m.marked);
+  std::memset(m.first, -1, sizeof m.first);
   int32_t used = 0;
   for (int32_t row = 0; row < m.rowCount; ++row) {
-    for (int32_t offset = windowStart[row]; offset < windowStart[row] + stride; ++offset) {
-      const std::size_t slot = QuadSlot(LoadWord(m.rows[row] + offset));
+    for (int32_t offset = plan.windowStart[row]; offset < plan.windowStart[row] + stride; ++offset) {
+      const std::size_t slot = QuadSlotAt(m, row, offset);
       m.marked[slot] = 1;
       m.entries[used] = MakeEntry(m, m.first[slot], row, offset);
       m.first[slot] = static_cast<int16_t>(used);
@@ -856,16 +883,15 @@ void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table, Sim
     // is expected to scan faster.
     const int32_t pairStride = std::min(shortest - 1, kMatcherStride);
     const int32_t quadStride = std::min(shortest - 3, kMatcherStride);
+    BuildPairTable(matcher, pairStride);
     if (quadStride >= 2) {
-      BuildPairTable(matcher, pairStride);
-      const int64_t pairCost = PairTableCost(matcher);
-      BuildQuadTable(matcher, quadStride);
-      if (QuadTableCost(matcher) < pairCost) {
+      QuadPlan plan;
+      PlanQuadTable(matcher, quadStride, plan);
+      if (plan.cost < PairTableCost(matcher)) {
         matcher.strategy = MatchStrategy::kQuadTable;
-        return;
+        BuildQuadTable(matcher, quadStride, plan);
       }
     }
-    BuildPairTable(matcher, pairStride);
   }
 }
 
