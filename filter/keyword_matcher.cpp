@@ -504,7 +504,8 @@ void PlanQuadTable(const KeywordMatcher& m, int32_t stride, QuadPlan& plan) {
   int32_t count = 0;
   for (int32_t row = 0; row < m.rowCount; ++row) {
     for (int32_t o = 0; o + 4 <= m.lengths[row]; ++o) {
-      places[count++] = static_cast<uint32_t>(QuadSlotAt(m, row, o)) << 16 | static_cast<uint32_t>(row * kPlacesOfRow + o);
+      places[count++] =
+          static_cast<uint32_t>(QuadSlotAt(m, row, o)) << 16 | static_cast<uint32_t>(row * kPlacesOfRow + o);
     }
   }
   std::sort(places, places + count);
