@@ -95,7 +95,9 @@ int Commonness(unsigned char c) {
 // position i. The one row of a pair that no other has is compared here.
 // The bit of quads for the four bytes word that lie d bytes before a marked
 // pair.
-inline std::size_t QuadBit(uint32_t word, uint32_t d) { return ((word * 0x9E3779B1u) >> 16 ^ d * 0x3C6Fu) & 0xFFFFu; }
+inline std::size_t QuadSlot(uint32_t word) { return (word * 0x9E3779B1u) >> 16; }
+
+inline std::size_t QuadBit(uint32_t word, uint32_t d) { return (QuadSlot(word) ^ d * 0x3C6Fu) & 0xFFFFu; }
 
 inline bool QuadMarked(const KeywordMatcher& m, std::size_t bit) { return (m.quads[bit >> 6] >> (bit & 63) & 1u) != 0; }
 
@@ -255,6 +257,47 @@ bool PairTableHolds(const KeywordMatcher& m, const char* piece, std::size_t leng
   return false;
 }
 
+// Whether a row whose four bytes at some offset are word, which the scan
+// met at position i, occurs there. Out of line, as candidates are few.
+[[gnu::noinline]] bool QuadRowOccursAt(const KeywordMatcher& m, std::size_t slot, uint32_t word, const char* text,
+                                       std::size_t length, std::size_t i) {
+  for (int32_t e = m.first[slot]; e >= 0; e = m.entries[e].next) {
+    const KeywordMatcher::Entry& entry = m.entries[e];
+    if (entry.quad != word || entry.offset > i) continue;
+    const std::size_t start = i - entry.offset;
+    const std::size_t n = entry.length;
+    // Every row here has four bytes or more; its first four turn away
+    // most places where only the four bytes of the look-up agree.
+    if (n > length - start || LoadWord(text + start) != entry.head) continue;
+    if (std::memcmp(text + start + 4, m.rows[entry.row] + 4, n - 4) == 0) return true;
+  }
+  return false;
+}
+
+// The scan of the table of four bytes, as PairTableHolds scans pairs: the
+// four bytes at every visited offset lie wholly inside the piece.
+template <std::size_t Stride>
+bool QuadTableHolds(const KeywordMatcher& m, const char* piece, std::size_t length) {
+  if (length < 4) return false;
+  const std::size_t last = length - 4;
+  constexpr std::size_t kRound = 8;
+  std::size_t i = 0;
+  for (; i + (kRound - 1) * Stride <= last; i += kRound * Stride) {
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < kRound; ++k) {
+      const uint32_t word = LoadWord(piece + i + k * Stride);
+      const std::size_t slot = QuadSlot(word);
+      if (m.marked[slot] != 0 && QuadRowOccursAt(m, slot, word, piece, length, i + k * Stride)) return true;
+    }
+  }
+  for (; i <= last; i += Stride) {
+    const uint32_t word = LoadWord(piece + i);
+    const std::size_t slot = QuadSlot(word);
+    if (m.marked[slot] != 0 && QuadRowOccursAt(m, slot, word, piece, length, i)) return true;
+  }
+  return false;
+}
+
 // The cost of looking for a row by the pair at bytes[o]: rows that share
 // the pair (shared, counted over all rows) and bytes a thread log is full of
 // both make it worse.
@@ -298,7 +341,8 @@ KeywordMatcher::Entry MakeEntry(const KeywordMatcher& m, int16_t next, int32_t r
           static_cast<uint8_t>(n),
           static_cast<uint8_t>(n - offset),
           0,
-          n >= 4 ? LoadWord(m.rows[row]) : 0};
+          n >= 4 ? LoadWord(m.rows[row]) : 0,
+          n - offset >= 4 ? LoadWord(m.rows[row] + offset) : 0};
 }
 
 // Each of the few rows by its single rarest pair, looked for at every
@@ -396,6 +440,148 @@ void BuildPairTable(KeywordMatcher& m, int32_t stride) {
     m.marked[v] |= static_cast<uint8_t>(1u << d);
     const std::size_t bit = QuadBit(LoadWord(bytes + from), d);
     m.quads[bit >> 6] |= uint64_t{1} << (bit & 63);
+  }
+}
+
+// How often, in 4096ths of a thread log's offsets, the pair a b may be met
+// there: the lead byte of UTF-8 kana with its second byte (E3 81 to E3 83)
+// at one offset in 8 to 30 of a Japanese UTF-8 log, a pair of other common
+// bytes (digits, "ID") about once a header line, one of a single common
+// byte now and then.
+int32_t PairShare(unsigned char a, unsigned char b) {
+  if (a == 0xE3 && b >= 0x81 && b <= 0x83) return 256;
+  const int32_t common = (Commonness(a) != 0 ? 1 : 0) + (Commonness(b) != 0 ? 1 : 0);
+  return common == 2 ? 32 : common == 1 ? 8 : 1;
+}
+
+// The estimated cost of a scan, in instructions for 4096 bytes of a
+// thread log, given how often a visited offset meets a marked place (in
+// 4096ths) and the entries walked there: a look-up of a pair costs about
+// three instructions, of four bytes about five (stride is the scan's), and
+// each entry walked about forty.
+int64_t ScanCost(int64_t lookUp, int32_t stride, int64_t entriesMet) {
+  constexpr int64_t kEntryWalked = 40;
+  return (lookUp * 4096 + kEntryWalked * entriesMet) / stride;
+}
+
+// The pair table just built: each distinct pair is met as PairShare says.
+int64_t PairTableCost(const KeywordMatcher& m) {
+  int64_t met = 0;
+  for (int32_t e = 0; e < m.rowCount * m.stride; ++e) {
+    const KeywordMatcher::Entry& entry = m.entries[e];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[entry.row]) + entry.offset;
+    if (m.first[LoadPair(bytes)] == e) met += PairShare(bytes[0], bytes[1]);
+  }
+  return ScanCost(3, m.stride, met);
+}
+
+// The windows of a table of four bytes at stride, and the cost of its
+// scan, worked out on the side, so that the pair table's slots need not be
+// overwritten to learn that it scans faster.
+struct QuadPlan {
+  uint8_t windowStart[kKeywordRows];
+  int64_t cost;
+};
+
+inline uint16_t QuadSlotAt(const KeywordMatcher& m, int32_t row, int32_t offset) {
+  return static_cast<uint16_t>(QuadSlot(LoadWord(m.rows[row] + offset)));
+}
+
+// Each row takes the window of stride consecutive places of four bytes
+// that the fewest other rows share and the log holds least, as the pair
+// table chooses its pairs: any stride consecutive ones do, since an
+// occurrence puts one of them at an offset the scan visits. The cost: a
+// slot of one row's four bytes is met as often as any of the 65536; four
+// bytes that several rows share are a word the log is likely made of, met
+// at every 128th offset, and all the slot's entries are walked.
+void PlanQuadTable(const KeywordMatcher& m, int32_t stride, QuadPlan& plan) {
+  // Each row's places of four bytes, as their slot above the place's
+  // number, sorted so that the places of one slot lie together; then the
+  // number of places that share each one's slot, by place.
+  constexpr int32_t kPlacesOfRow = kKeywordRowSize - 4;
+  uint32_t places[kKeywordRows * kPlacesOfRow];
+  uint8_t shared[kKeywordRows * kPlacesOfRow];
+  int32_t count = 0;
+  for (int32_t row = 0; row < m.rowCount; ++row) {
+    for (int32_t o = 0; o + 4 <= m.lengths[row]; ++o) {
+      places[count++] =
+          static_cast<uint32_t>(QuadSlotAt(m, row, o)) << 16 | static_cast<uint32_t>(row * kPlacesOfRow + o);
+    }
+  }
+  std::sort(places, places + count);
+  for (int32_t e = 0; e < count;) {
+    int32_t end = e + 1;
+    while (end < count && places[end] >> 16 == places[e] >> 16) ++end;
+    for (int32_t f = e; f < end; ++f) shared[places[f] & 0xFFFFu] = static_cast<uint8_t>(std::min(end - e, 255));
+    e = end;
+  }
+  uint16_t windows[KeywordMatcher::kEntries];  // the slots the windows mark
+  int32_t chosen = 0;
+  for (int32_t row = 0; row < m.rowCount; ++row) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
+    const int32_t last = m.lengths[row] - 3 - stride;  // the last window start
+    int32_t best = 0;
+    int32_t bestCost = 0;
+    for (int32_t o = 0; o <= last; ++o) {
+      int32_t cost = 0;
+      for (int32_t j = o; j < o + stride; ++j) {
+        cost += 4 * shared[row * kPlacesOfRow + j];
+        for (int32_t b = j; b < j + 4; ++b) cost += Commonness(bytes[b]);
+      }
+      if (o == 0 || cost < bestCost) {
+        best = o;
+        bestCost = cost;
+      }
+    }
+    plan.windowStart[row] = static_cast<uint8_t>(best);
+    for (int32_t j = best; j < best + stride; ++j) windows[chosen++] = QuadSlotAt(m, row, j);
+  }
+  std::sort(windows, windows + chosen);
+  int64_t met = 0;
+  for (int32_t e = 0; e < chosen;) {
+    int32_t end = e + 1;
+    while (end < chosen && windows[end] == windows[e]) ++end;
+    const int64_t chain = end - e;
+    met += chain == 1 ? 1 : 32 * chain * chain;
+    e = end;
+  }
+  plan.cost = ScanCost(5, stride, met / 16 + (met % 16 != 0 ? 1 : 0));
+}
+
+// The table of four bytes of the plan's windows.
+void BuildQuadTable(KeywordMatcher& m, int32_t stride, const QuadPlan& plan) {
+  m.stride = stride;
+  std::memset(m.marked, 0, sizeof m.marked);
+  std::memset(m.first, -1, sizeof m.first);
+  int32_t used = 0;
+  for (int32_t row = 0; row < m.rowCount; ++row) {
+    for (int32_t offset = plan.windowStart[row]; offset < plan.windowStart[row] + stride; ++offset) {
+      const std::size_t slot = QuadSlotAt(m, row, offset);
+      m.marked[slot] = 1;
+      m.entries[used] = MakeEntry(m, m.first[slot], row, offset);
+      m.first[slot] = static_cast<int16_t>(used);
+      ++used;
+    }
+  }
+}
+
+bool QuadTableHoldsAny(const KeywordMatcher& m, const char* piece, std::size_t length) {
+  static_assert(kMatcherStride == 8, "a case for each stride");
+  switch (m.stride) {
+    case 2:
+      return QuadTableHolds<2>(m, piece, length);
+    case 3:
+      return QuadTableHolds<3>(m, piece, length);
+    case 4:
+      return QuadTableHolds<4>(m, piece, length);
+    case 5:
+      return QuadTableHolds<5>(m, piece, length);
+    case 6:
+      return QuadTableHolds<6>(m, piece, length);
+    case 7:
+      return QuadTableHolds<7>(m, piece, length);
+    default:
+      return QuadTableHolds<8>(m, piece, length);
   }
 }
 
@@ -694,7 +880,19 @@ void BuildKeywordMatcher(KeywordMatcher& matcher, const KeywordTable& table, Sim
     BuildFewPairs(matcher);
   } else {
     matcher.strategy = MatchStrategy::kPairTable;
-    BuildPairTable(matcher, std::min(shortest - 1, kMatcherStride));
+    // The table of four bytes where the rows are long enough for it and it
+    // is expected to scan faster.
+    const int32_t pairStride = std::min(shortest - 1, kMatcherStride);
+    const int32_t quadStride = std::min(shortest - 3, kMatcherStride);
+    BuildPairTable(matcher, pairStride);
+    if (quadStride >= 2) {
+      QuadPlan plan;
+      PlanQuadTable(matcher, quadStride, plan);
+      if (plan.cost < PairTableCost(matcher)) {
+        matcher.strategy = MatchStrategy::kQuadTable;
+        BuildQuadTable(matcher, quadStride, plan);
+      }
+    }
   }
 }
 
@@ -707,6 +905,8 @@ bool PieceHoldsKeyword(const KeywordMatcher& matcher, const char* piece, std::si
       return FewPairsHold(matcher, piece, length);
     case MatchStrategy::kPairTable:
       return PairTableHoldsAny(matcher, piece, length);
+    case MatchStrategy::kQuadTable:
+      return QuadTableHoldsAny(matcher, piece, length);
     case MatchStrategy::kFingerprint:
 #if KELVANE_SSE2
       return FingerprintHolds(matcher, piece, length);

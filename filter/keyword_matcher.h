@@ -32,6 +32,16 @@
 // entries walked. A table of a few such rows is searched for one pair of
 // each row at every offset, which wide compares do faster than the
 // look-ups.
+//
+// Where the shortest row has five bytes or more, the same scan may look up
+// four bytes instead of a pair, at every (m - 3)-th offset, in a table of
+// 65536 slots by a hash of the four: each row marks one window of m - 3
+// places of four bytes, whose entries are compared, the four bytes first.
+// The matcher takes it when its estimate of the scan's cost is below the
+// pair table's: UTF-8 words are at least six bytes, and every pair of the
+// shortest, among them the lead byte of a kana with its second (E3 81, at
+// one offset in eight of a Japanese UTF-8 log), would be marked; four bytes
+// seldom meet a row's by chance.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +62,7 @@ enum class MatchStrategy : int32_t {
   kNothing,      // no row of two bytes or more (rows of one byte are sought on their own)
   kFewPairs,     // at most kFewRows such rows: each by its rarest pair, at every offset
   kPairTable,    // the pair table, every stride-th offset
+  kQuadTable,    // the table of four bytes, every stride-th offset
   kFingerprint,  // AVX-512: every row by its window, 64 offsets at a time
 };
 
@@ -72,6 +83,7 @@ struct KeywordMatcher {
     uint8_t tail;   // the row's bytes from the pair on
     uint8_t alone;  // kPairTable: 1 when no other entry has the pair and the row has four bytes
     uint32_t head;  // the first four bytes, when the row has four
+    uint32_t quad;  // kQuadTable: the row's four bytes from offset on
   };
 
   static constexpr int32_t kWindow = 4;
@@ -107,7 +119,8 @@ struct KeywordMatcher {
   int16_t windowFirst[kWindowSlots];
 
   // kPairTable. Non-zero when some entry has the pair v, the pair taken as
-  // a 16-bit value in the machine's byte order. A byte per pair rather than
+  // a 16-bit value in the machine's byte order (kQuadTable: 1 when some
+  // entry's four bytes hash to v; first and entries are kept alike). A byte per pair rather than
   // a bit, so that the test is a single compare; its bits say how a marked
   // pair met at offset i is checked before its entries are walked: bit d
   // (d of 0 to 2) when some entry's row has four bytes at its offset less d,
@@ -122,7 +135,7 @@ struct KeywordMatcher {
   // The first entry of each pair, -1 for none.
   int16_t first[kPairs];
   Entry entries[kEntries];
-  // kPairTable: the scan visits every stride-th offset.
+  // kPairTable and kQuadTable: the scan visits every stride-th offset.
   int32_t stride;
 
   // kFewPairs: row r is sought by its pair fewFirst[r] fewSecond[r], which

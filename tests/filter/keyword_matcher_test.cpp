@@ -104,7 +104,7 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
     SCOPED_TRACE(SimdLevelName(level));
     int64_t holds = 0;
     int64_t tried = 0;
-    int32_t tablesBy[4] = {};  // by MatchStrategy
+    int32_t tablesBy[5] = {};  // by MatchStrategy
     int32_t withByteRows = 0;
     for (uint64_t seed = 1; seed <= 400; ++seed) {
       Random random(seed);
@@ -136,6 +136,7 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
     } else {
       EXPECT_GE(tablesBy[static_cast<int32_t>(MatchStrategy::kFewPairs)], 20);
       EXPECT_GE(tablesBy[static_cast<int32_t>(MatchStrategy::kPairTable)], 20);
+      EXPECT_GE(tablesBy[static_cast<int32_t>(MatchStrategy::kQuadTable)], 20);
       EXPECT_GE(withByteRows, 20);
     }
   }
@@ -293,18 +294,37 @@ TEST(KeywordMatcher, HardTablesAgreeWithEveryPair) {
 struct PlacedTable {
   const char* name;
   std::vector<std::string> rows;
+  MatchStrategy strategy;  // below AVX-512
 };
 
 const PlacedTable kPlacedTables[] = {
     // Every pair marked by one row alone; a row of four bytes is its head.
-    {"PairsOfOneRowEach", {"ABCD", "EFGH", "IJKL", "MNOP", "QRSTUVWXYZ"}},
+    {"PairsOfOneRowEach", {"ABCD", "EFGH", "IJKL", "MNOP", "QRSTUVWXYZ"}, MatchStrategy::kPairTable},
     // Pairs shared by rows, a pair twice in one row's window, and a row
     // whose first four bytes are another's.
-    {"SharedPairs", {"ABCD", "BCDE", "xABy", "ABAB", "ABCDEFG", "CDEF"}},
+    {"SharedPairs", {"ABCD", "BCDE", "xABy", "ABAB", "ABCDEFG", "CDEF"}, MatchStrategy::kPairTable},
     // Rows of two and three bytes beside one that has pairs of its own.
-    {"ShortRows", {"ab", "cde", "fgh", "ijk", "lm", "nopq"}},
+    {"ShortRows", {"ab", "cde", "fgh", "ijk", "lm", "nopq"}, MatchStrategy::kPairTable},
     // The widest stride, rows that share their first four bytes.
-    {"LongRows", {"abcdefghi", "abcdefghX", "jklmnopqrs", "tuvwxyz0123", "456789ABCDEF", "GHIJKLMNOPQRSTUV"}},
+    {"LongRows",
+     {"abcdefghi", "abcdefghX", "jklmnopqrs", "tuvwxyzkmno", "pqrstuABCEFG", "GHJKLMNOPQRSTUVW"},
+     MatchStrategy::kPairTable},
+    // Words in UTF-8 of two characters and more (宣伝, 釣り, 稼げる,
+    // 在宅ワーク): four bytes across a character's end are looked up, and
+    // the last ones of a row that ends in a kana.
+    {"Utf8Words",
+     {"\xE5\xAE\xA3\xE4\xBC\x9D", "\xE9\x87\xA3\xE3\x82\x8A", "\xE7\xA8\xBC\xE3\x81\x92\xE3\x82\x8B",
+      "\xE5\x9C\xA8\xE5\xAE\x85\xE3\x83\xAF\xE3\x83\xBC\xE3\x82\xAF", "ID:xmlIQS1t"},
+     MatchStrategy::kQuadTable},
+    // Rows of five bytes, the shortest whose four bytes are looked up, with
+    // the pairs of kana a UTF-8 log is full of (あé, ゃé, ヲé, é宣, é宣伝,
+    // 宣伝é, 在宅勤務): rows that share four bytes at the same place and at
+    // another.
+    {"Utf8RowsOfFiveBytes",
+     {"\xE3\x81\x82\xC3\xA9", "\xE3\x82\x83\xC3\xA9", "\xE3\x83\xB2\xC3\xA9", "\xC3\xA9\xE5\xAE\xA3",
+      "\xC3\xA9\xE5\xAE\xA3\xE4\xBC\x9D", "\xE5\xAE\xA3\xE4\xBC\x9D\xC3\xA9",
+      "\xE5\x9C\xA8\xE5\xAE\x85\xE5\x8B\xA4\xE5\x8B\x99"},
+     MatchStrategy::kQuadTable},
 };
 
 // Each table at each level the machine has.
@@ -336,7 +356,7 @@ TEST_P(KeywordMatcherPlaced, AnswersLikeFindKeywordAtEveryPlace) {
   auto matcher = std::make_unique<KeywordMatcher>();
   const SimdLevel level = GetParam()->level;
   BuildKeywordMatcher(*matcher, *table, level);
-  ASSERT_EQ(matcher->strategy, level == SimdLevel::kAvx512 ? MatchStrategy::kFingerprint : MatchStrategy::kPairTable);
+  ASSERT_EQ(matcher->strategy, level == SimdLevel::kAvx512 ? MatchStrategy::kFingerprint : c.strategy);
   // A few rounds of the widest stride, and more than two blocks of the
   // widest compare.
   constexpr std::size_t kLongest = 3 * 8 * kMatcherStride + 4;
