@@ -500,7 +500,7 @@ void PlanQuadTable(const KeywordMatcher& m, int32_t stride, QuadPlan& plan) {
   // number of places that share each one's slot, by place.
   constexpr int32_t kPlacesOfRow = kKeywordRowSize - 4;
   uint32_t places[kKeywordRows * kPlacesOfRow];
-  uint8_t shared[kKeywordRows * kPlacesOfRow];
+  uint8_t shared[kKeywordRows * kPlacesOfRow]{};
   int32_t count = 0;
   for (int32_t row = 0; row < m.rowCount; ++row) {
     for (int32_t o = 0; o + 4 <= m.lengths[row]; ++o) {
