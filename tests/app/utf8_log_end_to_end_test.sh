@@ -15,7 +15,7 @@ source "$(dirname "$(realpath "$0")")/x_display.sh"
 show_on_failure "$work/kelvane.log" kelvane
 show_on_failure "$work/source.log" "drag source"
 
-need_tools Xvfb xdotool xdpyinfo
+need_tools Xvfb xdotool xdpyinfo xmodmap
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
@@ -52,6 +52,12 @@ kill "$source_pid"
 wait "$source_pid" 2>/dev/null || true
 forget_pid "$source_pid"
 
+# xdotool types a character that no key holds by binding it to a spare key
+# for an instant, and a dialog slow to read the key then finds it unbound.
+# 宣 and 伝 get spare keys of their own for the whole test instead.
+spare=($(xmodmap -pke | awk 'NF == 3 { print $2 }' | tail -n 2))
+((${#spare[@]} == 2)) || fail "the X server has no two spare keys"
+xmodmap -e "keycode ${spare[0]} = U5BA3" -e "keycode ${spare[1]} = U4F1D"
 xdotool windowfocus --sync "$window"
 xdotool type --delay 150 '宣伝'
 xdotool key --delay 30 Tab
