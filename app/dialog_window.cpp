@@ -175,9 +175,8 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
   return BaseUnitsFromFont(width, metrics.height());
 }
 
-bool IsFileDrag(const QMimeData& data) {
+bool DroppedFilePath(const QMimeData& data, std::string& path) {
   if (!data.hasFormat(QString::fromLatin1(kUriListMime))) return false;
-  std::string path;
   return FirstDroppedPath(data.data(QString::fromLatin1(kUriListMime)).toStdString(), path);
 }
 
@@ -311,12 +310,6 @@ bool QtDialogWindow::ShowBox(const BoxRequest& request) {
   return false;
 }
 
-void QtDialogWindow::OnDropFiles(const QMimeData& drop) {
-  std::string path;
-  if (!FirstDroppedPath(drop.data(QString::fromLatin1(kUriListMime)).toStdString(), path)) return;
-  m_dlg.OnDropFiles(std::move(path));
-}
-
 void QtDialogWindow::OpenDocumentFile(const std::string& file) { m_dlg.OpenDocumentFile(file); }
 
 std::string QtDialogWindow::HelpPage() {
@@ -366,11 +359,17 @@ void QtDialogWindow::paintEvent(QPaintEvent* event) {
   painter.drawPixmap(origin.x, origin.y, m_hIcon.pixmap(kLargeIconSize, kLargeIconSize));
 }
 
-// A drag entering is taken or refused as it moves on.
-void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+// Each read of a drag's data asks the drag source again, and a source may
+// answer only the first request it gets once the drop is made. So a drag is
+// judged once as it enters, and the drop reads the list once.
+void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+  std::string path;
+  m_dragOffersFile = event->mimeData() && DroppedFilePath(*event->mimeData(), path);
+  dragMoveEvent(event);
+}
 
 void QtDialogWindow::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData() && IsFileDrag(*event->mimeData())) {
+  if (m_dragOffersFile) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
   } else {
@@ -379,13 +378,14 @@ void QtDialogWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void QtDialogWindow::dropEvent(QDropEvent* event) {
-  if (!event->mimeData() || !IsFileDrag(*event->mimeData())) {
+  std::string path;
+  if (!event->mimeData() || !DroppedFilePath(*event->mimeData(), path)) {
     event->ignore();
     return;
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  OnDropFiles(*event->mimeData());
+  m_dlg.OnDropFiles(std::move(path));
 }
 
 bool QtDialogWindow::eventFilter(QObject* watched, QEvent* event) {

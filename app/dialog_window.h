@@ -64,7 +64,6 @@ class QtDialogWindow : public QDialog, public DialogToolkit {
  private:
   // The events the window handles itself; the rest go to m_dlg.
   void OnInitDialog();
-  void OnDropFiles(const QMimeData& drop);
   void OnCancel();
 
   // What the dialog decides.
@@ -82,6 +81,8 @@ class QtDialogWindow : public QDialog, public DialogToolkit {
 
   QFont m_font;
   bool m_initialized = false;
+  // Whether the drag over the window now offers a local file.
+  bool m_dragOffersFile = false;
 };
 
 // The dialog font at the template's size on this screen: the template's
@@ -98,7 +99,8 @@ bool StatusSentencesShowWhole(const QFont& font);
 // The base units of a font, from its letters' average width and its height.
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 
-// Whether a drag offers files, which is all the dialog takes.
-bool IsFileDrag(const QMimeData& data);
+// The first local file that a drag offers, which is all the dialog takes;
+// reads the drag's data once.
+bool DroppedFilePath(const QMimeData& data, std::string& path);
 
 }  // namespace kelvane

@@ -30,27 +30,10 @@ export XDG_CONFIG_HOME=$HOME/config
 mkdir -p "$HOME"
 
 # Starts the dialog with the arguments given, in the folder given, and
-# waits for its window.
-window=
+# gives its window the focus.
 start() {
-  local dir=$1
-  shift
-  (cd "$dir" && exec "$kelvane" "$@" >"$work/kelvane.log" 2>&1) &
-  app_pid=$!
-  stop_at_exit "$app_pid"
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
-    fail "the dialog did not appear"
-  [[ -n $window ]] || fail "the dialog did not appear"
+  start_dialog "$@"
   xdotool windowfocus --sync "$window"
-}
-finish() {
-  xdotool windowfocus --sync "$window"
-  xdotool key Escape
-  wait_for 100 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
-  wait "$app_pid" || fail "the program ended with status $?"
-  forget_pid "$app_pid"
-  grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" && fail "sanitizer report"
-  return 0
 }
 
 # The run button's pixels (15, 104, 50 x 14 dialog units of 84 x 125), with
@@ -82,7 +65,7 @@ xdotool key --delay 30 Return
 wait_for 100 test -f "$output" || fail "the first run from the desktop made no output"
 printf 'intro\r\n2009/10/18 first\r\nspam here\r\n2009/10/19 second\r\nkept\r\n2009/10/20 last\r\nspam but last\r\n' |
   cmp - "$output" || fail "the first run removed something"
-finish
+escape_ends_dialog
 
 # The focus on the button is seen.
 /usr/bin/convert "$work/button_unfocused.png" rgb:"$work/unfocused.rgb"
@@ -99,7 +82,7 @@ wait_for 100 test -f "$output" || fail "the second run from the desktop made no 
 printf 'intro\r\n2009/10/19 second\r\nkept\r\n2009/10/20 last\r\nspam but last\r\n' | cmp - "$output" ||
   fail "the user's keyword was not used"
 [[ $(tr -d '\r' <"$folder/kelvane.ini") == spam ]] || fail "kelvane.ini was changed"
-finish
+escape_ends_dialog
 
 # From a terminal: the folder it was started in, its kelvane.ini, a relative
 # FILE, and a second FILE that is not taken.
@@ -113,7 +96,7 @@ wait_for 100 test -f "$work/terminal/threadJ.txt" || fail "the run from a termin
 printf 'intro\r\n2009/10/18 first\r\nspam here\r\n2009/10/20 last\r\nspam but last\r\n' |
   cmp - "$work/terminal/threadJ.txt" || fail "the terminal's kelvane.ini was not used"
 [[ -e $work/terminal/otherJ.txt ]] && fail "the second FILE was taken"
-finish
+escape_ends_dialog
 # Under a window manager the whole frame, title bar included, is centred on
 # the work area, once the frame is known.
 start_openbox || fail "the window manager did not start: $(cat "$work/openbox.log")"
@@ -135,7 +118,7 @@ frame_centred() {
 }
 placed=
 wait_for 50 frame_centred || fail "not centred under a window manager: $placed"
-finish
+escape_ends_dialog
 kill "$wm_pid" 2>/dev/null
 wait "$wm_pid" 2>/dev/null || true
 forget_pid "$wm_pid"

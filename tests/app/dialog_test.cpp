@@ -576,6 +576,46 @@ TEST_F(DialogTest, TextAndWebLinkDragsAreNotTaken) {
   EXPECT_EQ(KeywordBoxOf(dlg()).toPlainText(), QStringLiteral("kept"));
 }
 
+// A drag source as one on X11 can be: each read of the drag's data is a
+// request to it, and once the drop is made it answers only the first.
+class AnswersOnceAfterTheDrop : public QMimeData {
+ public:
+  explicit AnswersOnceAfterTheDrop(QByteArray list) : m_list(std::move(list)) {}
+  void DropMade() { m_answersLeft = 1; }
+  QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+    if (mimeType != QStringLiteral("text/uri-list") || m_answersLeft == 0) return {};
+    if (m_answersLeft > 0) --m_answersLeft;
+    return m_list;
+  }
+
+ private:
+  QByteArray m_list;
+  mutable int m_answersLeft = -1;  // any number until the drop
+};
+
+TEST_F(DialogTest, DropIsTakenFromASourceThatAnswersOnceAfterIt) {
+  AnswersOnceAfterTheDrop data(FileUri(m_input) + "\r\n");
+  QWindow* window = dlg().windowHandle();
+  const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+  QDragEnterEvent enter(QPoint(2, 2), actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  for (const int x : {3, 4, 5}) {
+    QDragMoveEvent move(QPoint(x, 2), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    EXPECT_TRUE(move.isAccepted());
+  }
+  data.DropMade();
+  QDropEvent drop(QPointF(5, 2), actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(g_droppedPath, m_input);
+  EXPECT_EQ(Status(), U(kStatusDropped));
+}
+
 TEST_F(DialogTest, NameThatIsNotUtf8IsRunAsItsBytes) {
   // "あ日" in Shift-JIS: not valid UTF-8, as on a disk written by another
   // system.

@@ -16,33 +16,18 @@ kelvane=$(realpath "$1")
 drag_source=$(realpath "$2")
 artifacts=$3
 python=$4
-reader=$(dirname "$(realpath "$0")")/status_line_reader.py
 mkdir -p "$artifacts"
 
 source "$(dirname "$(realpath "$0")")/x_display.sh"
 show_on_failure "$work/kelvane.log" kelvane
 show_on_failure "$work/source.log" "drag source"
-show_on_failure "$work/reader.log" "status line reader"
 
-need_tools Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert dbus-daemon dbus-send \
-  /usr/libexec/at-spi-bus-launcher "$python"
+need_tools Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert "$python"
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 
-# A session bus and an accessibility bus of the test's own, accessibility
-# switched on as a desktop does for a screen reader.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" ||
-  fail "the session bus did not start"
-stop_at_exit "$(cat "$work/bus.pid")"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
-stop_at_exit $!
-wait_for 100 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress ||
-  fail "the accessibility bus did not start: $(cat "$work/a11y.log")"
-dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-  string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
-  fail "accessibility could not be switched on"
+start_accessibility_bus
 
 # The log in a folder whose name needs escaping in a URI and is not UTF-8:
 # "あ" in Shift-JIS and a space.
@@ -54,14 +39,7 @@ printf '// keyword file\nnothing-matches-this\n' >"$work/kelvane.ini"
 expected="$work/expected.txt"
 printf 'intro line\r\n2009/10/19 second\r\nkept body\r\n2009/10/21 fourth\r\nsecond kept\r\n2009/10/22 last\r\nspam but last\r\n' >"$expected"
 
-status_log=$work/status.log
-(cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
-app_pid=$!
-stop_at_exit "$app_pid"
-
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
-  fail "the dialog did not appear"
-[[ -n $window ]] || fail "the dialog did not appear"
+start_dialog "$work"
 
 # What the window manager is told: a fixed size, a normal window (a task-bar
 # entry of its own), and both images of the icon.
@@ -74,10 +52,7 @@ icons=$(xprop -id "$window" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]
 [[ $icons == "Icon (16 x 16) Icon (32 x 32) " ]] || fail "window icons: $icons"
 
 # From here on every sentence the status line is given is heard.
-"$python" "$reader" "$app_pid" "$status_log" >"$work/reader.log" 2>&1 &
-reader_pid=$!
-stop_at_exit "$reader_pid"
-wait_for 300 test -e "$status_log.ready" || fail "the status line reader found no status line"
+start_status_reader "$python"
 
 "$drag_source" "$input" >"$work/source.log" 2>&1 &
 source_pid=$!
@@ -93,7 +68,7 @@ src_x=$((X + WIDTH / 2)) src_y=$((Y + HEIGHT / 2))
 target_x=$((dlg_x + dlg_w * 49 / 100)) target_y=$((dlg_y + dlg_h * 56 / 100))
 
 drag "$src_x" "$src_y" "$target_x" "$target_y" 0.1
-wait_for 100 grep -q 'ファイルがドロップされました。' "$status_log" || fail "the drop did not reach the dialog"
+wait_for_status 'ファイルがドロップされました。' 100 || fail "the drop did not reach the dialog"
 wait_for 100 grep -q 'drag result' "$work/source.log" || fail "the drag did not end"
 grep -q 'drag result [12]$' "$work/source.log" || fail "the drop was not taken: $(cat "$work/source.log")"
 kill "$source_pid"
@@ -109,12 +84,12 @@ xdotool type --delay 30 'junk'
 xdotool key --delay 30 Tab
 xdotool key --delay 30 Return
 
-wait_for 200 grep -q '編集が終了しました。' "$status_log" || fail "the run did not finish: $(cat "$status_log")"
+wait_for_status '編集が終了しました。' 200 || fail "the run did not finish"
 printf 'ファイルがドロップされました。\n編集が終了しました。\n' | cmp - "$status_log" ||
-  fail "status line sentences: $(cat "$status_log")"
-kill "$reader_pid"
-wait "$reader_pid" 2>/dev/null || true
-forget_pid "$reader_pid"
+  fail "the status line said other sentences"
+kill "$status_reader_pid"
+wait "$status_reader_pid" 2>/dev/null || true
+forget_pid "$status_reader_pid"
 output="$folder/threadJ.txt"
 [[ -f $output ]] || fail "no output file"
 cmp "$expected" "$output" || fail "output differs: $(od -c "$output" | head -20)"
@@ -128,23 +103,13 @@ sleep 0.3
 # Escape in the box ends the program at once.
 xdotool windowfocus --sync "$window"
 xdotool key Tab
-xdotool key Escape
-wait_for 100 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
-status=0
-wait "$app_pid" || status=$?
-forget_pid "$app_pid"
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
-grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" && fail "sanitizer report"
+escape_ends_dialog
 
 # The other keys that end the program, as this X server sends them: Ctrl+Break
 # (the keysym Break) in the keyword box, and Alt+F4 where no window manager
 # takes it.
 for keys in ctrl+Pause alt+F4; do
-  (cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
-  app_pid=$!
-  stop_at_exit "$app_pid"
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | tail -n1) ||
-    fail "the dialog did not appear again"
+  start_dialog "$work"
   xdotool windowfocus --sync "$window"
   xdotool type --delay 30 'typed'
   xdotool key "$keys"

@@ -30,12 +30,8 @@ export QT_QPA_PLATFORM=xcb
 export HOME=$work/home
 mkdir -p "$HOME"
 
-(cd "$HOME" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
-app_pid=$!
-stop_at_exit "$app_pid"
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
-  fail "the dialog did not appear"
-xdotool windowfocus --sync "$dialog"
+start_dialog "$HOME"
+xdotool windowfocus --sync "$window"
 xdotool key F1
 help=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane ヘルプ$' | head -n1) ||
   fail "F1 showed no help window"
@@ -55,7 +51,7 @@ wait_for 100 bash -c "! xdotool search --onlyvisible --name '^kelvane ヘルプ\
 kill -0 "$app_pid" 2>/dev/null || fail "Escape in the help window ended the program"
 xdotool search --onlyvisible --name '^KelvaneVer1\.1Hello$' >/dev/null || fail "the dialog went with the help window"
 
-xdotool windowfocus --sync "$dialog"
+xdotool windowfocus --sync "$window"
 xdotool key Escape
 wait_for 100 bash -c "! xdotool search --onlyvisible --name '^KelvaneVer1\.1Hello\$'" || fail "Escape did not end the dialog"
 # Nothing is waited for once the window is gone: the process has ended by

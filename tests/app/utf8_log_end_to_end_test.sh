@@ -5,20 +5,25 @@
 # Tab and Enter; the records holding either are gone from the output, which
 # is otherwise the log's own bytes.
 #
-#   utf8_log_end_to_end_test.sh KELVANE DRAG_SOURCE
+#   utf8_log_end_to_end_test.sh KELVANE DRAG_SOURCE PYTHON
+#
+# PYTHON is an interpreter with the Atspi typelib: the status line is read
+# as a screen reader reads it, so that each step waits for the one before.
 set -euo pipefail
 
 kelvane=$(realpath "$1")
 drag_source=$(realpath "$2")
+python=$3
 
 source "$(dirname "$(realpath "$0")")/x_display.sh"
 show_on_failure "$work/kelvane.log" kelvane
 show_on_failure "$work/source.log" "drag source"
 
-need_tools Xvfb xdotool xdpyinfo xmodmap
+need_tools Xvfb xdotool xdpyinfo xmodmap "$python"
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
+start_accessibility_bus
 
 input="$work/スレ.txt"
 printf 'スレッドの題\n1 2009/10/18 ID:aaa\n普通の投稿\n2 2009/10/18 ID:bbb\n宣伝です\n3 2009/10/19 ID:ccc\nここに広告\n4 2009/10/19 ID:ddd\n残る投稿\n5 2009/10/20 ID:eee\n最後の宣伝\n' >"$input"
@@ -27,12 +32,8 @@ expected="$work/expected.txt"
 printf 'スレッドの題\r\n1 2009/10/18 ID:aaa\r\n普通の投稿\r\n4 2009/10/19 ID:ddd\r\n残る投稿\r\n5 2009/10/20 ID:eee\r\n最後の宣伝\r\n' >"$expected"
 output="$work/スレJ.txt"
 
-(cd "$work" && exec "$kelvane" >"$work/kelvane.log" 2>&1) &
-app_pid=$!
-stop_at_exit "$app_pid"
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
-  fail "the dialog did not appear"
-[[ -n $window ]] || fail "the dialog did not appear"
+start_dialog "$work"
+start_status_reader "$python"
 
 "$drag_source" "$input" >"$work/source.log" 2>&1 &
 source_pid=$!
@@ -46,33 +47,29 @@ eval "$(xdotool getwindowgeometry --shell "$source_window")"
 src_x=$((X + WIDTH / 2)) src_y=$((Y + HEIGHT / 2))
 
 drag "$src_x" "$src_y" "$target_x" "$target_y" 0.1
-wait_for 100 grep -q 'drag result' "$work/source.log" || fail "the drag did not end"
-grep -q 'drag result [12]$' "$work/source.log" || fail "the drop was not taken: $(cat "$work/source.log")"
+wait_for_status 'ファイルがドロップされました。' 100 || fail "the drop did not reach the dialog"
 kill "$source_pid"
 wait "$source_pid" 2>/dev/null || true
 forget_pid "$source_pid"
 
 # xdotool types a character that no key holds by binding it to a spare key
 # for an instant, and a dialog slow to read the key then finds it unbound.
-# 宣 and 伝 get spare keys of their own for the whole test instead.
+# 宣 and 伝 get spare keys of their own for the whole test instead. xdotool
+# reads its text in the locale's encoding, which has to be UTF-8 for it.
 spare=($(xmodmap -pke | awk 'NF == 3 { print $2 }' | tail -n 2))
 ((${#spare[@]} == 2)) || fail "the X server has no two spare keys"
 xmodmap -e "keycode ${spare[0]} = U5BA3" -e "keycode ${spare[1]} = U4F1D"
 xdotool windowfocus --sync "$window"
-xdotool type --delay 150 '宣伝'
+LC_ALL=C.UTF-8 xdotool type --delay 150 '宣伝'
 xdotool key --delay 30 Tab
 xdotool key --delay 30 Return
 
-wait_for 200 cmp -s "$expected" "$output" ||
+wait_for_status '編集が終了しました。' 200 || fail "the run did not finish"
+cmp -s "$expected" "$output" ||
   fail "the output is not the log without its 宣伝 and 広告 records: $(od -c "$output" 2>&1 | head -20)"
 
+# Escape in the box ends the program.
 xdotool windowfocus --sync "$window"
 xdotool key Tab
-xdotool key Escape
-wait_for 100 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
-status=0
-wait "$app_pid" || status=$?
-forget_pid "$app_pid"
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
-if grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log"; then fail "sanitizer report"; fi
+escape_ends_dialog
 echo "PASS"

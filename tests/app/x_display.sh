@@ -1,7 +1,9 @@
 # What the tests that show windows on a real X server share, sourced at
 # their start: a folder of their own ($work), cleared away at the end with
 # every process they asked to have stopped; fail, which reports and exits;
-# bounded waits; the X server and the window manager; a drag with the mouse.
+# bounded waits; the X server and the window manager; a drag with the mouse;
+# the dialog started and ended by Escape; its status line heard over an
+# accessibility bus of the test's own.
 #
 # A test names the logs that fail shows (show_on_failure), hands each
 # process it starts to stop_at_exit and anything else to undo to at_exit;
@@ -115,4 +117,71 @@ drag() {
   xdotool mousemove "$to_x" "$to_y"
   sleep "$pause"
   xdotool mouseup 1
+}
+
+x_display_dir=$(dirname "${BASH_SOURCE[0]}")
+
+# The dialog, $kelvane with the arguments given, started in folder $1 with
+# its output in $work/kelvane.log; app_pid is its process and window its
+# window once that shows.
+start_dialog() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec "$kelvane" "$@" >"$work/kelvane.log" 2>&1) &
+  app_pid=$!
+  stop_at_exit "$app_pid"
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | tail -n1) ||
+    fail "the dialog did not appear"
+  [[ -n $window ]] || fail "the dialog did not appear"
+}
+
+# Escape, pressed where the dialog's focus is, ends its process at once,
+# with status 0 and without a sanitizer report.
+escape_ends_dialog() {
+  xdotool windowfocus --sync "$window"
+  xdotool key Escape
+  wait_for 100 bash -c "! kill -0 $app_pid" || fail "Escape did not end the program"
+  local status=0
+  wait "$app_pid" || status=$?
+  forget_pid "$app_pid"
+  ((status == 0)) || fail "the program ended with status $status"
+  ! grep -q 'ERROR: \(Address\|Leak\)Sanitizer\|runtime error' "$work/kelvane.log" || fail "sanitizer report"
+}
+
+# A session bus and an accessibility bus of the test's own, accessibility
+# switched on as a desktop does for a screen reader; programs started from
+# here on find them.
+start_accessibility_bus() {
+  need_tools dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid" ||
+    fail "the session bus did not start"
+  stop_at_exit "$(cat "$work/bus.pid")"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/a11y.log" 2>&1 &
+  stop_at_exit $!
+  wait_for 100 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress ||
+    fail "the accessibility bus did not start: $(cat "$work/a11y.log")"
+  dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+    fail "accessibility could not be switched on"
+}
+
+# Hears the status line of the dialog's process as a screen reader does,
+# with the Python interpreter $1 (one with the Atspi typelib): from the
+# moment this returns, every sentence the line is given is a line of
+# $status_log. status_reader_pid is the listener.
+start_status_reader() {
+  status_log=$work/status.log
+  show_on_failure "$work/reader.log" "status line reader"
+  show_on_failure "$status_log" "status line"
+  "$1" "$x_display_dir/status_line_reader.py" "$app_pid" "$status_log" >"$work/reader.log" 2>&1 &
+  status_reader_pid=$!
+  stop_at_exit "$status_reader_pid"
+  wait_for 300 test -e "$status_log.ready" || fail "the status line reader found no status line"
+}
+
+# Waits until the status line has said sentence $1, at most $2 tenths of a
+# second.
+wait_for_status() {
+  wait_for "$2" grep -qxF "$1" "$status_log"
 }
