@@ -166,7 +166,7 @@ for page in man1/kelvane.1 man1/kelvane-cli.1 ja/man1/kelvane.1 ja/man1/kelvane-
   [[ -z $warnings ]] || fail "$page: $warnings"
   # Each page in its own language: the heading of its first section.
   [[ $page == ja/* ]] && heading=名前 || heading=NAME
-  rendered=$(LC_ALL=C.UTF-8 man -E UTF-8 -l -Tutf8 "$file" 2>/dev/null | col -b) || true
+  rendered=$(LC_ALL=C.UTF-8 man -E UTF-8 -l -Tutf8 "$file" 2>/dev/null | LC_ALL=C.UTF-8 col -b) || true
   grep -q "^$heading\$" <<<"$rendered" || fail "$page does not begin with $heading"
 done
 desktop-file-validate "$root"/usr/share/applications/*.desktop >&2 ||
