@@ -8,7 +8,7 @@
 namespace kelvane {
 
 std::string ProgramName(const std::string& programPath) {
-  char fname[kMaxFname];
+  char fname[kFnameSize];
   _splitpath(programPath.c_str(), nullptr, nullptr, fname, nullptr);
   return fname;
 }

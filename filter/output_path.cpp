@@ -10,10 +10,10 @@ constexpr char kOutputSuffix[] = "J";
 
 bool MakeOutputPath(const char* droppedPath, char (&outputPath)[kOutputPathSize]) {
   outputPath[0] = '\0';
-  char drive[kMaxDrive];
-  char dir[kMaxDir];
-  char fname[kMaxFname + 1];  // and the "J"
-  char ext[kMaxExt];
+  char drive[kDriveSize];
+  char dir[kDirSize];
+  char fname[kFnameSize + 1];  // and the "J"
+  char ext[kExtSize];
   _splitpath(droppedPath, drive, dir, fname, ext);
 
   const std::size_t driveLength = std::strlen(drive);
@@ -23,12 +23,12 @@ bool MakeOutputPath(const char* droppedPath, char (&outputPath)[kOutputPathSize]
   // The parts hold every byte of the path unless one of them was cut.
   if (driveLength + dirLength + fnameLength + extLength != std::strlen(droppedPath)) return false;
   const std::size_t fnameCounted = PathLimitLength(fname, fnameLength);
-  if (fnameCounted + sizeof kOutputSuffix > kMaxFname) return false;
+  if (fnameCounted + sizeof kOutputSuffix > kFnameLimit) return false;
   // The split keeps each separator it found, so the join adds none and the
   // output is exactly the input's bytes plus the suffix.
   const std::size_t counted = PathLimitLength(drive, driveLength) + PathLimitLength(dir, dirLength) + fnameCounted +
                               PathLimitLength(ext, extLength);
-  if (counted + (sizeof kOutputSuffix - 1) > kMaxPath - 1) return false;
+  if (counted + (sizeof kOutputSuffix - 1) > kPathLimit - 1) return false;
   std::memcpy(fname + fnameLength, kOutputSuffix, sizeof kOutputSuffix);
   _makepath(outputPath, drive, dir, fname, ext);
   return true;

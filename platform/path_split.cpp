@@ -1,23 +1,38 @@
 #include "platform/path_split.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "platform/utf8_sequence.h"
 
 namespace kelvane {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The bytes of the character at the start of text, as PathLimitLength steps
+// over them: a well-formed UTF-8 sequence, or one byte that begins none.
+std::size_t CharacterLength(std::string_view text) {
+  const std::size_t n = Utf8SequenceLength(text);
+  return n == 0 ? 1 : n;
+}
 
-// Copies [from, from + count) into out, at most size - 1 bytes and a NUL. A
-// cut steps back over UTF-8 continuation bytes (at most three, the longest a
-// character has) so that no character is split.
-void CopyPart(char* out, std::size_t size, const char* from, std::size_t count) {
+// Copies [from, from + count) into out with a NUL: all of it when its length
+// as the system counts it is within limit - 1, else the longest run of whole
+// characters that is. out has room for any run within the limit.
+void CopyPart(char* out, std::size_t limit, const char* from, std::size_t count) {
   if (out == nullptr) return;
   std::size_t n = count;
-  if (n > size - 1) {
-    n = size - 1;
-    for (int back = 0; back < 3 && n > 0 && IsUtf8Continuation(from[n]); ++back) --n;
+  if (PathLimitLength(from, count) > limit - 1) {
+    n = 0;
+    std::size_t counted = 0;
+    while (n < count) {
+      const std::size_t length = CharacterLength(std::string_view(from + n, count - n));
+      const std::size_t more = PathLimitLength(from + n, length);
+      if (counted + more > limit - 1) break;
+      counted += more;
+      n += length;
+    }
   }
   std::memcpy(out, from, n);
   out[n] = '\0';
@@ -28,10 +43,10 @@ void CopyPart(char* out, std::size_t size, const char* from, std::size_t count) 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext) {
   const char* rest = path;
   if (path[0] != '\0' && path[1] == ':') {
-    CopyPart(drive, kMaxDrive, path, 2);
+    CopyPart(drive, kDriveSize, path, 2);
     rest = path + 2;
   } else {
-    CopyPart(drive, kMaxDrive, path, 0);
+    CopyPart(drive, kDriveSize, path, 0);
   }
 
   const char* lastSeparator = nullptr;
@@ -43,13 +58,13 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
   }
 
   const char* name = lastSeparator ? lastSeparator + 1 : rest;
-  CopyPart(dir, kMaxDir, rest, static_cast<std::size_t>(name - rest));
+  CopyPart(dir, kDirLimit, rest, static_cast<std::size_t>(name - rest));
   if (lastDot != nullptr && lastDot >= name) {
-    CopyPart(fname, kMaxFname, name, static_cast<std::size_t>(lastDot - name));
-    CopyPart(ext, kMaxExt, lastDot, static_cast<std::size_t>(end - lastDot));
+    CopyPart(fname, kFnameLimit, name, static_cast<std::size_t>(lastDot - name));
+    CopyPart(ext, kExtLimit, lastDot, static_cast<std::size_t>(end - lastDot));
   } else {
-    CopyPart(fname, kMaxFname, name, static_cast<std::size_t>(end - name));
-    CopyPart(ext, kMaxExt, end, 0);
+    CopyPart(fname, kFnameLimit, name, static_cast<std::size_t>(end - name));
+    CopyPart(ext, kExtLimit, end, 0);
   }
 }
 

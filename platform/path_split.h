@@ -12,17 +12,32 @@
 
 namespace kelvane {
 
-inline constexpr std::size_t kMaxDrive = 3;
-inline constexpr std::size_t kMaxDir = 256;
-inline constexpr std::size_t kMaxFname = 256;
-inline constexpr std::size_t kMaxExt = 256;
-inline constexpr std::size_t kMaxPath = 260;
+// The system's limits on a path, each with room for its NUL, as
+// PathLimitLength counts a name: 255 for a directory, a base name or an
+// extension, 259 for the whole path.
+inline constexpr std::size_t kDirLimit = 256;
+inline constexpr std::size_t kFnameLimit = 256;
+inline constexpr std::size_t kExtLimit = 256;
+inline constexpr std::size_t kPathLimit = 260;
+
+// The room, in bytes with the NUL, for each part of a split. A character
+// that the limits count as one may take three bytes of UTF-8 (a half-width
+// katakana is one byte in CP932), so a part within its limit may have three
+// times its bytes.
+inline constexpr std::size_t kMaxBytesPerCounted = 3;
+inline constexpr std::size_t kDriveSize = 3;
+inline constexpr std::size_t kDirSize = (kDirLimit - 1) * kMaxBytesPerCounted + 1;
+inline constexpr std::size_t kFnameSize = (kFnameLimit - 1) * kMaxBytesPerCounted + 1;
+inline constexpr std::size_t kExtSize = (kExtLimit - 1) * kMaxBytesPerCounted + 1;
 
 // drive gets "X:" or "", dir everything up to and including the last
 // separator, fname the rest of the last component before its last '.', ext
 // that '.' and what follows it (empty when there is no dot after the last
-// separator). dir, fname and ext are each cut to at most 255 bytes, never
-// inside a UTF-8 character. Any output may be null.
+// separator). dir, fname and ext are each cut to the longest run of whole
+// characters within their limit as PathLimitLength counts it, never inside
+// a UTF-8 character (a byte that begins none stands for itself), and need
+// kDriveSize, kDirSize, kFnameSize and kExtSize bytes. Any output may be
+// null.
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 
 // The length of the count bytes at text (UTF-8) as the system's path limits

@@ -89,7 +89,21 @@ std::vector<PathCase> PathCases() {
   cases.push_back({"EmojiAndHalfwidthName259", folder250 + oddName + ".txt", kCountsCp932,
                    kCountsCp932 ? folder250 + oddName + "J.txt" : ""});
   cases.push_back({"EmojiAndHalfwidthName260", "/" + std::string(249, 'd') + "/" + oddName + ".txt", false, ""});
-  cases.push_back({"Utf8BaseNameCut", "/" + kana85 + "う.txt", false, ""});
+  // 86 kana are cut as 258 bytes, and fit as 172 in CP932.
+  cases.push_back({"Utf8BaseNameCut", "/" + kana85 + "う.txt", kCountsCp932,
+                   kCountsCp932 ? "/" + kana85 + "うJ.txt" : ""});
+  // Each part is cut as the system counts it too: 127 あ are 254 in CP932,
+  // with room for the J; one byte or one kana more has none.
+  std::string a127;
+  for (int i = 0; i < 127; ++i) a127 += "あ";
+  cases.push_back({"KanaBaseName254InCp932", "/" + a127, kCountsCp932, kCountsCp932 ? "/" + a127 + "J" : ""});
+  cases.push_back({"KanaBaseName255InCp932", "/x" + a127, false, ""});
+  cases.push_back({"KanaBaseNameCutInCp932", "/" + a127 + "あ", false, ""});
+  // A folder of 120 kanji: 360 bytes, 240 in CP932.
+  std::string kanji120;
+  for (int i = 0; i < 120; ++i) kanji120 += "漢";
+  cases.push_back({"KanjiFolderOver255Bytes", "/" + kanji120 + "/a.txt", kCountsCp932,
+                   kCountsCp932 ? "/" + kanji120 + "/aJ.txt" : ""});
   // The directory part holds 255 bytes at most, its separators included.
   // Each of these would fit as a whole; only the one part is too long.
   const std::string dir255 = "/" + std::string(253, 'd') + "/a";

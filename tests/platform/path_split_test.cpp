@@ -1,6 +1,6 @@
 // Tests of the path split and join, on bytes: the examples the run's output
-// name is built from, POSIX and UTF-8 paths, the cuts to 255 bytes, and the
-// join's separators.
+// name is built from, POSIX and UTF-8 paths, the cuts to 255 as the system
+// counts a name, and the join's separators.
 #include "platform/path_split.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +14,29 @@ namespace {
 
 using kelvane::_makepath;
 using kelvane::_splitpath;
-using kelvane::kMaxDir;
-using kelvane::kMaxDrive;
-using kelvane::kMaxExt;
-using kelvane::kMaxFname;
-using kelvane::kMaxPath;
+using kelvane::kDirSize;
+using kelvane::kDriveSize;
+using kelvane::kExtSize;
+using kelvane::kFnameSize;
+using kelvane::kPathLimit;
+using kelvane::PathLimitLength;
 
 constexpr char kU[] = "\xE3\x81\x86";          // "う", three bytes
 constexpr char kEmoji[] = "\xF0\x9F\x98\x80";  // four bytes
+constexpr char kA[] = "\xE3\x81\x82";          // "あ", two bytes in CP932
+constexpr char kHalfwidthA[] = "\xEF\xBD\xB1";  // "ｱ", one byte in CP932
 constexpr std::size_t kPartMax = 255;
 
 std::string Bytes(std::size_t count, char c) { return std::string(count, c); }
+
+std::string Repeated(std::size_t count, const char* text) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i) s += text;
+  return s;
+}
+
+// Whether a part is within its limit as the system counts it.
+bool Fits(const std::string& part) { return PathLimitLength(part.data(), part.size()) <= kPartMax; }
 
 struct Parts {
   std::string drive, dir, fname, ext;
@@ -33,21 +45,21 @@ struct Parts {
 // Split with a sentinel after each output's size, so that a write past the
 // end of a part shows.
 Parts Split(const std::string& path) {
-  char drive[kMaxDrive + 1], dir[kMaxDir + 1], fname[kMaxFname + 1], ext[kMaxExt + 1];
+  char drive[kDriveSize + 1], dir[kDirSize + 1], fname[kFnameSize + 1], ext[kExtSize + 1];
   std::memset(drive, '#', sizeof drive);
   std::memset(dir, '#', sizeof dir);
   std::memset(fname, '#', sizeof fname);
   std::memset(ext, '#', sizeof ext);
   _splitpath(path.c_str(), drive, dir, fname, ext);
-  EXPECT_EQ(drive[kMaxDrive], '#');
-  EXPECT_EQ(dir[kMaxDir], '#');
-  EXPECT_EQ(fname[kMaxFname], '#');
-  EXPECT_EQ(ext[kMaxExt], '#');
+  EXPECT_EQ(drive[kDriveSize], '#');
+  EXPECT_EQ(dir[kDirSize], '#');
+  EXPECT_EQ(fname[kFnameSize], '#');
+  EXPECT_EQ(ext[kExtSize], '#');
   return Parts{drive, dir, fname, ext};
 }
 
 std::string Make(const char* drive, const char* dir, const char* fname, const char* ext) {
-  char path[kMaxPath + 600];
+  char path[kPathLimit + 600];
   std::memset(path, '#', sizeof path);
   _makepath(path, drive, dir, fname, ext);
   return path;
@@ -120,7 +132,7 @@ TEST(SplitPathTest, AnyOutputMayBeNull) {
   const Parts whole{"D:", "\\a.b\\", "c.d", ".txt"};
   for (int mask = 0; mask < 16; ++mask) {
     SCOPED_TRACE("mask " + std::to_string(mask));
-    char drive[kMaxDrive] = "?", dir[kMaxDir] = "?", fname[kMaxFname] = "?", ext[kMaxExt] = "?";
+    char drive[kDriveSize] = "?", dir[kDirSize] = "?", fname[kFnameSize] = "?", ext[kExtSize] = "?";
     _splitpath(path.c_str(), (mask & 1) ? drive : nullptr, (mask & 2) ? dir : nullptr, (mask & 4) ? fname : nullptr,
                (mask & 8) ? ext : nullptr);
     EXPECT_STREQ(drive, (mask & 1) ? whole.drive.c_str() : "?");
@@ -133,36 +145,48 @@ TEST(SplitPathTest, AnyOutputMayBeNull) {
 struct CutCase {
   const char* name;
   std::string part;  // as the whole name, directory or extension
-  std::string kept;
+  std::string posixKept;
+  std::string windowsKept;
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
-// Parts longer than 255 bytes are cut, stepping back to the start of a UTF-8
-// character that the cut would split.
+const std::string& Kept(const CutCase& c) {
+#ifdef _WIN32
+  return c.windowsKept;
+#else
+  return c.posixKept;
+#endif
+}
+
+// A part is cut where it would pass 255 as the system counts it: bytes on
+// POSIX, CP932 bytes on Windows (a kana 2 for its 3 bytes of UTF-8, a
+// half-width one 1, a character CP932 lacks 2). The cut keeps whole
+// characters; a byte that begins none counts as one of its own. Every part
+// begins with a byte of ASCII, for the extension's dot to take its place.
 const std::vector<CutCase>& CutCases() {
   static const std::vector<CutCase> cases = {
-      {"exactly_255", Bytes(255, 'a'), Bytes(255, 'a')},
-      {"ascii_256", Bytes(256, 'a'), Bytes(255, 'a')},
-      {"ascii_300", Bytes(300, 'a'), Bytes(255, 'a')},
-      {"three_byte_char_ends_at_255", Bytes(252, 'a') + kU + "b", Bytes(252, 'a') + kU},
-      {"cut_after_first_byte_of_three", Bytes(254, 'a') + kU, Bytes(254, 'a')},
-      {"cut_after_second_byte_of_three", Bytes(253, 'a') + kU + "b", Bytes(253, 'a')},
-      {"lead_byte_just_past_the_cut", Bytes(255, 'a') + kU, Bytes(255, 'a')},
-      {"cut_inside_four_bytes", Bytes(252, 'a') + kEmoji, Bytes(252, 'a')},
-      {"cut_after_three_of_four", Bytes(253, 'a') + kEmoji, Bytes(253, 'a')},
-      {"four_bytes_end_at_255", Bytes(251, 'a') + kEmoji + "b", Bytes(251, 'a') + kEmoji},
-      {"all_utf8",
-       [] {
-         std::string s;
-         for (int i = 0; i < 100; ++i) s += kU;
-         return s;
-       }(),
-       [] {
-         std::string s;
-         for (int i = 0; i < 85; ++i) s += kU;
-         return s;
-       }()},
+      {"exactly_255", Bytes(255, 'a'), Bytes(255, 'a'), Bytes(255, 'a')},
+      {"ascii_256", Bytes(256, 'a'), Bytes(255, 'a'), Bytes(255, 'a')},
+      {"ascii_300", Bytes(300, 'a'), Bytes(255, 'a'), Bytes(255, 'a')},
+      {"three_byte_char_ends_at_255", Bytes(252, 'a') + kU + "b", Bytes(252, 'a') + kU, Bytes(252, 'a') + kU + "b"},
+      {"cut_after_first_byte_of_three", Bytes(254, 'a') + kU, Bytes(254, 'a'), Bytes(254, 'a')},
+      {"cut_after_second_byte_of_three", Bytes(253, 'a') + kU + "b", Bytes(253, 'a'), Bytes(253, 'a') + kU},
+      {"lead_byte_just_past_the_cut", Bytes(255, 'a') + kU, Bytes(255, 'a'), Bytes(255, 'a')},
+      {"cut_inside_four_bytes", Bytes(252, 'a') + kEmoji, Bytes(252, 'a'), Bytes(252, 'a') + kEmoji},
+      {"cut_after_three_of_four", Bytes(253, 'a') + kEmoji, Bytes(253, 'a'), Bytes(253, 'a') + kEmoji},
+      {"four_bytes_end_at_255", Bytes(251, 'a') + kEmoji + "b", Bytes(251, 'a') + kEmoji,
+       Bytes(251, 'a') + kEmoji + "b"},
+      {"all_utf8", "a" + Repeated(100, kU), "a" + Repeated(84, kU), "a" + Repeated(100, kU)},
+      // 255 in CP932 exactly, then one kana more.
+      {"kana_255_in_cp932", "a" + Repeated(127, kA), "a" + Repeated(84, kA), "a" + Repeated(127, kA)},
+      {"kana_257_in_cp932", "a" + Repeated(128, kA), "a" + Repeated(84, kA), "a" + Repeated(127, kA)},
+      // The most bytes a part within its limit can have: 3 for each 1.
+      {"halfwidth_kana", "a" + Repeated(300, kHalfwidthA), "a" + Repeated(84, kHalfwidthA),
+       "a" + Repeated(254, kHalfwidthA)},
+      // E3 81 followed by 'x' begins no character: each byte is one.
+      {"byte_that_begins_no_character", Bytes(254, 'a') + "\xE3\x81x", Bytes(254, 'a') + "\xE3",
+       Bytes(254, 'a') + "\xE3"},
   };
   return cases;
 }
@@ -172,31 +196,30 @@ class CutTest : public ::testing::TestWithParam<CutCase> {};
 TEST_P(CutTest, NameIsCutOnACharacterBoundary) {
   const CutCase& c = GetParam();
   const Parts got = Split("/d/" + c.part + ".txt");
-  EXPECT_EQ(got.fname, c.kept);
-  EXPECT_LE(got.fname.size(), kPartMax);
+  EXPECT_EQ(got.fname, Kept(c));
+  EXPECT_TRUE(Fits(got.fname));
   EXPECT_EQ(got.ext, ".txt");
   EXPECT_EQ(got.dir, "/d/");
 }
 
 TEST_P(CutTest, DirectoryIsCutOnACharacterBoundary) {
   const CutCase& c = GetParam();
-  // The directory's own trailing '/' is part of it, so the case's bytes
-  // make up the first 255 bytes and the cut falls among them.
+  // The directory's own trailing '/' is part of it; where the whole does not
+  // fit, the cut falls among the case's bytes.
   const Parts got = Split(c.part + "/name.txt");
   const std::string whole = c.part + "/";
-  const std::string expected = whole.size() <= kPartMax ? whole : c.kept;
-  EXPECT_EQ(got.dir, expected);
+  EXPECT_EQ(got.dir, Fits(whole) ? whole : Kept(c));
   EXPECT_EQ(got.fname, "name");
   EXPECT_EQ(got.ext, ".txt");
 }
 
 TEST_P(CutTest, ExtensionIsCutOnACharacterBoundary) {
   const CutCase& c = GetParam();
-  // The dot takes the first byte, so the case's bytes are cut one earlier.
+  // The dot takes the place of the first byte.
   const Parts got = Split("/d/name." + c.part.substr(1));
   const std::string whole = "." + c.part.substr(1);
-  EXPECT_LE(got.ext.size(), kPartMax);
-  EXPECT_EQ(got.ext, whole.size() <= kPartMax ? whole : "." + c.kept.substr(1));
+  EXPECT_TRUE(Fits(got.ext));
+  EXPECT_EQ(got.ext, Fits(whole) ? whole : "." + Kept(c).substr(1));
   EXPECT_EQ(got.fname, "name");
 }
 

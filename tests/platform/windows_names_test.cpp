@@ -45,13 +45,13 @@ namespace kelvane {
 namespace {
 
 std::string OutputNameOf(const char* path) {
-  char drive[kMaxDrive];
-  char dir[kMaxDir];
-  char fname[kMaxFname];
-  char ext[kMaxExt];
+  char drive[kDriveSize];
+  char dir[kDirSize];
+  char fname[kFnameSize + 1];  // and the "J"
+  char ext[kExtSize];
   _splitpath(path, drive, dir, fname, ext);
   std::strcat(fname, "J");
-  char out[kMaxPath];
+  char out[kDriveSize + kDirSize + kFnameSize + kExtSize];
   _makepath(out, drive, dir, fname, ext);
   return out;
 }
@@ -86,16 +86,16 @@ TEST(WindowsNamesTest, OurPathFunctionsAreNotTheRuntimes) {
   EXPECT_EQ(kelvane::OutputNameOf("D:\\logs\\thread.txt"), "D:\\logs\\threadJ.txt");
   EXPECT_EQ(kelvane::OutputNameOf("/home/u/a.b/log"), "/home/u/a.b/logJ");
   // Qualified from outside, the same.
-  char drive[kelvane::kMaxDrive];
-  char dir[kelvane::kMaxDir];
-  char fname[kelvane::kMaxFname];
-  char ext[kelvane::kMaxExt];
+  char drive[kelvane::kDriveSize];
+  char dir[kelvane::kDirSize];
+  char fname[kelvane::kFnameSize];
+  char ext[kelvane::kExtSize];
   kelvane::_splitpath("D:\\logs\\thread.txt", drive, dir, fname, ext);
   EXPECT_STREQ(drive, "D:");
   EXPECT_STREQ(dir, "\\logs\\");
   EXPECT_STREQ(fname, "thread");
   EXPECT_STREQ(ext, ".txt");
-  char path[kelvane::kMaxPath];
+  char path[kelvane::kDriveSize + kelvane::kDirSize + kelvane::kFnameSize + kelvane::kExtSize];
   kelvane::_makepath(path, drive, dir, "threadJ", ext);
   EXPECT_STREQ(path, "D:\\logs\\threadJ.txt");
 }

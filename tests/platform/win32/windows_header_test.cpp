@@ -33,13 +33,13 @@ namespace {
 // As the filter calls them: unqualified, from inside our namespace, where
 // ours hide the runtime's of the same name.
 std::string OutputNameOf(const char* path) {
-  char drive[kMaxDrive];
-  char dir[kMaxDir];
-  char fname[kMaxFname];
-  char ext[kMaxExt];
+  char drive[kDriveSize];
+  char dir[kDirSize];
+  char fname[kFnameSize + 1];  // and the "J"
+  char ext[kExtSize];
   _splitpath(path, drive, dir, fname, ext);
   std::strcat(fname, "J");
-  char out[kMaxPath];
+  char out[kDriveSize + kDirSize + kFnameSize + kExtSize];
   _makepath(out, drive, dir, fname, ext);
   return out;
 }
