@@ -10,7 +10,8 @@ namespace kelvane {
 
 // Room for every output path that fits: each part whole and the "J". Its
 // bytes may pass kPathLimit where the system counts a character as fewer.
-inline constexpr std::size_t kOutputPathSize = (kDriveSize - 1) + (kDirSize - 1) + (kFnameSize - 1) + (kExtSize - 1) + 2;
+inline constexpr std::size_t kOutputPathSize =
+    (kDriveSize - 1) + (kDirSize - 1) + (kFnameSize - 1) + (kExtSize - 1) + 2;
 
 // Writes the output path for droppedPath into outputPath. False when it does
 // not fit: a part of the split was cut, the base name has no room for the

@@ -3,9 +3,9 @@
 // Every part gets a buffer of exactly its size on the heap, so that a byte
 // past one is a fault. Where a part fits, it is the model's part; where it
 // is cut, it is the longest prefix of whole characters within 255 bytes (a
-// byte that begins no well-formed UTF-8 character is one of its own). Where the whole path fits, joining the parts gives the path
-// back, and the output name is the path with "J" before its extension. The
-// wildcard match of the file search is checked against a table-driven one.
+// byte that begins no well-formed UTF-8 character is one of its own). Where the whole path fits, joining the parts
+// gives the path back, and the output name is the path with "J" before its extension. The wildcard match of the file
+// search is checked against a table-driven one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -90,8 +90,8 @@ std::vector<PathCase> PathCases() {
                    kCountsCp932 ? folder250 + oddName + "J.txt" : ""});
   cases.push_back({"EmojiAndHalfwidthName260", "/" + std::string(249, 'd') + "/" + oddName + ".txt", false, ""});
   // 86 kana are cut as 258 bytes, and fit as 172 in CP932.
-  cases.push_back({"Utf8BaseNameCut", "/" + kana85 + "う.txt", kCountsCp932,
-                   kCountsCp932 ? "/" + kana85 + "うJ.txt" : ""});
+  cases.push_back(
+      {"Utf8BaseNameCut", "/" + kana85 + "う.txt", kCountsCp932, kCountsCp932 ? "/" + kana85 + "うJ.txt" : ""});
   // Each part is cut as the system counts it too: 127 あ are 254 in CP932,
   // with room for the J; one byte or one kana more has none.
   std::string a127;

@@ -21,9 +21,9 @@ using kelvane::kFnameSize;
 using kelvane::kPathLimit;
 using kelvane::PathLimitLength;
 
-constexpr char kU[] = "\xE3\x81\x86";          // "う", three bytes
-constexpr char kEmoji[] = "\xF0\x9F\x98\x80";  // four bytes
-constexpr char kA[] = "\xE3\x81\x82";          // "あ", two bytes in CP932
+constexpr char kU[] = "\xE3\x81\x86";           // "う", three bytes
+constexpr char kEmoji[] = "\xF0\x9F\x98\x80";   // four bytes
+constexpr char kA[] = "\xE3\x81\x82";           // "あ", two bytes in CP932
 constexpr char kHalfwidthA[] = "\xEF\xBD\xB1";  // "ｱ", one byte in CP932
 constexpr std::size_t kPartMax = 255;
 
