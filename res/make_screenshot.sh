@@ -13,35 +13,16 @@ out=$(realpath -m "$2")
 scale=${3:-3.5}
 here=$(cd "$(dirname "$0")" && pwd)
 
-work=$(mktemp -d)
-xvfb_pid= app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "make_screenshot.sh: $*" >&2
-  exit 1
-}
 source "$here/../tests/app/x_display.sh"
+show_on_failure "$work/kelvane.log" kelvane
+need_tools Xvfb xdotool xdpyinfo /usr/bin/import /usr/bin/convert
 # A screen large enough for the scaled dialog.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-wait_for 100 xdpyinfo || fail "display $DISPLAY does not answer"
-unset WAYLAND_DISPLAY
+start_xvfb 1600x1200x24
+export QT_QPA_PLATFORM=xcb
 
 printf 'intro\n2009/10/18 first\nspam here\n2009/10/19 second\nkept\n2009/10/20 last\nkept too\n' >"$work/thread.txt"
 printf '// keywords\r\n' >"$work/kelvane.ini"
-(cd "$work" && QT_SCALE_FACTOR=$scale exec "$kelvane" thread.txt >"$work/kelvane.log" 2>&1) &
-app_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | head -n1) ||
-  fail "the dialog did not appear: $(cat "$work/kelvane.log")"
+QT_SCALE_FACTOR=$scale start_dialog "$work" thread.txt
 xdotool windowfocus --sync "$window"
 xdotool type --delay 30 'spam'
 xdotool key --delay 30 Return
@@ -50,7 +31,5 @@ xdotool key --delay 30 Tab
 xdotool key --delay 30 Return
 wait_for 200 test -s "$work/threadJ.txt" || fail "the run wrote no output"
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
-/usr/bin/import -window root "$work/root.png"
-/usr/bin/convert "$work/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -strip "$out"
-echo "$out: ${WIDTH}x$HEIGHT"
+dialog_shot "$out" -strip
+echo "$out: $(/usr/bin/identify -format %wx%h "$out")"

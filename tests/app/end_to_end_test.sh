@@ -20,7 +20,6 @@ mkdir -p "$artifacts"
 
 source "$(dirname "$(realpath "$0")")/x_display.sh"
 show_on_failure "$work/kelvane.log" kelvane
-show_on_failure "$work/source.log" "drag source"
 
 need_tools Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert "$python"
 
@@ -54,26 +53,7 @@ icons=$(xprop -id "$window" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]
 # From here on every sentence the status line is given is heard.
 start_status_reader "$python"
 
-"$drag_source" "$input" >"$work/source.log" 2>&1 &
-source_pid=$!
-stop_at_exit "$source_pid"
-source_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane-drag-source$' | head -n1) ||
-  fail "the drag source did not appear"
-
-eval "$(xdotool getwindowgeometry --shell "$window")"
-dlg_x=$X dlg_y=$Y dlg_w=$WIDTH dlg_h=$HEIGHT
-eval "$(xdotool getwindowgeometry --shell "$source_window")"
-src_x=$((X + WIDTH / 2)) src_y=$((Y + HEIGHT / 2))
-# The middle of the keyword box (7, 38, 69 x 63 of 84 x 125 dialog units).
-target_x=$((dlg_x + dlg_w * 49 / 100)) target_y=$((dlg_y + dlg_h * 56 / 100))
-
-drag "$src_x" "$src_y" "$target_x" "$target_y" 0.1
-wait_for_status 'ファイルがドロップされました。' 100 || fail "the drop did not reach the dialog"
-wait_for 100 grep -q 'drag result' "$work/source.log" || fail "the drag did not end"
-grep -q 'drag result [12]$' "$work/source.log" || fail "the drop was not taken: $(cat "$work/source.log")"
-kill "$source_pid"
-wait "$source_pid" 2>/dev/null || true
-forget_pid "$source_pid"
+drop_on_dialog "$drag_source" "$input"
 
 # The keywords, typed into the box, which has the focus from the start;
 # Enter there only starts a new line. Tab goes to the button, Enter runs.
@@ -96,9 +76,7 @@ cmp "$expected" "$output" || fail "output differs: $(od -c "$output" | head -20)
 
 # The dialog after the run, for a person to look at.
 sleep 0.3
-/usr/bin/import -window root "$work/root.png"
-/usr/bin/convert "$work/root.png" -crop "${dlg_w}x${dlg_h}+${dlg_x}+${dlg_y}" +repage \
-  "$artifacts/dialog_after_run.png"
+dialog_shot "$artifacts/dialog_after_run.png"
 
 # Escape in the box ends the program at once.
 xdotool windowfocus --sync "$window"

@@ -17,7 +17,6 @@ python=$3
 
 source "$(dirname "$(realpath "$0")")/x_display.sh"
 show_on_failure "$work/kelvane.log" kelvane
-show_on_failure "$work/source.log" "drag source"
 
 need_tools Xvfb xdotool xdpyinfo xmodmap "$python"
 
@@ -35,22 +34,7 @@ output="$work/スレJ.txt"
 start_dialog "$work"
 start_status_reader "$python"
 
-"$drag_source" "$input" >"$work/source.log" 2>&1 &
-source_pid=$!
-stop_at_exit "$source_pid"
-source_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane-drag-source$' | head -n1) ||
-  fail "the drag source did not appear"
-
-eval "$(xdotool getwindowgeometry --shell "$window")"
-target_x=$((X + WIDTH * 49 / 100)) target_y=$((Y + HEIGHT * 56 / 100))
-eval "$(xdotool getwindowgeometry --shell "$source_window")"
-src_x=$((X + WIDTH / 2)) src_y=$((Y + HEIGHT / 2))
-
-drag "$src_x" "$src_y" "$target_x" "$target_y" 0.1
-wait_for_status 'ファイルがドロップされました。' 100 || fail "the drop did not reach the dialog"
-kill "$source_pid"
-wait "$source_pid" 2>/dev/null || true
-forget_pid "$source_pid"
+drop_on_dialog "$drag_source" "$input"
 
 # xdotool types a character that no key holds by binding it to a spare key
 # for an instant, and a dialog slow to read the key then finds it unbound.

@@ -2,8 +2,8 @@
 # their start: a folder of their own ($work), cleared away at the end with
 # every process they asked to have stopped; fail, which reports and exits;
 # bounded waits; the X server and the window manager; a drag with the mouse;
-# the dialog started and ended by Escape; its status line heard over an
-# accessibility bus of the test's own.
+# the dialog started, given a file by a drag, shot and ended by Escape; its
+# status line heard over an accessibility bus of the test's own.
 #
 # A test names the logs that fail shows (show_on_failure), hands each
 # process it starts to stop_at_exit and anything else to undo to at_exit;
@@ -74,12 +74,13 @@ wait_for() {
   return 1
 }
 
-# An X server on a display nobody uses: it picks the number itself. DISPLAY
-# names it once it answers, xvfb_pid is its process; the clients on it get a
-# runtime folder of the test's own.
+# An X server on a display nobody uses, with a screen of $1 (default
+# 1024x768x24): it picks the number itself. DISPLAY names it once it
+# answers, xvfb_pid is its process; the clients on it get a runtime folder
+# of the test's own.
 start_xvfb() {
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -dpi 96 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   stop_at_exit "$xvfb_pid"
   exec 3>&-
@@ -133,6 +134,40 @@ start_dialog() {
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^KelvaneVer1\.1Hello$' | tail -n1) ||
     fail "the dialog did not appear"
   [[ -n $window ]] || fail "the dialog did not appear"
+}
+
+# Drags file $2 from the drag source $1, a window of its own, onto the middle
+# of the dialog's keyword box (7, 38, 69 x 63 of 84 x 125 dialog units), and
+# waits until the status line says that the drop was taken and the source
+# that it ended.
+drop_on_dialog() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW to_x to_y source_pid source_window
+  show_on_failure "$work/source.log" "drag source"
+  "$1" "$2" >"$work/source.log" 2>&1 &
+  source_pid=$!
+  stop_at_exit "$source_pid"
+  source_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane-drag-source$' | head -n1) ||
+    fail "the drag source did not appear"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  to_x=$((X + WIDTH * 49 / 100)) to_y=$((Y + HEIGHT * 56 / 100))
+  eval "$(xdotool getwindowgeometry --shell "$source_window")"
+  drag "$((X + WIDTH / 2))" "$((Y + HEIGHT / 2))" "$to_x" "$to_y" 0.1
+  wait_for_status 'ファイルがドロップされました。' 100 || fail "the drop did not reach the dialog"
+  wait_for 100 grep -q 'drag result' "$work/source.log" || fail "the drag did not end"
+  grep -q 'drag result [12]$' "$work/source.log" || fail "the drop was not taken: $(cat "$work/source.log")"
+  kill "$source_pid"
+  wait "$source_pid" 2>/dev/null || true
+  forget_pid "$source_pid"
+}
+
+# The dialog's window as the screen shows it, into image $1, with what
+# convert is given after that (-strip, say).
+dialog_shot() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW out=$1
+  shift
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  /usr/bin/import -window root "$work/root.png"
+  /usr/bin/convert "$work/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$@" "$out"
 }
 
 # Escape, pressed where the dialog's focus is, ends its process at once,
