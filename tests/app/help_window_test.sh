@@ -14,7 +14,7 @@ kelvane=$(realpath "$1")
 source "$(dirname "$(realpath "$0")")/x_display.sh"
 show_on_failure "$work/kelvane.log" kelvane
 
-need_tools Xvfb xdotool xdpyinfo /usr/bin/import /usr/bin/convert
+need_tools Xvfb xdotool xdpyinfo xprop /usr/bin/import /usr/bin/convert
 
 # The viewers a desktop hands a page to, each a stand-in that leaves a mark.
 mkdir "$work/bin"
@@ -33,8 +33,13 @@ mkdir -p "$HOME"
 start_dialog "$HOME"
 xdotool windowfocus --sync "$window"
 xdotool key F1
-help=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane ヘルプ$' | head -n1) ||
+# The help window is found by the start of its name, since xdotool matches
+# the old WM_NAME, which the toolkit writes in the locale's encoding; its
+# title is what a window manager shows, _NET_WM_NAME in UTF-8.
+help=$(timeout 30 xdotool search --sync --onlyvisible --name '^kelvane ' | head -n1) ||
   fail "F1 showed no help window"
+title=$(LC_ALL=C.UTF-8 xprop -id "$help" _NET_WM_NAME)
+[[ $title == '_NET_WM_NAME(UTF8_STRING) = "kelvane ヘルプ"' ]] || fail "the help window's title: $title"
 [[ $(xdotool getwindowpid "$help") == "$app_pid" ]] || fail "the help window is not the dialog's own"
 [[ -e $work/started ]] && fail "F1 started a program: $(cat "$work/started")"
 
@@ -46,7 +51,7 @@ colours=$(/usr/bin/convert "$work/help.png" -format %k info:)
 
 xdotool windowfocus --sync "$help"
 xdotool key Escape
-wait_for 100 bash -c "! xdotool search --onlyvisible --name '^kelvane ヘルプ\$'" ||
+wait_for 100 bash -c "! xdotool search --onlyvisible --name '^kelvane '" ||
   fail "Escape did not close the help window"
 kill -0 "$app_pid" 2>/dev/null || fail "Escape in the help window ended the program"
 xdotool search --onlyvisible --name '^KelvaneVer1\.1Hello$' >/dev/null || fail "the dialog went with the help window"

@@ -23,7 +23,7 @@ mapfile -t sentences < <(sed -n 's/^inline constexpr char k\(Status\|Question\)[
 
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 # The pages as a reader sees them, at a width of 200 columns.
-render() { LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l -Tutf8 "$1" 2>/dev/null | col -b; }
+render() { LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l -Tutf8 "$1" 2>/dev/null | LC_ALL=C.UTF-8 col -b; }
 # The text of one section, from its heading to the next.
 section() { sed -n "/^$1\$/,/^[^[:space:]]/p" | sed '1d;$d'; }
 
