@@ -9,13 +9,7 @@
 set -uo pipefail
 
 kelvane=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$(realpath "$0")")/../checks.sh"
 
 # A display number with no server: no socket and no lock file of its name.
 absent=99
@@ -63,5 +57,4 @@ for row in "${cases[@]}"; do
   [[ $out_pattern == '^$' && -s $work/out ]] && fail "$name: wrote to standard output"
   [[ -e $work/home/config/kelvane ]] && fail "$name: made the desktop folder without a dialog"
 done
-((failures == 0)) || exit 1
-echo "ok: ${#cases[@]} starts without a display"
+checks_done "starts without a display" "${#cases[@]} starts without a display"

@@ -8,13 +8,7 @@
 set -uo pipefail
 build=$(realpath "$1")
 src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$(realpath "$0")")/../checks.sh"
 
 locale -a | grep -ix 'ja_JP.utf8' >/dev/null || { echo "FAIL: the locale ja_JP.UTF-8 is not generated" >&2; exit 1; }
 
@@ -70,8 +64,4 @@ LANG=|-y mem.txt|out|ファイルがドロップされました。
 LC_ALL=ja_JP.UTF-8|-y mem.txt|out|ファイルがドロップされました。
 ROWS
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "ok: English by default and under C.UTF-8, Japanese under ja_JP.UTF-8"
+checks_done "checks" "English by default and under C.UTF-8, Japanese under ja_JP.UTF-8"

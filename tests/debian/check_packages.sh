@@ -11,13 +11,7 @@ set -euo pipefail
 deb_dir=$(realpath "$1")
 source_dir=$(realpath "$2")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$(realpath "$0")")/../checks.sh"
 
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
@@ -202,8 +196,4 @@ else
 fi
 grep -E '^ *[EW]: ' "$work/compose.txt" >&2 && fail "appstreamcli compose reports errors or warnings"
 
-if ((failures > 0)); then
-  echo "$failures package check(s) failed" >&2
-  exit 1
-fi
-echo "ok: kelvane-cli and kelvane $version: lintian clean, copyright, files, dependencies, both programs run, composed with its icon"
+checks_done "package checks" "kelvane-cli and kelvane $version: lintian clean, copyright, files, dependencies, both programs run, composed with its icon"

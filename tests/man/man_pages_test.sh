@@ -10,11 +10,7 @@
 set -euo pipefail
 src=$(realpath "$1")
 man_dir=$(realpath "$2")
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$(realpath "$0")")/../checks.sh"
 
 # The sentences, read from the one place they are written.
 mapfile -t sentences < <(sed -n 's/^inline constexpr char k\(Status\|Question\)[A-Za-z]*\[\] = "\(.*\)";$/\2/p' \
@@ -90,8 +86,4 @@ done
 grep -qF '${XDG_CONFIG_HOME:-~/.config}/kelvane/' "$help" || fail "the help page does not name the desktop's folder"
 grep -q '<html lang="ja">' "$help" || fail "the help page is not marked Japanese"
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "ok: both manual pages in English and Japanese and the help page render cleanly and tell all ${#sentences[@]} sentences"
+checks_done "checks" "both manual pages in English and Japanese and the help page render cleanly and tell all ${#sentences[@]} sentences"

@@ -5,8 +5,7 @@
 #   bash_completion_test.sh COMPLETION_FILE
 set -uo pipefail
 completion=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$(realpath "$0")")/../checks.sh"
 cd "$work"
 mkdir logs 'old logs'
 touch thread.txt 'two words.txt' logs/a.txt -- '-dash.txt'
@@ -18,7 +17,6 @@ source "$completion"
   exit 1
 }
 
-failures=0
 check() {
   local expected=$1
   shift
@@ -31,8 +29,7 @@ check() {
   local actual
   actual=$(printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd'|')
   if [[ $actual != "$expected" ]]; then
-    echo "FAIL: kelvane-cli $* -> '$actual', expected '$expected'" >&2
-    failures=$((failures + 1))
+    fail "kelvane-cli $* -> '$actual', expected '$expected'"
   fi
 }
 
@@ -65,8 +62,4 @@ check '-dash.txt|logs|old logs|thread.txt|two words.txt' -n ''
 check '-dash.txt' -- -d
 check '' -- -zz
 
-if ((failures > 0)); then
-  echo "$failures completion(s) wrong" >&2
-  exit 1
-fi
-echo "ok: options and file names complete"
+checks_done "completions" "options and file names complete"

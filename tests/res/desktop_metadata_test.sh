@@ -10,11 +10,7 @@
 set -euo pipefail
 src=$(realpath "$1")
 metainfo=$2
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$(realpath "$0")")/../checks.sh"
 
 desktop=$src/res/kelvane.desktop
 desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate"
@@ -48,8 +44,4 @@ done
 grep -q 'レコード' "$desktop" || fail "the desktop entry's Japanese texts do not say レコード"
 grep -q 'レコード' "$metainfo" || fail "the metainfo's Japanese summary does not say レコード"
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "ok: desktop entry and metainfo ($id, release $version of $date)"
+checks_done "checks" "desktop entry and metainfo ($id, release $version of $date)"
