@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/terminal_view.h"
@@ -166,6 +168,41 @@ TEST(ParseCommandLineTest, EncodingOption) {
 
 // The question through a terminal: the prompt goes to one stream and the
 // answer comes from another.
+// The terminal's input, holding what the user typed, and the file its
+// prompts go to, in a folder of the test's own. Not tmpfile(): the Windows
+// runtime makes those in the root of the drive, where the test processes
+// running side by side meet, and there it now and then fails.
+class TerminalFiles {
+ public:
+  explicit TerminalFiles(std::string_view typed)
+      : m_in(std::fopen((m_dir / "typed").c_str(), "w+b")), m_prompt(std::fopen((m_dir / "prompt").c_str(), "w+b")) {
+    if (m_in == nullptr || m_prompt == nullptr) throw std::runtime_error("no terminal files in " + m_dir.path());
+    if (std::fwrite(typed.data(), 1, typed.size(), m_in) != typed.size()) throw std::runtime_error("typed");
+    std::rewind(m_in);
+  }
+  ~TerminalFiles() {
+    if (m_in != nullptr) std::fclose(m_in);
+    if (m_prompt != nullptr) std::fclose(m_prompt);
+  }
+  TerminalFiles(const TerminalFiles&) = delete;
+  TerminalFiles& operator=(const TerminalFiles&) = delete;
+
+  std::FILE* in() const { return m_in; }
+  std::FILE* prompt() const { return m_prompt; }
+  // All that the prompts wrote.
+  std::string Shown() const {
+    std::rewind(m_prompt);
+    char shown[256] = {};
+    const std::size_t n = std::fread(shown, 1, sizeof shown - 1, m_prompt);
+    return std::string(shown, n);
+  }
+
+ private:
+  testing::TempDir m_dir;
+  std::FILE* m_in;
+  std::FILE* m_prompt;
+};
+
 struct AnswerCase {
   const char* name;
   OverwriteAnswer answer;
@@ -195,20 +232,11 @@ class TerminalQuestionTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(TerminalQuestionTest, AnswersAsOptionsAndTerminalSay) {
   const AnswerCase& c = GetParam();
-  std::FILE* in = std::tmpfile();
-  std::FILE* prompt = std::tmpfile();
-  ASSERT_NE(in, nullptr);
-  ASSERT_NE(prompt, nullptr);
-  std::fputs(c.typed, in);
-  std::rewind(in);
-
-  TerminalView view("", c.answer, in, prompt, c.interactive);
+  const TerminalFiles terminal(c.typed);
+  TerminalView view("", c.answer, terminal.in(), terminal.prompt(), c.interactive);
   EXPECT_EQ(view.ShowMessageBox("ファイルを上書きします。", MB_YESNO | MB_ICONQUESTION), c.expected);
 
-  std::rewind(prompt);
-  char shown[256] = {};
-  const std::size_t n = std::fread(shown, 1, sizeof shown - 1, prompt);
-  const std::string text(shown, n);
+  const std::string text = terminal.Shown();
   if (c.prompted) {
     // The prompt exactly, then at most the line end that follows an end of
     // input.
@@ -216,8 +244,6 @@ TEST_P(TerminalQuestionTest, AnswersAsOptionsAndTerminalSay) {
   } else {
     EXPECT_EQ(text, "");
   }
-  std::fclose(in);
-  std::fclose(prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalQuestionTest, ::testing::ValuesIn(kAnswerCases), testing::CaseName());
@@ -243,54 +269,29 @@ class QuestionSubjectTest : public ::testing::TestWithParam<SubjectCase> {};
 
 TEST_P(QuestionSubjectTest, PromptNamesTheOutput) {
   const SubjectCase& c = GetParam();
-  std::FILE* in = std::tmpfile();
-  std::FILE* prompt = std::tmpfile();
-  ASSERT_NE(in, nullptr);
-  ASSERT_NE(prompt, nullptr);
-  std::fputs("n\n", in);
-  std::rewind(in);
-  TerminalView view("", OverwriteAnswer::kAsk, in, prompt, true);
+  const TerminalFiles terminal("n\n");
+  TerminalView view("", OverwriteAnswer::kAsk, terminal.in(), terminal.prompt(), true);
   if (*c.file != '\0') view.SetQuestionSubject(OutputNameAsGiven(c.file));
   EXPECT_EQ(view.ShowMessageBox("ファイルを上書きします。", MB_YESNO | MB_ICONQUESTION), IDNO);
-  std::rewind(prompt);
-  char shown[256] = {};
-  const std::size_t n = std::fread(shown, 1, sizeof shown - 1, prompt);
-  EXPECT_EQ(std::string(shown, n), c.prompt);
-  std::fclose(in);
-  std::fclose(prompt);
+  EXPECT_EQ(terminal.Shown(), c.prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuestionSubjectTest, ::testing::ValuesIn(kSubjectCases), testing::CaseName());
 
 TEST(TerminalQuestionTest, LongAnswerDoesNotSpillIntoTheNextQuestion) {
-  std::FILE* in = std::tmpfile();
-  std::FILE* prompt = std::tmpfile();
-  ASSERT_NE(in, nullptr);
-  ASSERT_NE(prompt, nullptr);
-  std::fputs((std::string(100, 'x') + "y\ny\n").c_str(), in);
-  std::rewind(in);
-  TerminalView view("", OverwriteAnswer::kAsk, in, prompt, true);
+  const TerminalFiles terminal(std::string(100, 'x') + "y\ny\n");
+  TerminalView view("", OverwriteAnswer::kAsk, terminal.in(), terminal.prompt(), true);
   EXPECT_EQ(view.ShowMessageBox("q", MB_YESNO), IDNO);
   EXPECT_EQ(view.ShowMessageBox("q", MB_YESNO), IDYES);
-  std::fclose(in);
-  std::fclose(prompt);
 }
 
 // A NUL typed into an answer (Ctrl+@ on a terminal) makes it no "y", and the
 // answer's line ends where its line feed is, not at the NUL.
 TEST(TerminalQuestionTest, AnswerWithANulIsNoYesAndKeepsToItsLine) {
-  std::FILE* in = std::tmpfile();
-  std::FILE* prompt = std::tmpfile();
-  ASSERT_NE(in, nullptr);
-  ASSERT_NE(prompt, nullptr);
-  const std::string typed("y\0\ny\n", 5);
-  ASSERT_EQ(std::fwrite(typed.data(), 1, typed.size(), in), typed.size());
-  std::rewind(in);
-  TerminalView view("", OverwriteAnswer::kAsk, in, prompt, true);
+  const TerminalFiles terminal(std::string_view("y\0\ny\n", 5));
+  TerminalView view("", OverwriteAnswer::kAsk, terminal.in(), terminal.prompt(), true);
   EXPECT_EQ(view.ShowMessageBox("q", MB_YESNO), IDNO);
   EXPECT_EQ(view.ShowMessageBox("q", MB_YESNO), IDYES) << "the first answer took the second's line";
-  std::fclose(in);
-  std::fclose(prompt);
 }
 
 }  // namespace
