@@ -12,6 +12,7 @@
 
 #include "fault_file_system.h"
 #include "filter/status_text.h"
+#include "platform/block_reader.h"
 #include "platform/file_exception.h"
 #include "platform/file_system.h"
 #include "platform/full_path.h"
@@ -560,8 +561,8 @@ class FileFailureTest : public RunCommandTest {
   bool m_fired = false;
 };
 
-// Records enough to pass the 64 KiB the input is read in and two of the
-// blocks the output is written in.
+// Records enough for several of the blocks the input is read in and two of
+// the blocks the output is written in.
 std::string BigThread() {
   std::string input;
   for (int i = 0; input.size() < 2 * kWriteBufferSize; ++i) {
@@ -572,7 +573,7 @@ std::string BigThread() {
 
 TEST_F(FileFailureTest, InputReadFailureRaisesGenericWithFullPath) {
   const std::string input = BigThread();
-  ASSERT_GT(input.size(), 70000u);
+  ASSERT_GT(input.size(), 2 * kReadBufferSize);
   WriteFile(Input(), input);
   WriteFile(Ini(), "");
   Aim(FileCall::kRead, Input(), 1);  // the first block reads, the second fails
