@@ -16,7 +16,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 #include "app/drop_path.h"
 #include "app/focus_frame_style.h"
@@ -84,10 +83,6 @@ QStringList LatinLeaders() {
   }
   return leaders;
 }
-
-// Every sentence the status line shows, as a run or a drop writes them.
-constexpr const char* kStatusSentences[] = {kStatusDropFile,         kStatusDropped,     kStatusKeywordFileNotOpened,
-                                            kStatusOutputNotCreated, kStatusRecordLimit, kStatusFinished};
 
 QFont FontOf(const QStringList& families, int pixelSize) {
   QFont font;

@@ -85,11 +85,11 @@ class QtDialogWindow : public QDialog, public DialogToolkit {
   bool m_dragOffersFile = false;
 };
 
-// The dialog font at the template's size on this screen: the template's
-// face, or where it is missing the first Japanese face the system has in
-// which every status sentence shows whole in the status line, serif faces
-// first; where none does, the first one led by a Latin serif face whose
-// wider letters give the status line room.
+// The dialog font at the template's size on this screen: the first of the
+// template's face and the Japanese faces the system has (serif faces first)
+// in which every status sentence shows whole in the status line; where none
+// does, the first one led by a Latin serif face whose wider letters give
+// the status line room; failing that, the first face alone.
 QFont MakeDialogFont(int dpi);
 
 // Whether every status sentence shows whole in the status line of a dialog

@@ -66,23 +66,4 @@ bool FirstDroppedPath(std::string_view uriList, std::string& path) {
   return false;
 }
 
-std::string FileUriList(std::string_view absolutePath) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (const char c : absolutePath) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                       byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-    if (plain) {
-      uri += c;
-    } else {
-      uri += '%';
-      uri += kHex[byte >> 4];
-      uri += kHex[byte & 0x0F];
-    }
-  }
-  uri += "\r\n";
-  return uri;
-}
-
 }  // namespace kelvane

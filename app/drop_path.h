@@ -24,10 +24,4 @@ bool LocalPathFromUri(std::string_view uri, std::string& path);
 // file, as a dragged web link does.
 bool FirstDroppedPath(std::string_view uriList, std::string& path);
 
-// The text/uri-list a file manager offers for one local file at the
-// absolute path given: "file://" and the path with every byte other than
-// an unreserved character or '/' escaped, then CR LF. FirstDroppedPath
-// gives the same bytes back.
-std::string FileUriList(std::string_view absolutePath);
-
 }  // namespace kelvane

@@ -1,6 +1,6 @@
 // The program file and the names derived from it: the application's name,
-// which titles every message box, and the help page the Linux dialog opens,
-// with the box F1 shows on both systems where the page cannot be opened.
+// which titles every message box, and the help page F1 shows, with the box
+// it shows on both systems where the page cannot be opened.
 #pragma once
 
 #include <string>
@@ -18,8 +18,8 @@ std::string ProgramName(const std::string& programPath);
 // "/usr/bin/../share/kelvane/help/kelvane.html".
 std::string HelpPagePath(const std::string& programPath);
 
-// Shown for F1 in an information box where the help page is missing or no
-// viewer opens it; helpPage is the page's full path.
+// Shown for F1 in an information box where the help page is missing or
+// cannot be shown; helpPage is the page's full path.
 std::string HelpPageUnavailableText(const std::string& helpPage);
 
 }  // namespace kelvane

@@ -6,7 +6,6 @@
 #include "app/record_filter_app.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
-#include "platform/full_path.h"
 
 namespace kelvane {
 
@@ -59,7 +58,7 @@ void CRecordFilterDlg::OnDropFiles(std::string path) {
   SetStatusText(kStatusDropped);
 }
 
-void CRecordFilterDlg::OpenDocumentFile(const std::string& file) { OnDropFiles(MakeFullPath(file)); }
+void CRecordFilterDlg::OpenDocumentFile(const std::string& file) { OnDropFiles(m_fileSystem.MakeFullPath(file)); }
 
 void CRecordFilterDlg::SetStatusText(std::string_view sentence) { m_toolkit.ShowStatusText(sentence); }
 

@@ -25,7 +25,8 @@ enum class BoxIcon { kNone, kQuestion, kStop, kInformation };
 
 // A message box as the toolkit is asked to show it: owned by the dialog
 // and modal to it, titled, with the buttons OK alone or Yes and No (Yes the
-// default; Escape and the close box answer No).
+// default; Escape and the close box answer No where the toolkit offers
+// them).
 struct BoxRequest {
   std::string title;
   std::string text;  // UTF-8
@@ -33,8 +34,9 @@ struct BoxRequest {
   bool yesNo = false;
 };
 
-// The buttons and the icon of a style: the question's icon before the stop
-// sign before the information sign where a style names more than one.
+// The box for text in a style: its title (the program's name), text,
+// buttons and icon, the question's icon before the stop sign before the
+// information sign where a style names more than one.
 BoxRequest BoxFor(std::string_view text, unsigned style);
 
 // What the dialog asks of its window. Every call is made on the GUI thread

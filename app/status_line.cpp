@@ -11,31 +11,28 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
 }
 
-int StatusLine::LayOut(QTextLayout& layout, const QFont& font, int width, int height, int* lines) {
+int StatusLine::LayOut(QTextLayout& layout, const QFont& font, int width, int height) {
   QTextOption option(Qt::AlignLeft);
   option.setWrapMode(QTextOption::WrapAnywhere);
   layout.setTextOption(option);
   layout.setFont(font);
   int shown = 0;
-  int all = 0;
   qreal y = 0;
   layout.beginLayout();
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
     line.setLineWidth(width);
     line.setPosition(QPointF(0, y));
     y += line.height();
-    ++all;
     if (y <= height) ++shown;
   }
   layout.endLayout();
-  if (lines) *lines = all;
   return shown;
 }
 
 bool StatusLine::ShowsWhole(const QString& text, const QFont& font, QSize size) {
   QTextLayout layout(text);
-  int lines = 0;
-  const int shown = LayOut(layout, font, size.width(), size.height(), &lines);
+  const int shown = LayOut(layout, font, size.width(), size.height());
+  const int lines = layout.lineCount();
   if (shown != lines) return false;
   for (int i = 0; i < lines; ++i) {
     if (layout.lineAt(i).naturalTextWidth() > size.width()) return false;

@@ -23,8 +23,8 @@ class StatusLine : public QLabel {
 
  private:
   // Lays text out in lines of the given width; gives how many of them lie
-  // whole within height, and the number of lines in all.
-  static int LayOut(QTextLayout& layout, const QFont& font, int width, int height, int* lines = nullptr);
+  // whole within height.
+  static int LayOut(QTextLayout& layout, const QFont& font, int width, int height);
 };
 
 }  // namespace kelvane

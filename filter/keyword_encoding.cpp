@@ -32,13 +32,12 @@ std::string KeptUtf8Text(std::string_view boxText) {
 
 void AddTypedKeywords(KeywordTable& table, std::string_view boxText, TextEncoding logEncoding) {
   if (logEncoding == TextEncoding::kUtf8) {
-    const std::string kept = KeptUtf8Text(boxText);
-    if (!kept.empty()) AddBoxKeywords(table, kept.c_str());
+    AddBoxKeywords(table, KeptUtf8Text(boxText).c_str());
     return;
   }
   std::string ansi = ToAnsiCodePage(boxText);
   ansi.resize(std::min<std::size_t>(ansi.size(), kBoxTextLimit - 1));
-  if (!ansi.empty()) AddBoxKeywords(table, ansi.c_str());
+  AddBoxKeywords(table, ansi.c_str());
 }
 
 void AddKeywordFileRows(KeywordTable& table, CStdioFile& keywordFile, TextEncoding fileEncoding,

@@ -8,10 +8,6 @@
 
 #if KELVANE_SSE2
 #include <immintrin.h>
-// The wider levels are built into functions of their own, used only where
-// the processor has them.
-#define KELVANE_TARGET_AVX2 __attribute__((target("avx2")))
-#define KELVANE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #endif
 
 namespace kelvane {
@@ -91,12 +87,11 @@ int Commonness(unsigned char c) {
   return std::memcmp(text + start + 4, m.rows[entry.row] + 4, entry.length - 4u) == 0;
 }
 
-// Whether a row that has the marked pair v occurs where the scan met it, at
-// position i. The one row of a pair that no other has is compared here.
-// The bit of quads for the four bytes word that lie d bytes before a marked
-// pair.
+// The slot of four bytes word in a table of 65536.
 inline std::size_t QuadSlot(uint32_t word) { return (word * 0x9E3779B1u) >> 16; }
 
+// The bit of quads for the four bytes word that lie d bytes before a marked
+// pair.
 inline std::size_t QuadBit(uint32_t word, uint32_t d) { return (QuadSlot(word) ^ d * 0x3C6Fu) & 0xFFFFu; }
 
 inline bool QuadMarked(const KeywordMatcher& m, std::size_t bit) { return (m.quads[bit >> 6] >> (bit & 63) & 1u) != 0; }
@@ -114,6 +109,8 @@ inline bool QuadMarked(const KeywordMatcher& m, std::size_t bit) { return (m.qua
   return false;
 }
 
+// Whether a row that has the marked pair v occurs where the scan met it, at
+// position i. The one row of a pair that no other has is compared here.
 inline bool MarkedPairRowOccursAt(const KeywordMatcher& m, std::size_t v, const char* text, std::size_t length,
                                   std::size_t i) {
   const KeywordMatcher::Entry& entry = m.entries[m.first[v]];
@@ -331,7 +328,7 @@ int32_t CopyRows(KeywordMatcher& m, const KeywordTable& table, bool oneByteRowsA
   return shortest;
 }
 
-// The entry of row that sees it through the pair (or byte) at offset.
+// The entry of row that sees it through the pair (or four bytes) at offset.
 KeywordMatcher::Entry MakeEntry(const KeywordMatcher& m, int16_t next, int32_t row, int32_t offset) {
   static_assert(kKeywordRowSize <= 256 && kKeywordRows <= 256, "a row's length and number fit a byte");
   const int32_t n = m.lengths[row];
@@ -411,7 +408,6 @@ void BuildPairTable(KeywordMatcher& m, int32_t stride) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[row]);
     for (int32_t offset = windowStart[row]; offset < windowStart[row] + stride; ++offset) {
       const std::size_t v = LoadPair(bytes + offset);
-      m.marked[v] = 1;
       m.entries[used] = MakeEntry(m, m.first[v], row, offset);
       m.first[v] = static_cast<int16_t>(used);
       ++used;
@@ -422,10 +418,6 @@ void BuildPairTable(KeywordMatcher& m, int32_t stride) {
   // check of its four bytes around the pair: from the pair on where the row
   // holds them, else its last four.
   std::memset(m.quads, 0, sizeof m.quads);
-  for (int32_t e = 0; e < used; ++e) {
-    const KeywordMatcher::Entry& entry = m.entries[e];
-    m.marked[LoadPair(reinterpret_cast<const unsigned char*>(m.rows[entry.row]) + entry.offset)] = 0;
-  }
   for (int32_t e = 0; e < used; ++e) {
     KeywordMatcher::Entry& entry = m.entries[e];
     const auto* bytes = reinterpret_cast<const unsigned char*>(m.rows[entry.row]);

@@ -59,7 +59,7 @@ inline constexpr int32_t kMatcherStride = 8;
 // How a matcher searches, chosen from the rows when it is built; only what
 // the chosen way uses is set up.
 enum class MatchStrategy : int32_t {
-  kNothing,      // no row of two bytes or more (rows of one byte are sought on their own)
+  kNothing,      // no row left to seek: none at all, or (below AVX-512) only rows of one byte, sought apart
   kFewPairs,     // at most kFewRows such rows: each by its rarest pair, at every offset
   kPairTable,    // the pair table, every stride-th offset
   kQuadTable,    // the table of four bytes, every stride-th offset

@@ -61,15 +61,10 @@ void AddBoxKeywords(KeywordTable& table, const char* boxText) {
 }
 
 void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile) {
-  char piece[kKeywordPieceLimit];
-  while (keywordFile.ReadString(piece, kKeywordPieceLimit) != nullptr) {
-    if (piece[0] == '/' && piece[1] == '/') continue;
-    RowWriter row(table);
-    for (const char* p = piece; *p != '\0'; ++p) {
-      if (*p != kLF) row.Append(*p);
-    }
-    row.Finish();
-  }
+  AddFileKeywords(table, keywordFile, [](std::string_view row, std::string& out) {
+    out.assign(row);
+    return true;
+  });
 }
 
 void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRowConverter& convert) {

@@ -70,7 +70,7 @@ uint64_t PairEndsAt(const char* at) {
 }
 
 #if KELVANE_SSE2
-__attribute__((target("avx2"))) uint64_t PairEndsAtAvx2(const char* at) {
+KELVANE_TARGET_AVX2 uint64_t PairEndsAtAvx2(const char* at) {
   const __m256i slash = _mm256_set1_epi8('/');
   uint64_t ends = 0;
   for (std::size_t k = 0; k < kPairSweep; k += 32) {
@@ -82,7 +82,7 @@ __attribute__((target("avx2"))) uint64_t PairEndsAtAvx2(const char* at) {
   return ends;
 }
 
-__attribute__((target("avx512f,avx512bw"))) uint64_t PairEndsAtAvx512(const char* at) {
+KELVANE_TARGET_AVX512 uint64_t PairEndsAtAvx512(const char* at) {
   const __m512i slash = _mm512_set1_epi8('/');
   return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), slash) &
          _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at - 3), slash);

@@ -19,6 +19,11 @@ inline constexpr char kStatusRecordLimit[] = "ID:XXXなどがないため編集�
 // The pass reached the end of the input.
 inline constexpr char kStatusFinished[] = "編集が終了しました。";
 
+// Each of the sentences above: what the status line must have room for.
+inline constexpr const char* kStatusSentences[] = {
+    kStatusDropFile,         kStatusDropped,     kStatusKeywordFileNotOpened,
+    kStatusOutputNotCreated, kStatusRecordLimit, kStatusFinished};
+
 // Asked before an existing output file is replaced.
 inline constexpr char kQuestionOverwrite[] = "ファイルを上書きします。";
 

@@ -137,10 +137,8 @@ uint64_t RunStopsAt(const char* src) {
   return stops;
 }
 
-// Whether the lines of run follow the piece rules one by one, byte by byte:
-// what a Debug build checks of every run the sweep gives.
 #if KELVANE_SSE2
-__attribute__((target("avx2"))) uint64_t RunStopsAtAvx2(const char* src) {
+KELVANE_TARGET_AVX2 uint64_t RunStopsAtAvx2(const char* src) {
   const __m256i bit4 = _mm256_set1_epi8(0x10);
   const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZ);
   const __m256i zero = _mm256_setzero_si256();
@@ -154,7 +152,7 @@ __attribute__((target("avx2"))) uint64_t RunStopsAtAvx2(const char* src) {
   return stops;
 }
 
-__attribute__((target("avx512f,avx512bw"))) uint64_t RunStopsAtAvx512(const char* src) {
+KELVANE_TARGET_AVX512 uint64_t RunStopsAtAvx512(const char* src) {
   const __m512i v = _mm512_loadu_si512(src);
   return _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, _mm512_set1_epi8(0x10)), _mm512_set1_epi8(kCtrlZ)) |
          _mm512_testn_epi8_mask(v, v);
@@ -163,7 +161,7 @@ __attribute__((target("avx512f,avx512bw"))) uint64_t RunStopsAtAvx512(const char
 
 using RunStopsFinder = uint64_t (*)(const char*);
 
-// The widest finder of run stops the processor has.
+// The finder of run stops for the level.
 RunStopsFinder RunStopsFinderFor(SimdLevel level) {
 #if KELVANE_SSE2
   if (level >= SimdLevel::kAvx512) return RunStopsAtAvx512;
@@ -173,6 +171,8 @@ RunStopsFinder RunStopsFinderFor(SimdLevel level) {
   return RunStopsAt;
 }
 
+// Whether the lines of run follow the piece rules one by one, byte by byte:
+// what a Debug build checks of every run the sweep gives.
 [[maybe_unused]] bool LinesArePieces(const LineRun& run, std::size_t maxContent) {
   for (std::size_t i = 0; i < run.count; ++i) {
     const std::size_t start = run.Start(i);
@@ -411,7 +411,7 @@ void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t c
       continue;
     }
     if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
-    const std::size_t start = i == 0 ? 0 : run.lineEnds[i - 1];
+    const std::size_t start = run.Start(i);
     AppendLine(run.bytes + start, contentEnd - start);
     spanFrom = spanTo = lineEnd;
   }
@@ -525,9 +525,6 @@ void CStdioFile::Close() {
   if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
 }
 
-}  // namespace kelvane
-
-namespace kelvane {
 namespace {
 
 // A file whose first bytes were read already: it gives them first, then

@@ -23,12 +23,7 @@ export QT_QPA_PLATFORM=xcb
 printf 'intro\n2009/10/18 first\nspam here\n2009/10/19 second\nkept\n2009/10/20 last\nkept too\n' >"$work/thread.txt"
 printf '// keywords\r\n' >"$work/kelvane.ini"
 QT_SCALE_FACTOR=$scale start_dialog "$work" thread.txt
-xdotool windowfocus --sync "$window"
-xdotool type --delay 30 'spam'
-xdotool key --delay 30 Return
-xdotool type --delay 30 'junk'
-xdotool key --delay 30 Tab
-xdotool key --delay 30 Return
+type_keywords_and_run spam junk
 wait_for 200 test -s "$work/threadJ.txt" || fail "the run wrote no output"
 sleep 0.5
 dialog_shot "$out" -strip

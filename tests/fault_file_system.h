@@ -122,7 +122,7 @@ class FaultFileSystem : public FileSystem {
   Fault Enter(FileCall call, const std::string& path, std::size_t count, FileCallInfo& info);
   void Leave(const FileCallInfo& info, const OsResult& result, const void* written, bool found = false);
 
-  static constexpr std::size_t kCallKinds = 5;
+  static constexpr std::size_t kCallKinds = static_cast<std::size_t>(FileCall::kFullPath) + 1;
 
   FileSystem& m_base;
   std::size_t m_readChunk = 0;

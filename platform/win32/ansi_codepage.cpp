@@ -1,5 +1,7 @@
-// Typed text to CP932 through the system's own tables. Each character is
-// converted on its own, so that one CP932 lacks becomes exactly one '?' (a
+// Text between UTF-8 and CP932 (and the other charsets of a terminal)
+// through the system's own tables, and the length of a name as the path
+// limits count it. Typed text goes to CP932 one character at a time, so
+// that one CP932 lacks becomes exactly one '?' (a
 // character outside the BMP is two UTF-16 units, which the system would
 // otherwise replace one by one), and without best fit, so that no character
 // turns into a look-alike that would match bytes the user never typed (an

@@ -12,6 +12,7 @@
 #include "app/drop_path.h"
 #include "app/record_filter_app.h"
 #include "app/toolkit_start.h"
+#include "file_uri_list.h"
 #include "test_support.h"
 
 namespace kelvane {
@@ -187,8 +188,8 @@ TEST(StartUpTest, PreparesTheFileAndTheDesktopFolder) {
   theApp.m_strFileToOpen.clear();
 }
 
-// A file named on the command line goes the road of a dropped one: the uri
-// list made for it gives back the very bytes of its path.
+// The uri list a file manager makes for a path gives back, through the
+// drop's decoder, the very bytes of the path.
 TEST(FileUriListTest, GivesThePathBackThroughTheDropDecoder) {
   static const std::string kPaths[] = {
       "/home/u/thread.txt",
@@ -200,7 +201,7 @@ TEST(FileUriListTest, GivesThePathBackThroughTheDropDecoder) {
       std::string("/tmp/\x01\x7f\xff", 8),
   };
   for (const std::string& path : kPaths) {
-    const std::string list = FileUriList(path);
+    const std::string list = testing::FileUriList(path);
     EXPECT_EQ(list.find_first_of(" \r\n#?"), list.size() - 2) << list;  // only the final CR LF
     std::string back;
     ASSERT_TRUE(FirstDroppedPath(list, back)) << list;

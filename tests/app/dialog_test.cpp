@@ -39,6 +39,7 @@
 #include "cli/terminal_view.h"
 #include "dialog_controls.h"
 #include "fault_file_system.h"
+#include "file_uri_list.h"
 #include "filter/status_text.h"
 #include "platform/block_writer.h"
 #include "platform/file_exception.h"
@@ -52,6 +53,7 @@ using testing::Answer;
 using testing::BoxAnswerer;
 using testing::FaultFileSystem;
 using testing::FileCall;
+using testing::FileUriList;
 using testing::ReadFile;
 using testing::SeenBox;
 using testing::TempDir;
@@ -59,23 +61,7 @@ using testing::WriteFile;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// A file: URI for path, every byte outside the unreserved set escaped, the
-// way a file manager writes it.
-QByteArray FileUri(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  QByteArray uri = "file://";
-  for (unsigned char c : path) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-        c == '_' || c == '.' || c == '~') {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
-    }
-  }
-  return uri;
-}
+QByteArray FileUriListOf(const std::string& path) { return QByteArray::fromStdString(FileUriList(path)); }
 
 // What a file manager offers for a drag of the given files.
 std::unique_ptr<QMimeData> FileDrag(const std::vector<std::string>& paths) {
@@ -83,7 +69,7 @@ std::unique_ptr<QMimeData> FileDrag(const std::vector<std::string>& paths) {
   QByteArray list;
   QByteArray text;
   for (const std::string& path : paths) {
-    list += FileUri(path) + "\r\n";
+    list += FileUriListOf(path);
     text += QByteArray::fromStdString(path) + "\n";
   }
   data->setData(QStringLiteral("text/uri-list"), list);
@@ -597,7 +583,7 @@ class AnswersOnceAfterTheDrop : public QMimeData {
 };
 
 TEST_F(DialogTest, DropIsTakenFromASourceThatAnswersOnceAfterIt) {
-  AnswersOnceAfterTheDrop data(FileUri(m_input) + "\r\n");
+  AnswersOnceAfterTheDrop data(FileUriListOf(m_input));
   QWindow* window = dlg().windowHandle();
   const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
   QDragEnterEvent enter(QPoint(2, 2), actions, &data, Qt::LeftButton, Qt::NoModifier);
@@ -782,24 +768,24 @@ TEST_F(DialogTest, NoInputWhileTheQuestionIsOpen) {
   EXPECT_EQ(g_droppedPath, m_dir / "other.txt");
 }
 
-// File failures of a run: an error box on the dialog, which stays open.
+// File failures of a run: an error box on the dialog, which stays open, and
+// the status line keeps the drop's sentence.
 
 struct FailureCase {
   const char* name;
   enum { kWrite, kRead, kClose } call;
-  bool bigInput;       // enough output to fill the write buffer mid-run
-  const char* file;    // the file the box names, in the run's directory
-  const char* kind;    // words of the failure's kind in the box
-  const char* status;  // the status line afterwards
+  bool bigInput;     // enough output to fill the write buffer mid-run
+  const char* file;  // the file the box names, in the run's directory
+  const char* kind;  // words of the failure's kind in the box
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailureCases[] = {
-    {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", kFileErrorDiskFull, kStatusDropped},
-    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", kFileErrorDiskFull, kStatusDropped},
-    {"read", FailureCase::kRead, false, "kelvane.ini", kFileErrorGeneric, kStatusDropped},
-    {"close", FailureCase::kClose, false, "thread.txt", kFileErrorDiskFull, kStatusDropped},
+    {"write_mid_run", FailureCase::kWrite, true, "threadJ.txt", kFileErrorDiskFull},
+    {"write_at_close", FailureCase::kWrite, false, "threadJ.txt", kFileErrorDiskFull},
+    {"read", FailureCase::kRead, false, "kelvane.ini", kFileErrorGeneric},
+    {"close", FailureCase::kClose, false, "thread.txt", kFileErrorDiskFull},
 };
 
 class DialogFailureTest : public DialogTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -830,7 +816,7 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   EXPECT_EQ(box.title, QString::fromStdString(ProgramName(ProgramFilePath())));
   EXPECT_TRUE(box.text.contains(QString::fromStdString(m_dir / c.file))) << box.text.toStdString();
   EXPECT_TRUE(box.text.contains(U(c.kind))) << box.text.toStdString();
-  EXPECT_EQ(Status(), U(c.status));
+  EXPECT_EQ(Status(), U(kStatusDropped));
   EXPECT_TRUE(dlg().isVisible());
   EXPECT_EQ(g_droppedPath, m_input);
   // The next run goes as usual.

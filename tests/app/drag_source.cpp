@@ -9,8 +9,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
-#include <cctype>
 #include <cstdio>
+
+#include "file_uri_list.h"
 
 namespace {
 
@@ -24,20 +25,9 @@ class DragSource : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent*) override {
-    static const char kHex[] = "0123456789ABCDEF";
-    QByteArray uri = "file://";
-    for (char ch : m_path) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-        uri += ch;
-      } else {
-        uri += '%';
-        uri += kHex[c >> 4];
-        uri += kHex[c & 15];
-      }
-    }
     auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/uri-list"), uri + "\r\n");
+    mime->setData(QStringLiteral("text/uri-list"),
+                  QByteArray::fromStdString(kelvane::testing::FileUriList(m_path.toStdString())));
     mime->setData(QStringLiteral("text/plain;charset=utf-8"), m_path);
     mime->setData(QStringLiteral("text/plain"), m_path);
     // On the heap and owned by the window: the toolkit keeps serving the

@@ -55,14 +55,8 @@ start_status_reader "$python"
 
 drop_on_dialog "$drag_source" "$input"
 
-# The keywords, typed into the box, which has the focus from the start;
-# Enter there only starts a new line. Tab goes to the button, Enter runs.
-xdotool windowfocus --sync "$window"
-xdotool type --delay 30 'spam'
-xdotool key --delay 30 Return
-xdotool type --delay 30 'junk'
-xdotool key --delay 30 Tab
-xdotool key --delay 30 Return
+# The keywords, typed into the box, which has the focus from the start.
+type_keywords_and_run spam junk
 
 wait_for_status '編集が終了しました。' 200 || fail "the run did not finish"
 printf 'ファイルがドロップされました。\n編集が終了しました。\n' | cmp - "$status_log" ||

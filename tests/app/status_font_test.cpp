@@ -32,8 +32,7 @@ TEST(StatusFontTest, EverySentenceShowsWhole) {
   EXPECT_LT(line.bottom(), KeywordBoxOf(dlg).geometry().top());
 
   const QFontMetrics metrics(status.font());
-  for (const char* sentence : {kStatusDropFile, kStatusDropped, kStatusKeywordFileNotOpened, kStatusOutputNotCreated,
-                               kStatusRecordLimit, kStatusFinished}) {
+  for (const char* sentence : kStatusSentences) {
     SCOPED_TRACE(sentence);
     dlg.ShowStatusText(sentence);
     ASSERT_EQ(status.text(), QString::fromUtf8(sentence));

@@ -2,8 +2,9 @@
 # their start: a folder of their own ($work), cleared away at the end with
 # every process they asked to have stopped; fail, which reports and exits;
 # bounded waits; the X server and the window manager; a drag with the mouse;
-# the dialog started, given a file by a drag, shot and ended by Escape; its
-# status line heard over an accessibility bus of the test's own.
+# the dialog started, given a file by a drag and keywords by keys, shot and
+# ended by Escape; its status line heard over an accessibility bus of the
+# test's own.
 #
 # A test names the logs that fail shows (show_on_failure), hands each
 # process it starts to stop_at_exit and anything else to undo to at_exit;
@@ -158,6 +159,21 @@ drop_on_dialog() {
   kill "$source_pid"
   wait "$source_pid" 2>/dev/null || true
   forget_pid "$source_pid"
+}
+
+# Types each argument into the dialog's keyword box as a row of its own
+# (Enter there only starts a new line), then presses the run button by Tab
+# and Enter, as a user does.
+type_keywords_and_run() {
+  local row first=1
+  xdotool windowfocus --sync "$window"
+  for row in "$@"; do
+    ((first)) || xdotool key --delay 30 Return
+    first=0
+    xdotool type --delay 30 "$row"
+  done
+  xdotool key --delay 30 Tab
+  xdotool key --delay 30 Return
 }
 
 # The dialog's window as the screen shows it, into image $1, with what

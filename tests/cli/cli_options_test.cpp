@@ -166,8 +166,6 @@ TEST(ParseCommandLineTest, EncodingOption) {
   }
 }
 
-// The question through a terminal: the prompt goes to one stream and the
-// answer comes from another.
 // The terminal's input, holding what the user typed, and the file its
 // prompts go to, in a folder of the test's own. Not tmpfile(): the Windows
 // runtime makes those in the root of the drive, where the test processes
@@ -203,6 +201,8 @@ class TerminalFiles {
   std::FILE* m_prompt;
 };
 
+// The question through a terminal: the prompt goes to one stream and the
+// answer comes from another.
 struct AnswerCase {
   const char* name;
   OverwriteAnswer answer;

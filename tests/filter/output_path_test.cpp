@@ -20,8 +20,6 @@ struct PathCase {
 // Failures name the case rather than dumping its bytes.
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
-// "/" + a directory name of dirBytes + "/" + a base name of fnameBytes +
-// ext: the parts sized so that each limit can be met exactly.
 // Windows counts a path's limits in CP932 bytes (a kana two, not three);
 // POSIX in bytes.
 #ifdef _WIN32
@@ -30,6 +28,8 @@ constexpr bool kCountsCp932 = true;
 constexpr bool kCountsCp932 = false;
 #endif
 
+// "/" + a directory name of dirBytes + "/" + a base name of fnameBytes +
+// ext: the parts sized so that each limit can be met exactly.
 std::string SizedPath(std::size_t dirBytes, std::size_t fnameBytes, const std::string& ext) {
   return "/" + std::string(dirBytes, 'd') + "/" + std::string(fnameBytes, 'f') + ext;
 }

@@ -40,7 +40,8 @@ class YesOwner : public MessageBoxOwner {
 };
 
 // The records of the thread, in UTF-8, each line ending CR LF; every one of
-// them but R4 (an emoji) and R7 (a '?') is also text of CP932.
+// them but R4 (an emoji) is also text of CP932. R7 holds a '?', what an
+// emoji typed for a CP932 log becomes, so the common sets leave it out.
 enum Record { R0, R1, R2, R3, R4, R5, R6, R7 };
 
 std::string RecordText(Record r) {

@@ -2,12 +2,10 @@
 // Japanese keyword becomes, and that every character CP932 lacks and every
 // byte that is no character of the input becomes one '?' each.
 #include "platform/ansi_codepage.h"
-#include "platform/path_split.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -139,42 +137,6 @@ TEST(LocaleCharsetTest, TheCLocaleCountsAsUtf8) {
     EXPECT_STREQ(LocaleCharset(), "UTF-8");
   }
   std::setlocale(LC_CTYPE, saved.c_str());
-}
-
-}  // namespace
-
-namespace {
-
-// A path's length as the system's limits count it: bytes on POSIX; CP932
-// bytes on Windows, 2 for a character CP932 lacks, 1 for a byte that is no
-// character.
-TEST(PathLimitLengthTest, CountsAsTheSystemsLimits) {
-  const struct {
-    const char* text;
-    std::size_t posix;
-    std::size_t windows;
-  } rows[] = {
-      {"", 0, 0},
-      {"C:/logs/a.txt", 13, 13},
-      {"\xE3\x81\x82", 3, 2},      // あ
-      {"\xEF\xBD\xB1", 3, 1},      // half-width ｱ
-      {"\xF0\x9F\x98\x80", 4, 2},  // an emoji CP932 lacks
-      {"caf\xC3\xA9", 5, 5},       // é, which CP932 lacks
-      {"\xCE\xA9", 2, 2},          // Ω
-      {"a\xFF"
-       "b\xE3\x81",
-       5, 5},                                   // bytes that are no character
-      {"\xE5\xAE\xA3\xE4\xBC\x9D.txt", 10, 8},  // 宣伝.txt
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
-#ifdef _WIN32
-    const std::size_t expected = row.windows;
-#else
-    const std::size_t expected = row.posix;
-#endif
-    EXPECT_EQ(kelvane::PathLimitLength(row.text, std::strlen(row.text)), expected);
-  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -89,7 +90,11 @@ TEST(NewOutputRaceTest, ReaderNeverFindsANewOutputUnlocked) {
       continue;
     }
     EXPECT_EQ(file->Close(), 0);
-    ASSERT_EQ(::unlink(path.c_str()), 0);
+    // Not an ASSERT: the reader must still be stopped below.
+    if (::unlink(path.c_str()) != 0) {
+      ADD_FAILURE() << "the output could not be removed: " << std::strerror(errno);
+      break;
+    }
   }
   shared.stop.store(true);
   int status = 0;

@@ -8,6 +8,7 @@
 #include "fault_file_system.h"
 #include "platform/file_exception.h"
 #include "platform/stdio_file.h"
+#include "reference_model.h"
 #include "test_files.h"
 
 namespace kelvane {
@@ -35,15 +36,6 @@ std::string Sample(std::size_t size) {
   return s;
 }
 
-std::string TextMode(const std::string& bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
-  }
-  return out;
-}
-
 TEST(PeekStartTest, GivesTheStartAndLeavesEveryByteToTheReads) {
   const struct {
     std::size_t fileSize;
@@ -65,7 +57,7 @@ TEST(PeekStartTest, GivesTheStartAndLeavesEveryByteToTheReads) {
     CStdioFile file(files);
     ASSERT_TRUE(file.Open((dir / "f.txt").c_str(), CStdioFile::modeRead));
     EXPECT_EQ(file.PeekStart(row.peek), bytes.substr(0, row.peek));
-    EXPECT_EQ(ReadAll(file), TextMode(bytes));
+    EXPECT_EQ(ReadAll(file), model::TextModeBytes(bytes));
     file.Close();
   }
 }

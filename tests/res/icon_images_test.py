@@ -71,7 +71,8 @@ def main():
         expected = [[base[y // factor][x // factor] for x in range(size)] for y in range(size)]
         if images[size] != expected:
             failures.append(f'kelvane-{size}.png is not kelvane-32.png scaled by {factor}')
-    # At 48 every other target pixel lies inside one source pixel.
+    # At 48 the target pixels at multiples of 3 lie inside one source pixel
+    # each (as do those at 3k + 2): those are checked.
     for y in range(0, 48, 3):
         for x in range(0, 48, 3):
             if images[48][y][x] != base[y * 2 // 3][x * 2 // 3]:
