@@ -174,15 +174,16 @@ RunStopsFinder RunStopsFinderFor(SimdLevel level) {
 // Whether the lines of run follow the piece rules one by one, byte by byte:
 // what a Debug build checks of every run the sweep gives.
 [[maybe_unused]] bool LinesArePieces(const LineRun& run, std::size_t maxContent) {
-  for (std::size_t i = 0; i < run.count; ++i) {
+  const char* const bytes = run.Bytes();
+  for (std::size_t i = 0; i < run.Count(); ++i) {
     const std::size_t start = run.Start(i);
-    const std::size_t lf = run.lineEnds[i] - 1;
-    if (run.bytes[lf] != '\n') return false;
+    const std::size_t lf = run.LineEnd(i) - 1;
+    if (bytes[lf] != '\n') return false;
     for (std::size_t k = start; k < lf; ++k) {
-      if (IsRunStop(run.bytes[k])) return false;
+      if (IsRunStop(bytes[k])) return false;
     }
-    const bool crLf = lf > start && run.bytes[lf - 1] == '\r';
-    if (run.contentEnds[i] != lf - (crLf ? 1 : 0) || run.contentEnds[i] - start > maxContent) return false;
+    const bool crLf = lf > start && bytes[lf - 1] == '\r';
+    if (run.ContentEnd(i) != lf - (crLf ? 1 : 0) || run.ContentEnd(i) - start > maxContent) return false;
   }
   return true;
 }
@@ -226,6 +227,7 @@ bool CStdioFile::Fill() {
   char kept[BlockReader::kHeadroom];
   if (keep > 0) std::memcpy(kept, m_in + m_pos, keep);
   const BlockReader::Result got = m_reader->Next();
+  ++m_blocksTaken;
   char* const start = got.data - keep;
   if (keep > 0) std::memcpy(start, kept, keep);
   m_in = start;
@@ -298,23 +300,27 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
 
 std::size_t LineRun::CopyPiece(std::size_t i, char* to) const {
   const std::size_t start = Start(i);
-  const std::size_t content = contentEnds[i] - start;
-  std::memcpy(to, bytes + start, content);
+  const std::size_t content = ContentEnd(i) - start;
+  std::memcpy(to, Bytes() + start, content);
   to[content] = '\n';
   to[content + 1] = '\0';
   return content + 1;
 }
 
-bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
-  run.count = 0;
-  run.crLfLines = 0;
+bool CStdioFile::PeekLines(unsigned limit, LineRun& run) {
+  run.m_count = 0;
+  run.m_crLfLines = 0;
+  run.m_bytes = nullptr;
+  run.m_block = nullptr;
   if (!IsOpen() || limit < 2) return false;
   if (m_pos == m_end && !Fill()) return false;
   const char* const src = m_in + m_pos;
   const std::size_t count = m_end - m_pos;
   // A piece holds at most limit - 1 bytes: the content and its LF.
   const std::size_t maxContent = limit - 2;
-  run.bytes = src;
+  run.m_bytes = src;
+  run.m_block = &m_blocksTaken;
+  run.m_blockNumber = m_blocksTaken;
   std::size_t lines = 0;
   std::size_t crLfLines = 0;
   std::size_t lineStart = 0;  // of the line not yet ended
@@ -342,8 +348,8 @@ bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
         stopped = true;
         break;
       }
-      run.contentEnds[lines] = static_cast<uint32_t>(contentEnd);
-      run.lineEnds[lines] = static_cast<uint32_t>(lf + 1);
+      run.m_contentEnds[lines] = static_cast<uint32_t>(contentEnd);
+      run.m_lineEnds[lines] = static_cast<uint32_t>(lf + 1);
       crLfLines += contentEnd < lf ? 1 : 0;
       ++lines;
       lineStart = lf + 1;
@@ -355,19 +361,18 @@ bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
     // A line that has not ended within a piece's length is no whole line.
     if (c + kSweep - lineStart > maxContent + 1) break;
   }
-  run.count = lines;
-  run.crLfLines = crLfLines;
+  run.m_count = lines;
+  run.m_crLfLines = crLfLines;
   assert(LinesArePieces(run, maxContent));
-  m_pos += lineStart;
   return lines > 0;
 }
 
-void CStdioFile::GiveBackLines(const LineRun& run, std::size_t first) {
-  if (!IsOpen() || first >= run.count) return;
-  const std::size_t end = run.lineEnds[run.count - 1];
-  const std::size_t back = end - run.Start(first);
-  if (m_in == nullptr || run.bytes + end != m_in + m_pos || back > m_pos) return;
-  m_pos -= back;
+void CStdioFile::ConsumeLines(const LineRun& run, std::size_t count) {
+  const bool current = IsOpen() && run.m_block == &m_blocksTaken && run.m_blockNumber == m_blocksTaken &&
+                       run.m_bytes == m_in + m_pos && count <= run.m_count;
+  assert(current && "lines consumed of a view that is not the last one given");
+  if (!current || count == 0) return;
+  m_pos += run.LineEnd(count - 1);
 }
 
 inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
@@ -386,16 +391,17 @@ inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
 void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t count) {
   if (!IsOpen() || count == 0) return;
   if (m_writer == nullptr) StartWriting();
-  if (run.crLfLines == run.count) {
+  const char* const bytes = run.Bytes();
+  if (run.CrLfLines() == run.Count()) {
     // Each line goes out as it was read: one copy for all of them.
     const std::size_t from = run.Start(first);
-    AppendOutput(run.bytes + from, run.lineEnds[first + count - 1] - from);
+    AppendOutput(bytes + from, run.LineEnd(first + count - 1) - from);
     return;
   }
-  if (run.crLfLines == 0) {
+  if (run.CrLfLines() == 0) {
     for (std::size_t i = first; i < first + count; ++i) {
       const std::size_t start = run.Start(i);
-      AppendLine(run.bytes + start, run.contentEnds[i] - start);
+      AppendLine(bytes + start, run.ContentEnd(i) - start);
     }
     return;
   }
@@ -404,18 +410,18 @@ void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t c
   std::size_t spanFrom = run.Start(first);
   std::size_t spanTo = spanFrom;
   for (std::size_t i = first; i < first + count; ++i) {
-    const std::size_t lineEnd = run.lineEnds[i];
-    const std::size_t contentEnd = run.contentEnds[i];
+    const std::size_t lineEnd = run.LineEnd(i);
+    const std::size_t contentEnd = run.ContentEnd(i);
     if (lineEnd - contentEnd == 2) {
       spanTo = lineEnd;
       continue;
     }
-    if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
+    if (spanTo > spanFrom) AppendOutput(bytes + spanFrom, spanTo - spanFrom);
     const std::size_t start = run.Start(i);
-    AppendLine(run.bytes + start, contentEnd - start);
+    AppendLine(bytes + start, contentEnd - start);
     spanFrom = spanTo = lineEnd;
   }
-  if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
+  if (spanTo > spanFrom) AppendOutput(bytes + spanFrom, spanTo - spanFrom);
 }
 
 void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(text)); }
@@ -515,6 +521,7 @@ void CStdioFile::Close() {
   }
   // Reading ahead ends before the file is released.
   m_reader.reset();
+  ++m_blocksTaken;
   m_in = nullptr;
   m_pos = 0;
   m_end = 0;

@@ -18,6 +18,7 @@
 // same on every system.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,26 +30,50 @@
 
 namespace kelvane {
 
-// Whole lines of a file's read block, as ReadLines takes them. Line i's
-// content (its bytes before the line end) runs from Start(i) to
+// A view of whole lines of a file's read block, as PeekLines gives them.
+// Line i's content (its bytes before the line end) runs from Start(i) to
 // ContentEnd(i) in bytes, as the file holds it; its piece, as ReadString
 // gives it, is that content and a LF. Nothing but a line end (the bytes of
 // kLineEndBytes) lies between one line's content and the next one's.
-struct LineRun {
+//
+// The view lies in the file's block: it holds until the file reads its next
+// block (a PeekLines or ReadString past the bytes of this one, or Close).
+// A Debug build aborts when a view is read after that.
+class LineRun {
+ public:
   static constexpr std::size_t kMaxLines = 2048;
   static constexpr const char* kLineEndBytes = "\r\n";
 
-  const char* bytes = nullptr;
-  std::size_t count = 0;
-  uint32_t contentEnds[kMaxLines];
-  uint32_t lineEnds[kMaxLines];  // one past each line's LF
-  std::size_t crLfLines = 0;     // lines that end CR LF
-
-  std::size_t Start(std::size_t i) const { return i == 0 ? 0 : lineEnds[i - 1]; }
-  std::size_t ContentEnd(std::size_t i) const { return contentEnds[i]; }
+  std::size_t Count() const { return m_count; }
+  // The lines' bytes, from the first line's start.
+  const char* Bytes() const { return Checked(m_bytes); }
+  std::size_t Start(std::size_t i) const { return i == 0 ? 0 : LineEnd(i - 1); }
+  std::size_t ContentEnd(std::size_t i) const { return Checked(m_contentEnds[i]); }
+  // One past line i's LF.
+  std::size_t LineEnd(std::size_t i) const { return Checked(m_lineEnds[i]); }
+  // Lines that end CR LF.
+  std::size_t CrLfLines() const { return m_crLfLines; }
   // Copies line i's piece to to, with a NUL after it (at most the limit it
   // was read with), and gives its length.
   std::size_t CopyPiece(std::size_t i, char* to) const;
+
+ private:
+  friend class CStdioFile;
+
+  template <typename T>
+  T Checked(T value) const {
+    // The file's count of the blocks it has taken moves on with each one.
+    assert(m_block != nullptr && *m_block == m_blockNumber && "a line run read after its block was refilled");
+    return value;
+  }
+
+  const char* m_bytes = nullptr;
+  std::size_t m_count = 0;
+  std::size_t m_crLfLines = 0;
+  const uint64_t* m_block = nullptr;  // the file's count of blocks taken
+  uint64_t m_blockNumber = 0;         // its value for this view's block
+  uint32_t m_contentEnds[kMaxLines];
+  uint32_t m_lineEnds[kMaxLines];
 };
 
 class CStdioFile {
@@ -87,26 +112,26 @@ class CStdioFile {
   // error is never handed on as if it were whole.
   char* ReadString(char* buffer, unsigned limit, std::size_t* length = nullptr, std::size_t* beforeNul = nullptr);
 
-  // Takes the whole lines that lie at the start of the block already read,
-  // as many as fit run (see LineRun), and gives true when there is at least
-  // one; reads the next block first when every byte of this one is taken.
-  // Each line is a piece that ReadString would give with the same limit: it
-  // ends LF or CR LF, holds no NUL and no Ctrl-Z, and its content is at most
-  // limit - 2 bytes. It stops before the first piece that is not such a line
-  // (one cut by the block's end, one too long, one holding NUL or Ctrl-Z),
-  // which ReadString then reads; the file is where ReadString would have
-  // left it after those pieces. The bytes stay in place until the next read
-  // or Close. A read failure raises as for ReadString.
+  // A view of the whole lines that lie at the start of what the block holds
+  // unread, as many as fit run (see LineRun), without taking any of them;
+  // true when there is at least one. Reads the next block first when every
+  // byte of this one is taken. Each line is a piece that ReadString would
+  // give with the same limit: it ends LF or CR LF, holds no NUL and no
+  // Ctrl-Z, and its content is at most limit - 2 bytes. The view stops
+  // before the first piece that is not such a line (one cut by the block's
+  // end, one too long, one holding NUL or Ctrl-Z), which ReadString reads.
+  // A read failure raises as for ReadString.
   //
   // A thread log is nearly all such lines: they are looked at where they lie
   // instead of being copied out one by one, and written out again with
   // WriteLines.
-  bool ReadLines(unsigned limit, LineRun& run);
+  bool PeekLines(unsigned limit, LineRun& run);
 
-  // Gives back the lines of run from line first on, when run is what the
-  // last read gave: the next read begins with line first's piece. Anything
-  // else (another run, a read since, first past the end) gives back nothing.
-  void GiveBackLines(const LineRun& run, std::size_t first);
+  // Takes the first count lines of run, the view the last PeekLines gave:
+  // the next read begins with line count's piece (or what follows the
+  // view). A view that is not the last one given takes nothing (and aborts
+  // a Debug build).
+  void ConsumeLines(const LineRun& run, std::size_t count);
 
   // The file's first bytes as stored (CR LF, NUL and Ctrl-Z as they are):
   // count of them, fewer only when the file is shorter or a read fails.
@@ -162,6 +187,7 @@ class CStdioFile {
   // Made with the first read; m_in holds the bytes m_pos to m_end of the
   // block being read.
   std::unique_ptr<BlockReader> m_reader;
+  uint64_t m_blocksTaken = 0;  // moves on each time m_in changes; a LineRun checks it
   const char* m_in = nullptr;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;
