@@ -23,7 +23,8 @@ BlockReader::Result BlockReader::Next() {
   if (m_taken != kBlocks) {
     m_slots[m_taken].filled = false;
     m_taken = kBlocks;
-    m_changed.notify_all();
+    ++m_free;
+    if (m_free == kFreeToWake) m_changed.notify_all();
   }
   m_changed.wait(lock, [this] { return m_slots[m_nextToTake].filled || !m_ahead; });
   if (m_slots[m_nextToTake].filled) {
@@ -39,6 +40,7 @@ BlockReader::Result BlockReader::Next() {
   const OsResult read = m_read(DataOf(slot), kReadBufferSize);
   lock.lock();
   ++m_readsMade;
+  --m_free;
   m_slots[slot] = Slot{true, read};
   m_taken = slot;
   m_nextToTake = (slot + 1) % kBlocks;
@@ -59,19 +61,25 @@ BlockReader::Result BlockReader::Next() {
 
 void BlockReader::ReadAhead() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  while (!m_stopping) {
-    m_changed.wait(lock, [this] { return m_stopping || !m_slots[m_nextToFill].filled; });
-    if (m_stopping) break;
-    const std::size_t slot = m_nextToFill;
-    lock.unlock();
-    const OsResult read = m_read(DataOf(slot), kReadBufferSize);
-    lock.lock();
-    m_slots[slot] = Slot{true, read};
-    m_nextToFill = (slot + 1) % kBlocks;
-    m_changed.notify_all();
-    // The end of the file and a failure end reading ahead: what comes after
-    // them is read only when asked for.
-    if (read.osError != 0 || read.bytes == 0) break;
+  bool more = true;
+  while (more && !m_stopping) {
+    // Slots come back one at a time as the caller takes blocks; the thread
+    // sleeps until several have, then fills every free one. When the caller
+    // waits for a block, every slot is free.
+    m_changed.wait(lock, [this] { return m_stopping || m_free >= kFreeToWake; });
+    while (more && !m_stopping && m_free > 0) {
+      const std::size_t slot = m_nextToFill;
+      lock.unlock();
+      const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+      lock.lock();
+      m_slots[slot] = Slot{true, read};
+      --m_free;
+      m_nextToFill = (slot + 1) % kBlocks;
+      m_changed.notify_all();
+      // The end of the file and a failure end reading ahead: what comes
+      // after them is read only when asked for.
+      more = read.osError == 0 && read.bytes > 0;
+    }
   }
   m_ahead = false;
   m_changed.notify_all();
