@@ -1,12 +1,23 @@
 #include "platform/block_reader.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace kelvane {
 
-BlockReader::BlockReader(ReadCall read)
-    : m_read(std::move(read)), m_storage(new char[kBlocks * (kHeadroom + kReadBufferSize)]) {}
+BlockReader::BlockReader(ReadCall read, AfterRead afterRead)
+    : m_read(std::move(read)),
+      m_afterRead(std::move(afterRead)),
+      m_storage(new char[kBlocks * (kHeadroom + kReadBufferSize)]) {}
+
+OsResult BlockReader::ReadInto(std::size_t slot) {
+  const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+  if (m_afterRead != nullptr && read.osError == 0 && read.bytes > 0) {
+    m_afterRead(slot, DataOf(slot), std::min(read.bytes, kReadBufferSize));
+  }
+  return read;
+}
 
 BlockReader::~BlockReader() {
   if (!m_thread.joinable()) return;
@@ -30,14 +41,14 @@ BlockReader::Result BlockReader::Next() {
   if (m_slots[m_nextToTake].filled) {
     m_taken = m_nextToTake;
     m_nextToTake = (m_nextToTake + 1) % kBlocks;
-    return Result{DataOf(m_taken), m_slots[m_taken].read};
+    return Result{DataOf(m_taken), m_slots[m_taken].read, m_taken};
   }
 
   // No thread reads ahead (not yet, not any more, or none could start), and
   // every block it read has been taken: this read is made here.
   const std::size_t slot = m_nextToTake;
   lock.unlock();
-  const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+  const OsResult read = ReadInto(slot);
   lock.lock();
   ++m_readsMade;
   --m_free;
@@ -56,7 +67,7 @@ BlockReader::Result BlockReader::Next() {
       m_threadless = true;
     }
   }
-  return Result{DataOf(slot), read};
+  return Result{DataOf(slot), read, slot};
 }
 
 void BlockReader::ReadAhead() {
@@ -70,7 +81,7 @@ void BlockReader::ReadAhead() {
     while (more && !m_stopping && m_free > 0) {
       const std::size_t slot = m_nextToFill;
       lock.unlock();
-      const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+      const OsResult read = ReadInto(slot);
       lock.lock();
       m_slots[slot] = Slot{true, read};
       --m_free;

@@ -27,6 +27,9 @@ class BlockReader {
  public:
   // One read call of at most count bytes into buffer.
   using ReadCall = std::function<OsResult(char* buffer, std::size_t count)>;
+  // Work on the bytes of a block, done on the thread that read it, before
+  // the block is handed over: slot numbers the block (0 to kBlocks - 1).
+  using AfterRead = std::function<void(std::size_t slot, const char* data, std::size_t count)>;
 
   // Bytes before each block's data, where the caller may put what it keeps
   // of the block before.
@@ -42,7 +45,7 @@ class BlockReader {
   // small file (read whole, then its end) never has one.
   static constexpr int kReadsBeforeThread = 2;
 
-  explicit BlockReader(ReadCall read);
+  explicit BlockReader(ReadCall read, AfterRead afterRead = nullptr);
   // Waits for a read under way, then ends the thread.
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
@@ -51,6 +54,7 @@ class BlockReader {
   struct Result {
     char* data;  // the bytes read, with kHeadroom bytes of the block before them
     OsResult read;
+    std::size_t slot;  // as AfterRead was told
   };
 
   // The result of the next read call (of kReadBufferSize bytes). Its block
@@ -66,8 +70,11 @@ class BlockReader {
 
   char* DataOf(std::size_t slot) { return m_storage.get() + slot * (kHeadroom + kReadBufferSize) + kHeadroom; }
   void ReadAhead();
+  // One read into the slot, and the work after it.
+  OsResult ReadInto(std::size_t slot);
 
   ReadCall m_read;
+  AfterRead m_afterRead;
   std::unique_ptr<char[]> m_storage;
   Slot m_slots[kBlocks];
   std::size_t m_taken = kBlocks;  // the caller's slot, kBlocks for none

@@ -171,6 +171,98 @@ RunStopsFinder RunStopsFinderFor(SimdLevel level) {
   return RunStopsAt;
 }
 
+// Where FindLines puts the lines it finds: the offset of each one's content
+// end and of one past its LF, from the bytes it was given.
+struct FoundLines {
+  uint32_t* contentEnds;
+  uint32_t* lineEnds;
+  std::size_t max;                 // room for this many
+  uint32_t base = 0;               // added to every offset stored
+  uint32_t* crLfBefore = nullptr;  // when given, gets lines ending CR LF up to each one, after it
+  std::size_t count = 0;           // lines found
+  std::size_t crLf = 0;            // of which end CR LF
+  std::size_t taken = 0;           // bytes of them, up to the last one's LF
+};
+
+// Finds the whole lines at the start of the count bytes at src (see
+// CStdioFile::PeekLines), at most found.max of them, each of at most
+// maxContent bytes before its line end.
+void FindLines(RunStopsFinder stopsAt, const char* src, std::size_t count, std::size_t maxContent, FoundLines& found) {
+  std::size_t lines = 0;
+  std::size_t crLfLines = 0;
+  std::size_t lineStart = 0;  // of the line not yet ended
+  bool stopped = false;
+  char last[kSweep];
+  for (std::size_t c = 0; c < count && !stopped; c += kSweep) {
+    const char* chunk = src + c;
+    if (count - c < kSweep) {
+      // The last bytes, with bytes after them that stop nothing; the line
+      // they end in does not end in the block.
+      std::memcpy(last, chunk, count - c);
+      std::memset(last + (count - c), 'x', kSweep - (count - c));
+      chunk = last;
+    }
+    for (uint64_t stops = stopsAt(chunk); stops != 0; stops &= stops - 1) {
+      const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
+      if (src[lf] != '\n') {
+        stopped = true;
+        break;
+      }
+      // A CR right before a LF is always the pair's: a lone CR stays content.
+      const std::size_t contentEnd = lf > lineStart && src[lf - 1] == '\r' ? lf - 1 : lf;
+      if (contentEnd - lineStart > maxContent) {
+        stopped = true;
+        break;
+      }
+      found.contentEnds[lines] = found.base + static_cast<uint32_t>(contentEnd);
+      found.lineEnds[lines] = found.base + static_cast<uint32_t>(lf + 1);
+      crLfLines += contentEnd < lf ? 1 : 0;
+      if (found.crLfBefore != nullptr)
+        found.crLfBefore[lines + 1] = found.crLfBefore[0] + static_cast<uint32_t>(crLfLines);
+      ++lines;
+      lineStart = lf + 1;
+      if (lines == found.max) {
+        stopped = true;
+        break;
+      }
+    }
+    // A line that has not ended within a piece's length is no whole line.
+    if (c + kSweep - lineStart > maxContent + 1) break;
+  }
+  found.count = lines;
+  found.crLf = crLfLines;
+  found.taken = lineStart;
+}
+
+}  // namespace
+
+// The whole lines of a read block, found by the thread that read it while
+// the pass works on the block before: the sweep for line ends is the larger
+// part of the pass's own work on a byte, and that thread waits for free
+// blocks most of the time. They are the lines PeekLines would find with the
+// limit, from after the block's first LF (what lies before it ends a line
+// begun in the block before) and again after the LF of each piece that is
+// no such line (one too long, or holding a NUL, which ReadString reads),
+// up to a Ctrl-Z or the block's end. Offsets are from the block's data. The
+// lines of one stretch follow each other; the stretches, kMaxStretches at
+// most, are split by the pieces between them. Where they run out, PeekLines
+// finds the lines itself.
+struct BlockLines {
+  static constexpr std::size_t kMaxLines = 8192;
+  static constexpr std::size_t kMaxStretches = 64;
+
+  unsigned limit = 0;  // the limit they were found with, 0 for none found
+  std::size_t count = 0;
+  std::size_t stretches = 0;
+  uint32_t stretchStart[kMaxStretches];      // where each begins, rising
+  uint32_t stretchFirstLine[kMaxStretches];  // its first line
+  uint32_t contentEnds[kMaxLines];
+  uint32_t lineEnds[kMaxLines];
+  uint32_t crLfBefore[kMaxLines + 1];  // lines ending CR LF before line i
+};
+
+namespace {
+
 // Whether the lines of run follow the piece rules one by one, byte by byte:
 // what a Debug build checks of every run the sweep gives.
 [[maybe_unused]] bool LinesArePieces(const LineRun& run, std::size_t maxContent) {
@@ -219,8 +311,9 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
 bool CStdioFile::Fill() {
   if (m_atEnd) return false;
   if (m_reader == nullptr) {
-    m_reader =
-        std::make_unique<BlockReader>([this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); });
+    m_reader = std::make_unique<BlockReader>(
+        [this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); },
+        [this](std::size_t slot, const char* data, std::size_t count) { FindBlockLines(slot, data, count); });
   }
   // A CR at the end of a block is kept for the next, where its LF may be.
   const std::size_t keep = std::min(m_end - m_pos, BlockReader::kHeadroom);
@@ -228,6 +321,8 @@ bool CStdioFile::Fill() {
   if (keep > 0) std::memcpy(kept, m_in + m_pos, keep);
   const BlockReader::Result got = m_reader->Next();
   ++m_blocksTaken;
+  m_slot = got.slot;
+  m_dataStart = keep;
   char* const start = got.data - keep;
   if (keep > 0) std::memcpy(start, kept, keep);
   m_in = start;
@@ -313,58 +408,101 @@ bool CStdioFile::PeekLines(unsigned limit, LineRun& run) {
   run.m_bytes = nullptr;
   run.m_block = nullptr;
   if (!IsOpen() || limit < 2) return false;
+  if (m_blockLines == nullptr) {
+    // From now on the reading thread finds the lines of each block it reads;
+    // the limit, stored last, tells it so.
+    m_blockLines.reset(new BlockLines[BlockReader::kBlocks]);
+    m_linesFinder.store(RunStopsFinderFor(ActiveSimdLevel()), std::memory_order_relaxed);
+    m_linesLimit.store(limit, std::memory_order_release);
+  }
   if (m_pos == m_end && !Fill()) return false;
-  const char* const src = m_in + m_pos;
-  const std::size_t count = m_end - m_pos;
-  // A piece holds at most limit - 1 bytes: the content and its LF.
-  const std::size_t maxContent = limit - 2;
-  run.m_bytes = src;
+  run.m_bytes = m_in + m_pos;
   run.m_block = &m_blocksTaken;
   run.m_blockNumber = m_blocksTaken;
-  std::size_t lines = 0;
-  std::size_t crLfLines = 0;
-  std::size_t lineStart = 0;  // of the line not yet ended
-  bool stopped = false;
-  const RunStopsFinder stopsAt = RunStopsFinderFor(ActiveSimdLevel());
-  char last[kSweep];
-  for (std::size_t c = 0; c < count && !stopped; c += kSweep) {
-    const char* chunk = src + c;
-    if (count - c < kSweep) {
-      // The last bytes, with bytes after them that stop nothing; the line
-      // they end in does not end in the block.
-      std::memcpy(last, chunk, count - c);
-      std::memset(last + (count - c), 'x', kSweep - (count - c));
-      chunk = last;
-    }
-    for (uint64_t stops = stopsAt(chunk); stops != 0; stops &= stops - 1) {
-      const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
-      if (src[lf] != '\n') {
-        stopped = true;
-        break;
-      }
-      // A CR right before a LF is always the pair's: a lone CR stays content.
-      const std::size_t contentEnd = lf > lineStart && src[lf - 1] == '\r' ? lf - 1 : lf;
-      if (contentEnd - lineStart > maxContent) {
-        stopped = true;
-        break;
-      }
-      run.m_contentEnds[lines] = static_cast<uint32_t>(contentEnd);
-      run.m_lineEnds[lines] = static_cast<uint32_t>(lf + 1);
-      crLfLines += contentEnd < lf ? 1 : 0;
-      ++lines;
-      lineStart = lf + 1;
-      if (lines == LineRun::kMaxLines) {
-        stopped = true;
-        break;
-      }
-    }
-    // A line that has not ended within a piece's length is no whole line.
-    if (c + kSweep - lineStart > maxContent + 1) break;
-  }
-  run.m_count = lines;
-  run.m_crLfLines = crLfLines;
+  std::size_t bytes = m_end - m_pos;
+  if (PeekFoundLines(limit, run, bytes)) return true;
+  // A piece holds at most limit - 1 bytes: the content and its LF.
+  const std::size_t maxContent = limit - 2;
+  FoundLines found{run.m_contentEnds, run.m_lineEnds, LineRun::kMaxLines};
+  FindLines(RunStopsFinderFor(ActiveSimdLevel()), m_in + m_pos, bytes, maxContent, found);
+  run.m_contentEndOf = run.m_contentEnds;
+  run.m_lineEndOf = run.m_lineEnds;
+  run.m_base = 0;
+  run.m_count = found.count;
+  run.m_crLfLines = found.crLf;
   assert(LinesArePieces(run, maxContent));
-  return lines > 0;
+  return found.count > 0;
+}
+
+bool CStdioFile::PeekFoundLines(unsigned limit, LineRun& run, std::size_t& bytes) {
+  const BlockLines& lines = m_blockLines[m_slot];
+  if (lines.limit != limit || lines.count == 0 || m_pos < m_dataStart) return false;
+  const std::size_t at = m_pos - m_dataStart;  // in the block's data
+  // The stretch that holds the line beginning at at, and that line: its
+  // first, or one that follows a line of it.
+  const uint32_t* const starts = lines.stretchStart;
+  const std::size_t stretch = static_cast<std::size_t>(std::upper_bound(starts, starts + lines.stretches, at) - starts);
+  // Before the first stretch lie the lines of a block that begins with a
+  // line's start, which PeekLines finds itself. Lines that begin between
+  // stretches (the end of a long line cut into pieces is one) are found
+  // there too, up to the next stretch, so that the next look begins with
+  // its lines.
+  if (stretch == 0) return false;
+  if (stretch < lines.stretches) bytes = std::min(bytes, starts[stretch] - at);
+  const std::size_t firstLine = lines.stretchFirstLine[stretch - 1];
+  const std::size_t endLine = stretch < lines.stretches ? lines.stretchFirstLine[stretch] : lines.count;
+  std::size_t i = firstLine;
+  if (at != starts[stretch - 1]) {
+    const uint32_t* const ends = lines.lineEnds;
+    const uint32_t* const before = std::lower_bound(ends + firstLine, ends + endLine, at);
+    if (before == ends + endLine || *before != at) return false;
+    i = static_cast<std::size_t>(before - ends) + 1;
+  }
+  if (i >= endLine) return false;
+  const std::size_t count = std::min(endLine - i, LineRun::kMaxLines);
+  run.m_contentEndOf = lines.contentEnds + i;
+  run.m_lineEndOf = lines.lineEnds + i;
+  run.m_base = static_cast<uint32_t>(at);
+  run.m_count = count;
+  run.m_crLfLines = lines.crLfBefore[i + count] - lines.crLfBefore[i];
+  assert(LinesArePieces(run, limit - 2));
+  return true;
+}
+
+void CStdioFile::FreeBlockLines::operator()(BlockLines* lines) const { delete[] lines; }
+
+// Runs on the thread that read the block, before it is handed over.
+void CStdioFile::FindBlockLines(std::size_t slot, const char* data, std::size_t count) {
+  const unsigned limit = m_linesLimit.load(std::memory_order_acquire);
+  if (limit < 2) return;
+  const RunStopsFinder stopsAt = m_linesFinder.load(std::memory_order_relaxed);
+  BlockLines& lines = m_blockLines[slot];
+  lines.limit = limit;
+  lines.count = 0;
+  lines.stretches = 0;
+  lines.crLfBefore[0] = 0;
+  const char* lf = static_cast<const char*>(std::memchr(data, '\n', count));
+  while (lf != nullptr && lines.stretches < BlockLines::kMaxStretches && lines.count < BlockLines::kMaxLines) {
+    const std::size_t start = static_cast<std::size_t>(lf - data) + 1;
+    FoundLines found{lines.contentEnds + lines.count, lines.lineEnds + lines.count, BlockLines::kMaxLines - lines.count,
+                     static_cast<uint32_t>(start), lines.crLfBefore + lines.count};
+    FindLines(stopsAt, data + start, count - start, limit - 2, found);
+    if (found.count > 0) {
+      lines.stretchStart[lines.stretches] = static_cast<uint32_t>(start);
+      lines.stretchFirstLine[lines.stretches] = static_cast<uint32_t>(lines.count);
+      ++lines.stretches;
+      lines.count += found.count;
+    }
+    // What ended the stretch: the block's end, the room, a Ctrl-Z (no later
+    // byte is ever read), or a piece that ReadString reads, after whose LF
+    // the next stretch may begin.
+    const std::size_t stop = start + found.taken;
+    if (stop >= count || found.count == found.max) break;
+    lf = static_cast<const char*>(std::memchr(data + stop, '\n', count - stop));
+    if (lf != nullptr && std::memchr(data + stop, kCtrlZ, static_cast<std::size_t>(lf - (data + stop))) != nullptr) {
+      break;
+    }
+  }
 }
 
 void CStdioFile::ConsumeLines(const LineRun& run, std::size_t count) {

@@ -18,6 +18,7 @@
 // same on every system.
 #pragma once
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,8 @@
 #include "platform/file_system.h"
 
 namespace kelvane {
+
+struct BlockLines;
 
 // A view of whole lines of a file's read block, as PeekLines gives them.
 // Line i's content (its bytes before the line end) runs from Start(i) to
@@ -44,13 +47,17 @@ class LineRun {
   static constexpr std::size_t kMaxLines = 2048;
   static constexpr const char* kLineEndBytes = "\r\n";
 
+  LineRun() = default;
+  LineRun(const LineRun&) = delete;
+  LineRun& operator=(const LineRun&) = delete;
+
   std::size_t Count() const { return m_count; }
   // The lines' bytes, from the first line's start.
   const char* Bytes() const { return Checked(m_bytes); }
   std::size_t Start(std::size_t i) const { return i == 0 ? 0 : LineEnd(i - 1); }
-  std::size_t ContentEnd(std::size_t i) const { return Checked(m_contentEnds[i]); }
+  std::size_t ContentEnd(std::size_t i) const { return Checked(m_contentEndOf[i] - m_base); }
   // One past line i's LF.
-  std::size_t LineEnd(std::size_t i) const { return Checked(m_lineEnds[i]); }
+  std::size_t LineEnd(std::size_t i) const { return Checked(m_lineEndOf[i] - m_base); }
   // Lines that end CR LF.
   std::size_t CrLfLines() const { return m_crLfLines; }
   // Copies line i's piece to to, with a NUL after it (at most the limit it
@@ -72,6 +79,11 @@ class LineRun {
   std::size_t m_crLfLines = 0;
   const uint64_t* m_block = nullptr;  // the file's count of blocks taken
   uint64_t m_blockNumber = 0;         // its value for this view's block
+  // The lines' ends, as offsets from m_base: the view's own, or those the
+  // reading thread found in the block.
+  const uint32_t* m_contentEndOf = m_contentEnds;
+  const uint32_t* m_lineEndOf = m_lineEnds;
+  uint32_t m_base = 0;
   uint32_t m_contentEnds[kMaxLines];
   uint32_t m_lineEnds[kMaxLines];
 };
@@ -170,6 +182,12 @@ class CStdioFile {
   // on (at most one) before it. False at the end of the file; raises a read
   // error.
   bool Fill();
+  // Finds the whole lines of the block just read, on the thread that read
+  // it (see BlockLines in the source).
+  void FindBlockLines(std::size_t slot, const char* data, std::size_t count);
+  // A view of the lines the reading thread found, from m_pos on; false
+  // when it found none there, with bytes cut to where its next ones begin.
+  bool PeekFoundLines(unsigned limit, LineRun& run, std::size_t& bytes);
   // Copies bytes into the output block, handing it on whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
   // Copies count bytes and a CR LF into the output block.
@@ -188,6 +206,17 @@ class CStdioFile {
   // block being read.
   std::unique_ptr<BlockReader> m_reader;
   uint64_t m_blocksTaken = 0;  // moves on each time m_in changes; a LineRun checks it
+  // The lines the reading thread finds in each block, once PeekLines has
+  // told it the limit (0 before); the block being read is m_slot's, its
+  // own bytes from m_in + m_dataStart on.
+  struct FreeBlockLines {
+    void operator()(BlockLines* lines) const;
+  };
+  std::unique_ptr<BlockLines[], FreeBlockLines> m_blockLines;
+  std::atomic<unsigned> m_linesLimit{0};
+  std::atomic<uint64_t (*)(const char*)> m_linesFinder{nullptr};
+  std::size_t m_slot = 0;
+  std::size_t m_dataStart = 0;
   const char* m_in = nullptr;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;

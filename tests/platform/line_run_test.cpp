@@ -7,15 +7,20 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "memory_file_system.h"
+#include "platform/block_reader.h"
 #include "platform/stdio_file.h"
+#include "reference_model.h"
+#include "simd_levels.h"
 #include "test_support.h"
 
 namespace kelvane {
 namespace {
 
 using kelvane::testing::MemoryFileSystem;
+using kelvane::testing::ReadFile;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -113,6 +118,84 @@ TEST_F(StaleViewTest, ConsumingItTakesNothing) {
   EXPECT_EQ(file.ReadString(piece, kLimit), nullptr);
 }
 #endif
+
+// The lines of a file of many read blocks, which the thread reading ahead
+// finds in each block while the one before is looked at: every kind of
+// piece that breaks a run of lines (a line too long for a piece, one of
+// exactly a piece, a NUL, a lone CR, lines that end LF alone), and a line
+// cut by each block's end. Looked at, consumed and written back, the lines
+// give the pieces of text mode and what writing them gives.
+std::string ManyBlocksOfLines(bool withCtrlZ) {
+  std::string lines;
+  for (std::size_t i = 0; lines.size() < 8 * kReadBufferSize; ++i) {
+    std::string line(i * 53 % 140, static_cast<char>('a' + i % 26));
+    if (i % 97 == 0) line = std::string(kLimit + i % 1700, 'L');
+    if (i % 89 == 0) line = std::string(kLimit - 1, 'P');
+    if (i % 211 == 0) line += std::string("\0z", 2);
+    if (i % 61 == 0) line += "\r" + line;
+    lines += line + (i % 7 == 0 ? "\n" : "\r\n");
+  }
+  if (withCtrlZ) lines.insert(5 * kReadBufferSize + 123, "\x1A");
+  return lines;
+}
+
+class ManyBlocksTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ManyBlocksTest, LinesFoundAheadAreThePiecesOfTextMode) {
+  const std::string input = ManyBlocksOfLines(GetParam());
+  const std::vector<std::string> expected = kelvane::model::Pieces(input, kLimit);
+  std::string written;
+  for (const std::string& piece : expected) {
+    written += piece.back() == '\n' ? piece.substr(0, piece.size() - 1) + "\r\n" : piece;
+  }
+  TempDir dir;
+  const std::string path = dir / "input.txt";
+  const std::string outPath = dir / "output.txt";
+  WriteFile(path, input);
+  const auto run = std::make_unique<LineRun>();
+  for (const SimdLevel level : kelvane::testing::LevelsOfThisMachine()) {
+    SCOPED_TRACE(kelvane::SimdLevelName(level));
+    const kelvane::testing::ScopedSimdLevel held(level);
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
+    CStdioFile output;
+    ASSERT_TRUE(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
+    std::vector<std::string> pieces;
+    std::size_t inRuns = 0;
+    std::vector<char> buffer(kLimit);
+    while (pieces.size() <= expected.size()) {
+      if (file.PeekLines(kLimit, *run)) {
+        for (std::size_t i = 0; i < run->Count(); ++i) {
+          pieces.emplace_back(buffer.data(), run->CopyPiece(i, buffer.data()));
+        }
+        // Taken a few at a time, as the pass takes a record's lines.
+        const std::size_t some = std::min<std::size_t>(run->Count(), 1 + pieces.size() % 5);
+        pieces.resize(pieces.size() - (run->Count() - some));
+        output.WriteLines(*run, 0, some);
+        file.ConsumeLines(*run, some);
+        inRuns += some;
+        continue;
+      }
+      std::size_t length = 0;
+      if (file.ReadString(buffer.data(), kLimit, &length) == nullptr) break;
+      pieces.emplace_back(buffer.data(), length);
+      output.WriteString(buffer.data(), length);
+    }
+    ASSERT_EQ(pieces.size(), expected.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      ASSERT_EQ(pieces[i], expected[i]) << "piece " << i;
+    }
+    // All but the lines cut by a block's end, and those that are no whole
+    // line, come in runs.
+    EXPECT_GT(inRuns, expected.size() * 9 / 10);
+    file.Close();
+    output.Close();
+    EXPECT_EQ(ReadFile(outPath), written);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ManyBlocksTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? std::string("CtrlZ") : std::string("Plain"); });
 
 }  // namespace
 }  // namespace kelvane
