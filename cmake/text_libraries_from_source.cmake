@@ -6,6 +6,7 @@
 # their .pc files into KELVANE_CROSS_PREFIX. Built at configure time, since
 # pkg-config must find them then; only the 8-bit PCRE2 with its JIT, as on
 # Debian's amd64, without pcre2grep or tests, and utf8proc without tests.
+# KELVANE_CROSS_LICENCES lists NAME=COPYRIGHT-FILE of each, for the downloads.
 set(KELVANE_DEBIAN_SOURCES_DIR ${PROJECT_SOURCE_DIR}/build/debian-sources
     CACHE PATH "Debian source packages unpacked for a cross build")
 set(_kelvane_sources_list ${PROJECT_SOURCE_DIR}/scripts/windows/debian-sources.txt)
@@ -27,6 +28,9 @@ function(kelvane_build_debian_source name)
   string(REGEX REPLACE "-[^-]*$" "" upstream "${version}")
   set(source ${KELVANE_DEBIAN_SOURCES_DIR}/${name}-${upstream})
   set(build ${CMAKE_BINARY_DIR}/cross-build/${name})
+  # The programs link it in, so the downloads carry its licence: the source
+  # package's copyright file, which holds every licence text of the source.
+  set(KELVANE_CROSS_LICENCES ${KELVANE_CROSS_LICENCES} ${name}=${source}/debian/copyright PARENT_SCOPE)
   # Built again only when the source or the way it is built changes.
   string(SHA256 recipe "${version} ${sha256} ${ARGN} ${CMAKE_TOOLCHAIN_FILE}")
   set(stamp ${KELVANE_CROSS_PREFIX}/.${name}-${recipe})
