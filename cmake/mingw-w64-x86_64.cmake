@@ -27,8 +27,13 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${KELVANE_WINE_RUN};${CMAKE_BINARY_DIR}/wine-
 
 # Libraries cross-built from Debian's source packages are installed here
 # (cmake/text_libraries_from_source.cmake), and pkg-config looks for the
-# target's modules here alone, never among the machine's own.
-set(KELVANE_CROSS_PREFIX ${CMAKE_BINARY_DIR}/cross-prefix)
-set(ENV{PKG_CONFIG_LIBDIR} ${KELVANE_CROSS_PREFIX}/lib/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
-list(APPEND CMAKE_FIND_ROOT_PATH ${KELVANE_CROSS_PREFIX})
+# target's modules here alone, never among the machine's own. Not from
+# inside a try_compile: its build folder is another, and the environment it
+# would set stays for the whole configure.
+get_property(_kelvane_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT _kelvane_in_try_compile)
+  set(KELVANE_CROSS_PREFIX ${CMAKE_BINARY_DIR}/cross-prefix)
+  set(ENV{PKG_CONFIG_LIBDIR} ${KELVANE_CROSS_PREFIX}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  list(APPEND CMAKE_FIND_ROOT_PATH ${KELVANE_CROSS_PREFIX})
+endif()
