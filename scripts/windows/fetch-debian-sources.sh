@@ -50,7 +50,11 @@ for entry in "${todo[@]}"; do
   upstream=${version%-*}
   dsc=${name}_${version#*:}.dsc
   echo "fetch-debian-sources: $name $version"
-  (cd "$dest/download" && apt-get "${apt[@]}" -qq source --download-only "$name=$version")
+  if ! (cd "$dest/download" && apt-get "${apt[@]}" -qq source --download-only "$name=$version"); then
+    echo "fetch-debian-sources: Debian 12 no longer has the source of $name $version; when its -dev package" \
+      "has moved on too (apt-cache policy), put the new version and the SHA-256 of its .dsc into $list" >&2
+    exit 1
+  fi
   actual=$(sha256sum "$dest/download/$dsc" | cut -d' ' -f1)
   if [[ $actual != "$sha256" ]]; then
     echo "fetch-debian-sources: $dsc has SHA-256 $actual, not the $sha256 of $list: refused" >&2
