@@ -1,5 +1,5 @@
 # Run with cmake -P. Every SIMD fast path of the sources is guarded by the
-# one macro of platform/simd.h, KELVANE_SSE2, which alone tests the
+# one macro of platform/simd.h, KELVANE_X86_SIMD, which alone tests the
 # compiler's own macros and is off when KELVANE_NO_SIMD is defined; in a
 # build made with KELVANE_ENABLE_SIMD OFF every file is compiled with
 # KELVANE_NO_SIMD defined, so that its tests run the plain paths; in any
@@ -23,14 +23,14 @@ set(simd_sources "")
 foreach(source IN LISTS sources)
   file(STRINGS "${SOURCE_DIR}/${source}" conditions REGEX "^[ \t]*#[ \t]*(if|elif)")
   foreach(line IN LISTS conditions)
-    if(line MATCHES "KELVANE_SSE2")
+    if(line MATCHES "KELVANE_X86_SIMD")
       list(APPEND simd_sources "${source}")
     endif()
     if(NOT line MATCHES "${simd_macros}")
       continue()
     endif()
     if(NOT source STREQUAL guard_header)
-      string(APPEND failures "${source}: tests the compiler's SIMD macros itself; guard with KELVANE_SSE2: ${line}\n")
+      string(APPEND failures "${source}: tests the compiler's SIMD macros itself; guard with KELVANE_X86_SIMD: ${line}\n")
     elseif(NOT line MATCHES "!defined\\(KELVANE_NO_SIMD\\)")
       string(APPEND failures "${source}: a fast path that KELVANE_NO_SIMD does not turn off: ${line}\n")
     endif()
