@@ -352,6 +352,8 @@ bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
   std::size_t crLfLines = 0;
   std::size_t lineStart = 0;  // of the line not yet ended
   bool stopped = false;
+  // Kept in a local: the stores into run could otherwise change it.
+  uint64_t (*const runStopsAt)(const char*) = m_kernels->runStopsAt;
   char last[kSweep];
   for (std::size_t c = 0; c < count && !stopped; c += kSweep) {
     const char* chunk = src + c;
@@ -362,7 +364,7 @@ bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
       std::memset(last + (count - c), 'x', kSweep - (count - c));
       chunk = last;
     }
-    for (uint64_t stops = m_kernels->runStopsAt(chunk); stops != 0; stops &= stops - 1) {
+    for (uint64_t stops = runStopsAt(chunk); stops != 0; stops &= stops - 1) {
       const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
       if (src[lf] != '\n') {
         stopped = true;
