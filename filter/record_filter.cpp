@@ -105,26 +105,21 @@ struct HeaderKernels {
 };
 
 constexpr HeaderKernels kPlainHeaderKernels{&IsHeaderLinePlain, &PairEndsAtPlain};
+constexpr HeaderKernels kHeaderKernels[] = {
 #if KELVANE_X86_SIMD
-constexpr HeaderKernels kSse2HeaderKernels{&IsHeaderLineSse2, &PairEndsAtSse2};
-constexpr HeaderKernels kAvx2HeaderKernels{&IsHeaderLineSse2, &PairEndsAtAvx2};
-constexpr HeaderKernels kAvx512HeaderKernels{&IsHeaderLineSse2, &PairEndsAtAvx512};
+    kPlainHeaderKernels,
+    {&IsHeaderLineSse2, &PairEndsAtSse2},
+    {&IsHeaderLineSse2, &PairEndsAtAvx2},
+    {&IsHeaderLineSse2, &PairEndsAtAvx512},
+#else
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
 #endif
+};
 
-const HeaderKernels& HeaderKernelsFor(SimdLevel level) {
-  switch (UsableSimdLevel(level)) {
-#if KELVANE_X86_SIMD
-    case SimdLevel::kSse2:
-      return kSse2HeaderKernels;
-    case SimdLevel::kAvx2:
-      return kAvx2HeaderKernels;
-    case SimdLevel::kAvx512:
-      return kAvx512HeaderKernels;
-#endif
-    default:
-      return kPlainHeaderKernels;
-  }
-}
+const HeaderKernels& HeaderKernelsFor(SimdLevel level) { return KernelsOfLevel(kHeaderKernels, level); }
 
 using PairEndsFinder = uint64_t (*)(const char*);
 

@@ -27,6 +27,14 @@ SimdLevel BaselineSimdLevel();
 // one, nor below the baseline.
 SimdLevel UsableSimdLevel(SimdLevel level);
 
+// Of a module's tables of kernels, one for each level from kNone to
+// kAvx512, the one for level, held to what the processor has. A build
+// without SIMD has the plain table in every place.
+template <class Kernels>
+const Kernels& KernelsOfLevel(const Kernels (&byLevel)[4], SimdLevel level) {
+  return byLevel[static_cast<int>(UsableSimdLevel(level))];
+}
+
 // The name of a level, for messages and test names: "none", "sse2", "avx2",
 // "avx512".
 const char* SimdLevelName(SimdLevel level);

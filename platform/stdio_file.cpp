@@ -180,26 +180,19 @@ KELVANE_TARGET_AVX512 uint64_t RunStopsAtAvx512(const char* src) {
 #endif
 
 constexpr TextKernels kPlainTextKernels{&CopyTextRunPlain, &CopyLineBodyPlain, &RunStopsAtPlain};
+constexpr TextKernels kTextKernels[] = {
 #if KELVANE_X86_SIMD
-constexpr TextKernels kSse2TextKernels{&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtSse2};
-constexpr TextKernels kAvx2TextKernels{&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtAvx2};
-constexpr TextKernels kAvx512TextKernels{&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtAvx512};
+    kPlainTextKernels,
+    {&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtSse2},
+    {&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtAvx2},
+    {&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtAvx512},
+#else
+    kPlainTextKernels,
+    kPlainTextKernels,
+    kPlainTextKernels,
+    kPlainTextKernels,
 #endif
-
-const TextKernels& TextKernelsFor(SimdLevel level) {
-  switch (UsableSimdLevel(level)) {
-#if KELVANE_X86_SIMD
-    case SimdLevel::kSse2:
-      return kSse2TextKernels;
-    case SimdLevel::kAvx2:
-      return kAvx2TextKernels;
-    case SimdLevel::kAvx512:
-      return kAvx512TextKernels;
-#endif
-    default:
-      return kPlainTextKernels;
-  }
-}
+};
 
 // Whether the lines of run follow the piece rules one by one, byte by byte:
 // what a Debug build checks of every run the sweep gives.
@@ -220,7 +213,7 @@ const TextKernels& TextKernelsFor(SimdLevel level) {
 }  // namespace
 
 CStdioFile::CStdioFile(FileSystem& fileSystem, SimdLevel level)
-    : m_fileSystem(&fileSystem), m_kernels(&TextKernelsFor(level)) {}
+    : m_fileSystem(&fileSystem), m_kernels(&KernelsOfLevel(kTextKernels, level)) {}
 
 CStdioFile::~CStdioFile() {
   if (!IsOpen()) return;

@@ -18,43 +18,31 @@ constexpr MatchKernels kPlain{
 };
 
 #if KELVANE_X86_SIMD
-constexpr MatchKernels kSse2{
-    {&FewRowsHoldSse2<1>, &FewRowsHoldSse2<2>, &FewRowsHoldSse2<3>, &FewRowsHoldSse2<4>},
-    &FewByteRowsHoldSse2,
-    &ByteRowsHoldPlain,
-    nullptr,
+// Past SSE2, the rows of one byte are one set whatever their number; AVX2's
+// scans serve AVX-512 too, where only the fingerprint is wider.
+constexpr Scan kFewRowsAvx2[kFewRows] = {&FewRowsHoldAvx2<1>, &FewRowsHoldAvx2<2>, &FewRowsHoldAvx2<3>,
+                                         &FewRowsHoldAvx2<4>};
+constexpr MatchKernels kMatchKernels[] = {
+    kPlain,
+    {{&FewRowsHoldSse2<1>, &FewRowsHoldSse2<2>, &FewRowsHoldSse2<3>, &FewRowsHoldSse2<4>},
+     &FewByteRowsHoldSse2,
+     &ByteRowsHoldPlain,
+     nullptr},
+    {{kFewRowsAvx2[0], kFewRowsAvx2[1], kFewRowsAvx2[2], kFewRowsAvx2[3]},
+     &ByteRowsHoldAvx2,
+     &ByteRowsHoldAvx2,
+     nullptr},
+    {{kFewRowsAvx2[0], kFewRowsAvx2[1], kFewRowsAvx2[2], kFewRowsAvx2[3]},
+     &ByteRowsHoldAvx2,
+     &ByteRowsHoldAvx2,
+     &FingerprintHoldsAvx512},
 };
-
-constexpr MatchKernels kAvx2{
-    {&FewRowsHoldAvx2<1>, &FewRowsHoldAvx2<2>, &FewRowsHoldAvx2<3>, &FewRowsHoldAvx2<4>},
-    &ByteRowsHoldAvx2,
-    &ByteRowsHoldAvx2,
-    nullptr,
-};
-
-constexpr MatchKernels kAvx512{
-    {&FewRowsHoldAvx2<1>, &FewRowsHoldAvx2<2>, &FewRowsHoldAvx2<3>, &FewRowsHoldAvx2<4>},
-    &ByteRowsHoldAvx2,
-    &ByteRowsHoldAvx2,
-    &FingerprintHoldsAvx512,
-};
+#else
+constexpr MatchKernels kMatchKernels[] = {kPlain, kPlain, kPlain, kPlain};
 #endif
 
 }  // namespace
 
-const MatchKernels& MatchKernelsFor(SimdLevel level) {
-  switch (UsableSimdLevel(level)) {
-#if KELVANE_X86_SIMD
-    case SimdLevel::kSse2:
-      return kSse2;
-    case SimdLevel::kAvx2:
-      return kAvx2;
-    case SimdLevel::kAvx512:
-      return kAvx512;
-#endif
-    default:
-      return kPlain;
-  }
-}
+const MatchKernels& MatchKernelsFor(SimdLevel level) { return KernelsOfLevel(kMatchKernels, level); }
 
 }  // namespace kelvane::match
