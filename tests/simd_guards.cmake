@@ -3,7 +3,8 @@
 # compiler's own macros and is off when KELVANE_NO_SIMD is defined; in a
 # build made with KELVANE_ENABLE_SIMD OFF every file is compiled with
 # KELVANE_NO_SIMD defined, so that its tests run the plain paths; in any
-# other build no file is.
+# other build no file is. No file is compiled with a flag for a wider
+# instruction set.
 #
 #   -DSOURCE_DIR=<the project> -DCOMPILE_COMMANDS=<compile_commands.json>
 #   -DEXPECT_NO_SIMD=<ON|OFF>
@@ -54,6 +55,12 @@ foreach(i RANGE ${last})
     set(defined ON)
   else()
     set(defined OFF)
+  endif()
+  # A wider level reaches the processor only through the functions marked
+  # for it: a file-wide flag would let the compiler use its instructions in
+  # any function of the file, and the build machine choose the level.
+  if(command MATCHES " (-mavx[0-9a-z]*|-msse[34][.0-9]*|-mssse3|-march=[^ ]*)")
+    string(APPEND failures "${relative} is compiled for a wider instruction set than the baseline: ${CMAKE_MATCH_0}\n")
   endif()
   if(EXPECT_NO_SIMD AND NOT defined)
     string(APPEND failures "${relative} is compiled without KELVANE_NO_SIMD\n")
