@@ -8,55 +8,72 @@
 #include <memory>
 #include <optional>
 
-#include "filter/keyword_matcher.h"
+#include "filter/match/keyword_matcher.h"
 #include "platform/simd.h"
 #include "platform/simd_level.h"
 #include "platform/stdio_file.h"
 
-#if KELVANE_SSE2
+#if KELVANE_X86_SIMD
 #include <immintrin.h>
 #endif
 
 namespace kelvane {
 
-bool IsHeaderLine(const char* piece, std::size_t length) {
-  if (length <= kHeaderGap) return false;
-  const std::size_t pairs = length - kHeaderGap;  // the k with k + kHeaderGap inside
-  std::size_t k = 0;
-#if KELVANE_SSE2
-  // Sixteen k at a time: the bytes at k and at k + kHeaderGap, each
-  // compared with the slash. The loads stay inside the piece: the last reads
-  // up to k + kHeaderGap + 15.
-  if (pairs >= 16) {
-    const __m128i slash = _mm_set1_epi8(kHeaderSlash);
-    const auto anyPairFrom = [&](std::size_t at) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at + kHeaderGap));
-      return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, slash), _mm_cmpeq_epi8(b, slash))) != 0;
-    };
-    for (; k + 16 <= pairs; k += 16) {
-      if (anyPairFrom(k)) return true;
-    }
-    // The k left over are the last of a block that ends with the piece.
-    return k < pairs && anyPairFrom(pairs - 16);
-  }
-#endif
-  for (; k < pairs; ++k) {
+namespace {
+
+// Whether a slash pair lies within the first length bytes of piece, from
+// the first k to the one before end (end = length - kHeaderGap, the k with
+// k + kHeaderGap inside).
+bool SlashPairFrom(const char* piece, std::size_t k, std::size_t end) {
+  for (; k < end; ++k) {
     if (piece[k] == kHeaderSlash && piece[k + kHeaderGap] == kHeaderSlash) return true;
   }
   return false;
 }
 
-namespace {
+bool IsHeaderLinePlain(const char* piece, std::size_t length) {
+  return length > kHeaderGap && SlashPairFrom(piece, 0, length - kHeaderGap);
+}
 
 // The slash pairs that end among the 64 bytes at at, one bit each: bit k
 // when at[k] and at[k - kHeaderGap] are both the slash. The kHeaderGap bytes
 // before at are read.
 constexpr std::size_t kPairSweep = 64;
 
-uint64_t PairEndsAt(const char* at) {
+uint64_t PairEndsAtPlain(const char* at) {
   uint64_t ends = 0;
-#if KELVANE_SSE2
+  for (std::size_t k = 0; k < kPairSweep; ++k) {
+    if (at[k] == kHeaderSlash &&
+        at[static_cast<std::ptrdiff_t>(k) - static_cast<std::ptrdiff_t>(kHeaderGap)] == kHeaderSlash) {
+      ends |= uint64_t{1} << k;
+    }
+  }
+  return ends;
+}
+
+#if KELVANE_X86_SIMD
+// Sixteen k at a time: the bytes at k and at k + kHeaderGap, each compared
+// with the slash. The loads stay inside the piece: the last reads up to
+// k + kHeaderGap + 15.
+bool IsHeaderLineSse2(const char* piece, std::size_t length) {
+  if (length < kHeaderGap + 16) return IsHeaderLinePlain(piece, length);
+  const std::size_t pairs = length - kHeaderGap;
+  const __m128i slash = _mm_set1_epi8(kHeaderSlash);
+  const auto anyPairFrom = [&](std::size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at + kHeaderGap));
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, slash), _mm_cmpeq_epi8(b, slash))) != 0;
+  };
+  std::size_t k = 0;
+  for (; k + 16 <= pairs; k += 16) {
+    if (anyPairFrom(k)) return true;
+  }
+  // The k left over are the last of a block that ends with the piece.
+  return k < pairs && anyPairFrom(pairs - 16);
+}
+
+uint64_t PairEndsAtSse2(const char* at) {
+  uint64_t ends = 0;
   const __m128i slash = _mm_set1_epi8(kHeaderSlash);
   for (std::size_t k = 0; k < kPairSweep; k += 16) {
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
@@ -64,18 +81,9 @@ uint64_t PairEndsAt(const char* at) {
     const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(first, slash), _mm_cmpeq_epi8(second, slash));
     ends |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(both))) << k;
   }
-#else
-  for (std::size_t k = 0; k < kPairSweep; ++k) {
-    if (at[k] == kHeaderSlash &&
-        at[static_cast<std::ptrdiff_t>(k) - static_cast<std::ptrdiff_t>(kHeaderGap)] == kHeaderSlash) {
-      ends |= uint64_t{1} << k;
-    }
-  }
-#endif
   return ends;
 }
 
-#if KELVANE_SSE2
 KELVANE_TARGET_AVX2 uint64_t PairEndsAtAvx2(const char* at) {
   const __m256i slash = _mm256_set1_epi8(kHeaderSlash);
   uint64_t ends = 0;
@@ -95,16 +103,31 @@ KELVANE_TARGET_AVX512 uint64_t PairEndsAtAvx512(const char* at) {
 }
 #endif
 
-using PairEndsFinder = uint64_t (*)(const char*);
+// The header test's kernels of one level: of one piece, and of 64 bytes of
+// a line run.
+struct HeaderKernels {
+  bool (*isHeaderLine)(const char* piece, std::size_t length);
+  uint64_t (*pairEndsAt)(const char* at);
+};
 
-PairEndsFinder PairEndsFinderFor(SimdLevel level) {
-#if KELVANE_SSE2
-  if (level >= SimdLevel::kAvx512) return PairEndsAtAvx512;
-  if (level >= SimdLevel::kAvx2) return PairEndsAtAvx2;
+constexpr HeaderKernels kPlainHeaderKernels{&IsHeaderLinePlain, &PairEndsAtPlain};
+constexpr HeaderKernels kHeaderKernels[] = {
+#if KELVANE_X86_SIMD
+    kPlainHeaderKernels,
+    {&IsHeaderLineSse2, &PairEndsAtSse2},
+    {&IsHeaderLineSse2, &PairEndsAtAvx2},
+    {&IsHeaderLineSse2, &PairEndsAtAvx512},
+#else
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
 #endif
-  static_cast<void>(level);
-  return PairEndsAt;
-}
+};
+
+const HeaderKernels& HeaderKernelsFor(SimdLevel level) { return KernelsOfLevel(kHeaderKernels, level); }
+
+using PairEndsFinder = uint64_t (*)(const char*);
 
 // The offset of the first slash pair of bytes that ends (by its second
 // slash) at from or after it and before end, or end when there is none.
@@ -144,8 +167,8 @@ bool SomeRowHoldsAnyOf(const KeywordTable& table, const char* bytes) {
 // within the content).
 class HeaderLines {
  public:
-  explicit HeaderLines(const LineRun& run)
-      : m_run(run), m_pairEndsAt(PairEndsFinderFor(ActiveSimdLevel())), m_end(run.ContentEnd(run.Count() - 1)) {}
+  HeaderLines(const LineRun& run, PairEndsFinder pairEndsAt)
+      : m_run(run), m_pairEndsAt(pairEndsAt), m_end(run.ContentEnd(run.Count() - 1)) {}
 
   // The first header line from line i on, or the run's count when none is.
   std::size_t NextFrom(std::size_t i) {
@@ -164,7 +187,7 @@ class HeaderLines {
       AssertNoHeaderLine(from, i);
       // A pair that begins in the line before belongs to neither.
       if (m_nextPair >= m_run.Start(i) + kHeaderGap) {
-        assert(IsHeaderLine(m_run.Bytes() + m_run.Start(i), m_run.ContentEnd(i) - m_run.Start(i)));
+        assert(IsHeaderLinePlain(m_run.Bytes() + m_run.Start(i), m_run.ContentEnd(i) - m_run.Start(i)));
         return i;
       }
     }
@@ -175,7 +198,7 @@ class HeaderLines {
   void AssertNoHeaderLine([[maybe_unused]] std::size_t from, [[maybe_unused]] std::size_t to) const {
 #ifndef NDEBUG
     for (std::size_t k = from; k < to; ++k) {
-      assert(!IsHeaderLine(m_run.Bytes() + m_run.Start(k), m_run.ContentEnd(k) - m_run.Start(k)));
+      assert(!IsHeaderLinePlain(m_run.Bytes() + m_run.Start(k), m_run.ContentEnd(k) - m_run.Start(k)));
     }
 #endif
   }
@@ -214,7 +237,7 @@ class Intake {
 // within one line's content.
 class LineIntake : public Intake {
  public:
-  explicit LineIntake(const LineRun& run) : m_run(run), m_headers(run) {}
+  LineIntake(const LineRun& run, const HeaderKernels& headers) : m_run(run), m_headers(run, headers.pairEndsAt) {}
 
   std::size_t Count() const override { return m_run.Count(); }
   std::size_t NextHeaderFrom(std::size_t i) override { return m_headers.NextFrom(i); }
@@ -237,11 +260,15 @@ class LineIntake : public Intake {
 // A piece read on its own into row m_row, seen up to visible bytes.
 class RowIntake : public Intake {
  public:
-  RowIntake(const PendingRecord& record, int32_t row, std::size_t visible)
-      : m_piece(record.rows[row]), m_length(record.lengths[row]), m_row(row), m_visible(visible) {}
+  RowIntake(const PendingRecord& record, int32_t row, std::size_t visible, const HeaderKernels& headers)
+      : m_piece(record.rows[row]),
+        m_length(record.lengths[row]),
+        m_row(row),
+        m_visible(visible),
+        m_isHeaderLine(headers.isHeaderLine) {}
 
   std::size_t Count() const override { return 1; }
-  std::size_t NextHeaderFrom(std::size_t i) override { return i == 0 && IsHeaderLine(m_piece, m_visible) ? 0 : 1; }
+  std::size_t NextHeaderFrom(std::size_t i) override { return i == 0 && m_isHeaderLine(m_piece, m_visible) ? 0 : 1; }
   bool HoldsKeyword(const KeywordMatcher& matcher, std::size_t /*from*/, std::size_t /*to*/) const override {
     return PieceHoldsKeyword(matcher, m_piece, m_visible);
   }
@@ -259,6 +286,7 @@ class RowIntake : public Intake {
   std::size_t m_length;
   int32_t m_row;
   std::size_t m_visible;
+  bool (*m_isHeaderLine)(const char* piece, std::size_t length);
 };
 
 // The record being collected and what is decided of it: the record rules,
@@ -362,17 +390,19 @@ class RecordPass {
 
 }  // namespace
 
-bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record) {
-  // Built once per pass, from the table as it stands now. Left
-  // uninitialised: the build sets what its way of searching reads, and the
-  // pair tables, a few hundred KiB, cost neither time nor memory when a few
-  // keywords need none of them.
-  const std::unique_ptr<KeywordMatcher> matcher(new KeywordMatcher);
-  BuildKeywordMatcher(*matcher, table);
+bool IsHeaderLine(const char* piece, std::size_t length) {
+  return HeaderKernelsFor(BaselineSimdLevel()).isHeaderLine(piece, length);
+}
+
+bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record,
+                   SimdLevel level) {
+  // Built once per pass, from the table as it stands now.
+  const KeywordMatcherPtr matcher = BuildKeywordMatcher(table, level);
   // Whole lines are taken where the input holds them unless a row holds a
   // byte of a line end, which only a piece read on its own shows as it is.
   const std::unique_ptr<LineRun> run(SomeRowHoldsAnyOf(table, LineRun::kLineEndBytes) ? nullptr : new LineRun);
 
+  const HeaderKernels& headers = HeaderKernelsFor(level);
   RecordPass pass(output, *matcher, record);
   // The intakes whose pieces the pass may still hold, made anew in place
   // for each read: nothing is allocated per piece.
@@ -382,7 +412,7 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
   while (!stopped) {
     pass.KeepPieces();
     if (run != nullptr && input.PeekLines(kInputPieceLimit, *run)) {
-      input.ConsumeLines(*run, pass.Take(lines.emplace(*run), stopped));
+      input.ConsumeLines(*run, pass.Take(lines.emplace(*run, headers), stopped));
       continue;
     }
     // Any other piece is read straight into the next free row. The header
@@ -390,7 +420,7 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
     const int32_t row = record.count;
     std::size_t visible = 0;
     if (input.ReadString(record.rows[row], kInputPieceLimit, &record.lengths[row], &visible) == nullptr) break;
-    pass.Take(piece.emplace(record, row, visible), stopped);
+    pass.Take(piece.emplace(record, row, visible, headers), stopped);
   }
   pass.WritePieces();
   // A failed write of the pass is raised by the pass, before its outcome is

@@ -155,8 +155,7 @@ TEST_P(ManyBlocksTest, LinesFoundAheadAreThePiecesOfTextMode) {
   const auto run = std::make_unique<LineRun>();
   for (const SimdLevel level : kelvane::testing::LevelsOfThisMachine()) {
     SCOPED_TRACE(kelvane::SimdLevelName(level));
-    const kelvane::testing::ScopedSimdLevel held(level);
-    CStdioFile file;
+    CStdioFile file(kelvane::DefaultFileSystem(), level);
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
     CStdioFile output;
     ASSERT_TRUE(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
