@@ -423,7 +423,8 @@ def main():
 
     print("other logs and keyword sets, 200MB, kelvane-cli and dd bs=64K round-robin;"
           " callgrind on the 10MB log of each:")
-    others = measure_others(args.build, data, args.runs_large)
+    # At least as many rounds as the floor's: the goals compare these logs.
+    others = measure_others(args.build, data, max(args.runs_large, args.floor_rounds, 11))
     sizes = {log: os.path.getsize(log_path(data, log, "200MB")) for log, _, _ in LOGS}
     per_byte = {}
     print(f"{'log':>6} {'keywords':>9} {'median s':>9} {'min s':>8} {'max s':>8} {'CPU s':>7}"

@@ -49,7 +49,11 @@ class LineRun {
   static constexpr std::size_t kMaxLines = 2048;
   static constexpr const char* kLineEndBytes = "\r\n";
 
+  // The line ends are left unset: PeekLines sets those of the lines it
+  // gives, and a view costs no stores of the rest.
+  // cppcheck-suppress uninitMemberVar
   LineRun() = default;
+  // A view points into itself or into the file's block.
   LineRun(const LineRun&) = delete;
   LineRun& operator=(const LineRun&) = delete;
 
