@@ -209,54 +209,51 @@ struct FoundLines {
   std::size_t taken = 0;           // bytes of them, up to the last one's LF
 };
 
+// The kSweep bytes of src from c on. Where fewer than kSweep of the count
+// are left, they are copied to last with bytes after them that stop
+// nothing: the line they end in does not end in the block.
+const char* SweepFrom(const char* src, std::size_t c, std::size_t count, char* last) {
+  if (count - c >= kSweep) return src + c;
+  std::memcpy(last, src + c, count - c);
+  std::memset(last + (count - c), 'x', kSweep - (count - c));
+  return last;
+}
+
 // Finds the whole lines at the start of the count bytes at src (see
 // CStdioFile::PeekLines), at most found.max of them, each of at most
 // maxContent bytes before its line end.
 void FindLines(RunStopsFinder stopsAt, const char* src, std::size_t count, std::size_t maxContent, FoundLines& found) {
+  // Kept in locals: the stores of line ends could otherwise change them.
+  const uint32_t base = found.base;
+  uint32_t* const crLfBefore = found.crLfBefore;
   std::size_t lines = 0;
   std::size_t crLfLines = 0;
   std::size_t lineStart = 0;  // of the line not yet ended
-  bool stopped = false;
+  const auto finish = [&] {
+    found.count = lines;
+    found.crLf = crLfLines;
+    found.taken = lineStart;
+  };
   char last[kSweep];
-  for (std::size_t c = 0; c < count && !stopped; c += kSweep) {
-    const char* chunk = src + c;
-    if (count - c < kSweep) {
-      // The last bytes, with bytes after them that stop nothing; the line
-      // they end in does not end in the block.
-      std::memcpy(last, chunk, count - c);
-      std::memset(last + (count - c), 'x', kSweep - (count - c));
-      chunk = last;
-    }
-    for (uint64_t stops = stopsAt(chunk); stops != 0; stops &= stops - 1) {
+  for (std::size_t c = 0; c < count; c += kSweep) {
+    for (uint64_t stops = stopsAt(SweepFrom(src, c, count, last)); stops != 0; stops &= stops - 1) {
       const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
-      if (src[lf] != '\n') {
-        stopped = true;
-        break;
-      }
       // A CR right before a LF is always the pair's: a lone CR stays content.
-      const std::size_t contentEnd = lf > lineStart && src[lf - 1] == '\r' ? lf - 1 : lf;
-      if (contentEnd - lineStart > maxContent) {
-        stopped = true;
-        break;
-      }
-      found.contentEnds[lines] = found.base + static_cast<uint32_t>(contentEnd);
-      found.lineEnds[lines] = found.base + static_cast<uint32_t>(lf + 1);
-      crLfLines += contentEnd < lf ? 1 : 0;
-      if (found.crLfBefore != nullptr)
-        found.crLfBefore[lines + 1] = found.crLfBefore[0] + static_cast<uint32_t>(crLfLines);
+      const std::size_t contentEnd = lf - (lf > lineStart && src[lf - 1] == '\r' ? 1 : 0);
+      // A NUL or a Ctrl-Z, and a line too long for a piece, end the lines.
+      if (src[lf] != '\n' || contentEnd - lineStart > maxContent) return finish();
+      found.contentEnds[lines] = base + static_cast<uint32_t>(contentEnd);
+      found.lineEnds[lines] = base + static_cast<uint32_t>(lf + 1);
+      crLfLines += lf - contentEnd;
+      if (crLfBefore != nullptr) crLfBefore[lines + 1] = crLfBefore[0] + static_cast<uint32_t>(crLfLines);
       ++lines;
       lineStart = lf + 1;
-      if (lines == found.max) {
-        stopped = true;
-        break;
-      }
+      if (lines == found.max) return finish();
     }
     // A line that has not ended within a piece's length is no whole line.
     if (c + kSweep - lineStart > maxContent + 1) break;
   }
-  found.count = lines;
-  found.crLf = crLfLines;
-  found.taken = lineStart;
+  finish();
 }
 
 }  // namespace
