@@ -41,7 +41,7 @@ apt_get install --no-install-recommends \
 
 [[ $(command -v kelvane-cli) == /usr/bin/kelvane-cli ]] || fail "kelvane-cli is not on PATH"
 [[ $(command -v kelvane) == /usr/bin/kelvane ]] || fail "kelvane is not on PATH"
-[[ $(kelvane-cli --version | head -n1) == "kelvane $version" ]] || fail "kelvane-cli --version"
+[[ $(kelvane-cli --version) == "kelvane-cli $version" ]] || fail "kelvane-cli --version"
 
 mkdir "$work/logs"
 printf 'intro\n2009/10/18 first\nspam here\n2009/10/19 last\nkept\n' >"$work/logs/thread.txt"
