@@ -696,6 +696,43 @@ TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
 // While the question is open, a drop on the dialog is not taken: the run
 // works on the path it started with. Once it is answered, drops are taken
 // again.
+// Escape never answers the question with Yes: Windows' Yes/No box has no
+// Cancel and ignores it, and Wine's box takes it as No. Either way the old
+// output stays and the status line keeps its text; an answer of No then
+// ends a box still open.
+TEST_F(DialogTest, EscapeNeverReplacesTheOutput) {
+  const WorkFolder dir;
+  PrepareRunWithAnOutput(dir);
+  Win32DialogWindow dlg;
+  const auto unchanged = [&dir](HWND d) {
+    EXPECT_EQ(ReadFile(dir / "threadJ.txt"), "old");
+    EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), "before");
+  };
+  Script script(dlg, {Type(IDC_KEYWORDS, L"spam"), [](HWND d) { SetWindowTextW(GetDlgItem(d, IDC_STATUS), L"before"); },
+                      Press(IDC_RUN, VK_RETURN),
+                      [](HWND d) {
+                        const Box box = OpenBox(d);
+                        ASSERT_NE(box.window, nullptr);
+                        EXPECT_EQ(box.text, kQuestionOverwrite);
+                        const HWND focus = GetFocus();
+                        EXPECT_TRUE(focus == box.window || IsChild(box.window, focus));
+                        PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, KeyParam(VK_ESCAPE, false));
+                        PostMessageW(focus, WM_KEYUP, VK_ESCAPE, KeyParam(VK_ESCAPE, true));
+                      },
+                      unchanged,
+                      [](HWND d) {
+                        const Box box = OpenBox(d);
+                        if (box.window != nullptr) PostMessageW(box.window, WM_COMMAND, IDNO, 0);
+                      },
+                      Check([&unchanged](HWND d) {
+                        EXPECT_EQ(OpenBox(d).window, nullptr);
+                        unchanged(d);
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 8u);
+}
+
 TEST_F(DialogTest, NoDropIsTakenWhileTheQuestionIsOpen) {
   const WorkFolder dir;
   PrepareRunWithAnOutput(dir);
