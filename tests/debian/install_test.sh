@@ -60,6 +60,15 @@ done
 [[ $(QT_QPA_PLATFORM=offscreen kelvane --version 2>/dev/null) == "kelvane $version" ]] ||
   fail "kelvane --version"
 desktop=$(grep -l '^Exec=kelvane ' /usr/share/applications/*.desktop) || fail "no desktop entry"
+# The desktop's cache of MIME types, which the package's trigger remade,
+# names the entry for none: it is never a default.
+if [[ -f /usr/share/applications/mimeinfo.cache ]] &&
+  grep -qF "$(basename "$desktop")" /usr/share/applications/mimeinfo.cache; then
+  fail "mimeinfo.cache names $(basename "$desktop"): $(grep -F "$(basename "$desktop")" /usr/share/applications/mimeinfo.cache)"
+fi
+if command -v xdg-mime >/dev/null; then
+  [[ $(xdg-mime query default text/plain) != "$(basename "$desktop")" ]] || fail "kelvane is the default for text/plain"
+fi
 for icon in {16x16,32x32,48x48,64x64,128x128,256x256}/apps/kelvane.png scalable/apps/kelvane.svg; do
   [[ -f /usr/share/icons/hicolor/$icon ]] || fail "no icon $icon"
 done
