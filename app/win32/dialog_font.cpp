@@ -157,9 +157,9 @@ bool StatusSentencesShowWhole(const std::wstring& face) {
     const PixelRect status = MapDialogRect(kStatusRect, BaseUnitsFromFont(letters.cx, metrics.tmHeight));
     for (const char* sentence : kStatusSentences) {
       // An SS_LEFT static draws its text with these flags.
-      std::wstring text = Utf8ToWide(sentence);
+      const std::wstring text = Utf8ToWide(sentence);
       RECT needed{0, 0, status.width, 0};
-      DrawTextW(dc.get(), text.data(), -1, &needed, DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_CALCRECT);
+      DrawTextW(dc.get(), text.c_str(), -1, &needed, DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_CALCRECT);
       if (needed.bottom > status.height || needed.right > status.width) whole = false;
     }
   }
