@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cli/cli_process.h"
+#include "fault_file_system.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 #include "reference_model.h"
@@ -294,42 +295,45 @@ TEST_F(ConcurrentRunsTest, EightRunsShareTheKeywordFile) {
   EXPECT_EQ(reader.Finish(), "closed");
 }
 
-// Another process changes the names of the output while a run writes it.
-// Only an output left with no name at all is lost: the run reports that as
-// a failure to write it, and its status line keeps the drop's sentence.
+// Another process changes the output's folder or its earlier output while a
+// run writes the new one, which has no name yet. Only an output whose folder
+// is gone is lost: the run reports that as a failure to write it, and its
+// status line keeps the drop's sentence. Otherwise the new output takes its
+// name, and what was done to the earlier one stays done.
 struct LostNameCase {
   const char* name;
   void (*change)(const std::string& folder);  // the run's folder
-  const char* keptAs;                         // where the output is found afterwards; null when lost
+  bool lost;                                  // the new output cannot take its name
+  const char* earlierKeptAs;                  // where the earlier output is found afterwards (in the test's
+                                              // folder); null for nowhere
 };
 
 void PrintTo(const LostNameCase& c, std::ostream* os) { *os << c.name; }
 
 const LostNameCase kLostNameCases[] = {
-    {"FolderRemoved", [](const std::string& folder) { std::filesystem::remove_all(folder); }, nullptr},
-    {"OutputRemoved", [](const std::string& folder) { std::filesystem::remove(folder + "/threadJ.txt"); }, nullptr},
-    {"OutputRenamed",
-     [](const std::string& folder) { std::filesystem::rename(folder + "/threadJ.txt", folder + "/kept.txt"); },
-     "kept.txt"},
-    {"AnotherNameLeft",
-     [](const std::string& folder) {
-       std::filesystem::create_hard_link(folder + "/threadJ.txt", folder + "/kept.txt");
-       std::filesystem::remove(folder + "/threadJ.txt");
-     },
-     "kept.txt"},
+    {"FolderRemoved", [](const std::string& folder) { std::filesystem::remove_all(folder); }, true, nullptr},
+    {"FolderRenamed", [](const std::string& folder) { std::filesystem::rename(folder, folder + "-moved"); }, true,
+     "sub-moved/threadJ.txt"},
+    {"EarlierOutputRemoved", [](const std::string& folder) { std::filesystem::remove(folder + "/threadJ.txt"); }, false,
+     nullptr},
+    {"EarlierOutputRenamed",
+     [](const std::string& folder) { std::filesystem::rename(folder + "/threadJ.txt", folder + "/kept.txt"); }, false,
+     "sub/kept.txt"},
 };
 
 class LostNameTest : public ConcurrentRunsTest, public ::testing::WithParamInterface<LostNameCase> {};
 
-TEST_P(LostNameTest, NamelessOutputIsAWriteFailure) {
+TEST_P(LostNameTest, OnlyALostFolderIsAWriteFailure) {
   const LostNameCase& c = GetParam();
   ASSERT_TRUE(std::filesystem::create_directory(Path("sub")));
   WriteFile(Path("sub/thread.txt"), m_thread);
+  const std::string earlier = "an earlier output\r\n";
+  WriteFile(Path("sub/threadJ.txt"), earlier);
   HeldProcess run(m_dir.path(), {"run", "sub/thread.txt", "t1"});
   ASSERT_TRUE(run.held());
   c.change(Path("sub"));
   const HeldProcess::Ending ending = run.FinishAll();
-  if (c.keptAs == nullptr) {
+  if (c.lost) {
     EXPECT_EQ(ending.exitCode, 3) << "a lost output was reported as written";
     ASSERT_EQ(ending.lines.size(), 2u);
     EXPECT_EQ(ending.lines[0], kStatusDropped);
@@ -337,7 +341,15 @@ TEST_P(LostNameTest, NamelessOutputIsAWriteFailure) {
   } else {
     EXPECT_EQ(ending.exitCode, 0);
     EXPECT_EQ(ending.lines, std::vector<std::string>{kStatusFinished});
-    EXPECT_EQ(ReadFile(Path(std::string("sub/") + c.keptAs)), Filtered(m_thread, "t1"));
+    EXPECT_EQ(ReadFile(Path("sub/threadJ.txt")), Filtered(m_thread, "t1"));
+  }
+  if (c.earlierKeptAs != nullptr) {
+    EXPECT_EQ(ReadFile(Path(c.earlierKeptAs)), earlier);
+  }
+  for (const char* folder : {"sub", "sub-moved"}) {
+    if (Exists(Path(folder))) {
+      EXPECT_EQ(kelvane::testing::TemporaryFilesIn(Path(folder)), std::vector<std::string>{}) << folder;
+    }
   }
 }
 

@@ -79,7 +79,8 @@ TEST(NewOutputRaceTest, ReaderNeverFindsANewOutputUnlocked) {
   long refused = 0;
   long leftBehind = 0;
   for (; rounds < kMaxRounds && (rounds < kMinRounds || shared.opened.load() < kMinOpened); ++rounds) {
-    std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str());
+    CreateRefusalInfo refusal;
+    std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str(), refusal);
     if (file == nullptr) {
       ++refused;
       struct stat st {};
@@ -89,7 +90,7 @@ TEST(NewOutputRaceTest, ReaderNeverFindsANewOutputUnlocked) {
       }
       continue;
     }
-    EXPECT_EQ(file->Close(), 0);
+    EXPECT_EQ(file->Publish(), 0);
     // Not an ASSERT: the reader must still be stopped below.
     if (::unlink(path.c_str()) != 0) {
       ADD_FAILURE() << "the output could not be removed: " << std::strerror(errno);
