@@ -22,9 +22,32 @@ enum class Use { kRead, kWrite };
 
 const char* Name(Use use) { return use == Use::kRead ? "read" : "write"; }
 
+std::unique_ptr<OsFile> Create(const std::string& path) {
+  CreateRefusalInfo refusal;
+  return DefaultFileSystem().CreateForWriting(path.c_str(), refusal);
+}
+
+CreateRefusal RefusalOf(const std::string& path) {
+  CreateRefusalInfo refusal;
+  EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str(), refusal), nullptr);
+  return refusal.reason;
+}
+
 std::unique_ptr<OsFile> OpenFor(Use use, const std::string& path) {
-  return use == Use::kRead ? DefaultFileSystem().OpenForReading(path.c_str())
-                           : DefaultFileSystem().CreateForWriting(path.c_str());
+  return use == Use::kRead ? DefaultFileSystem().OpenForReading(path.c_str()) : Create(path);
+}
+
+// The temporary files left in folder.
+int TemporaryFiles(const ScratchFolder& folder) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(Utf8ToWide(folder / "*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    ++count;
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return count;
 }
 
 constexpr char kContent[] = "2009/10/18 ID:abc\r\nbody\r\n";
@@ -69,7 +92,7 @@ TEST_P(InProcessExclusiveUse, SecondOpenIsRefusedUntilTheFirstCloses) {
   }
   EXPECT_EQ(OpenFor(c.second, secondPath), nullptr) << Name(c.first) << " then " << Name(c.second);
 
-  EXPECT_EQ(first->Close(), 0);
+  EXPECT_EQ(first->Publish(), 0);
   EXPECT_EQ(ReadWholeFile(path), expected) << "the refused open changed the file";
   EXPECT_NE(OpenFor(c.second, secondPath), nullptr) << "the file stayed taken after its close";
 }
@@ -133,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(FileSystem, CrossProcessSharing, ::testing::ValuesIn(kC
 TEST(FileSystemTest, AnotherProcessCannotTakeWhatThisOneWrites) {
   ScratchFolder folder;
   const std::string path = folder / "threadJ.txt";
-  std::unique_ptr<OsFile> ours = DefaultFileSystem().CreateForWriting(path.c_str());
+  std::unique_ptr<OsFile> ours = Create(path);
   ASSERT_NE(ours, nullptr);
   ASSERT_EQ(ours->Write("ours", 4).bytes, 4u);
   for (Use use : {Use::kRead, Use::kWrite}) {
@@ -141,7 +164,7 @@ TEST(FileSystemTest, AnotherProcessCannotTakeWhatThisOneWrites) {
     EXPECT_EQ(holder.Start(Name(use), path), "refused") << Name(use);
     EXPECT_EQ(holder.Release(), 1) << Name(use);
   }
-  EXPECT_EQ(ours->Close(), 0);
+  EXPECT_EQ(ours->Publish(), 0);
   EXPECT_EQ(ReadWholeFile(path), "ours");
 }
 
@@ -152,36 +175,39 @@ TEST(FileSystemTest, ReadOnlyOutputIsRefusedAndKept) {
   const std::string path = folder / "threadJ.txt";
   ASSERT_TRUE(WriteWholeFile(path, kContent));
   ASSERT_TRUE(::SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str()), nullptr);
+  EXPECT_EQ(RefusalOf(path), CreateRefusal::kNoWriteBit);
   EXPECT_EQ(ReadWholeFile(path), kContent);
+  EXPECT_EQ(TemporaryFiles(folder), 0);
 }
 
 TEST(FileSystemTest, DirectoryOutputIsRefused) {
   ScratchFolder folder;
   const std::string path = folder / "threadJ.txt";
   ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr));
-  EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str()), nullptr);
+  EXPECT_EQ(RefusalOf(path), CreateRefusal::kNotRegularFile);
   EXPECT_EQ(DefaultFileSystem().OpenForReading(path.c_str()), nullptr);
   EXPECT_NE(::GetFileAttributesW(Utf8ToWide(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
-TEST(FileSystemTest, ExistingOutputIsEmptied) {
+TEST(FileSystemTest, ExistingOutputIsReplacedWhenPublished) {
   ScratchFolder folder;
   const std::string path = folder / "threadJ.txt";
   ASSERT_TRUE(WriteWholeFile(path, "an older and longer output\r\n"));
-  std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str());
+  std::unique_ptr<OsFile> file = Create(path);
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->Write("new", 3).bytes, 3u);
-  EXPECT_EQ(file->Close(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "an older and longer output\r\n") << "the name changed before the publish";
+  EXPECT_EQ(file->Publish(), 0);
   EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(TemporaryFiles(folder), 0);
 }
 
 TEST(FileSystemTest, MissingFileAndEmptyNameAreNotOpened) {
   ScratchFolder folder;
   EXPECT_EQ(DefaultFileSystem().OpenForReading((folder / "missing.txt").c_str()), nullptr);
   EXPECT_EQ(DefaultFileSystem().OpenForReading(""), nullptr);
-  EXPECT_EQ(DefaultFileSystem().CreateForWriting(""), nullptr);
-  EXPECT_EQ(DefaultFileSystem().CreateForWriting((folder / "no-such-folder\\threadJ.txt").c_str()), nullptr);
+  EXPECT_EQ(Create(""), nullptr);
+  EXPECT_EQ(Create(folder / "no-such-folder\\threadJ.txt"), nullptr);
 }
 
 TEST(FileSystemTest, ConsoleDeviceIsNotOpenedForReading) {
@@ -196,10 +222,10 @@ TEST(FileSystemTest, ReadsWhatWasWrittenThenTheEnd) {
   const std::string path = folder / "threadJ.txt";
   const std::string bytes("a\r\n\x1A\0\xFF", 6);
   {
-    auto out = DefaultFileSystem().CreateForWriting(path.c_str());
+    auto out = Create(path);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->Write(bytes.data(), bytes.size()).bytes, bytes.size());
-    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(out->Publish(), 0);
   }
   auto in = DefaultFileSystem().OpenForReading(path.c_str());
   ASSERT_NE(in, nullptr);
@@ -237,10 +263,10 @@ TEST_P(JapaneseNames, AreTheSameNameOnTheDisk) {
   ScratchFolder folder;
   const std::string path = folder / c.utf8;
   {
-    auto out = DefaultFileSystem().CreateForWriting(path.c_str());
+    auto out = Create(path);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->Write("x", 1).bytes, 1u);
-    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(out->Publish(), 0);
   }
   const std::wstring onDisk = Utf8ToWide(folder.path()) + c.wide;
   EXPECT_NE(::GetFileAttributesW(onDisk.c_str()), INVALID_FILE_ATTRIBUTES) << "the file has another name";
@@ -249,6 +275,109 @@ TEST_P(JapaneseNames, AreTheSameNameOnTheDisk) {
 
 INSTANTIATE_TEST_SUITE_P(FileSystem, JapaneseNames, ::testing::ValuesIn(kNameCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// --- Outputs published whole --------------------------------------------------
+
+// An output that is not published leaves its name as it was, and nothing of
+// it in the folder.
+TEST(OutputTest, UnpublishedOutputLeavesTheNameAsItWas) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier output" : "new output");
+    ScratchFolder folder;
+    const std::string path = folder / "threadJ.txt";
+    if (earlier) {
+      ASSERT_TRUE(WriteWholeFile(path, kContent));
+    }
+    {
+      std::unique_ptr<OsFile> out = Create(path);
+      ASSERT_NE(out, nullptr);
+      ASSERT_EQ(out->Write("cut short", 9).bytes, 9u);
+      EXPECT_EQ(TemporaryFiles(folder), 1) << "the new file is written beside the output";
+      if (earlier) {
+        EXPECT_EQ(out->Close(), 0);  // else destroyed
+      }
+    }
+    if (earlier) {
+      EXPECT_EQ(ReadWholeFile(path), kContent);
+    } else {
+      EXPECT_EQ(::GetFileAttributesW(Utf8ToWide(path).c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_EQ(TemporaryFiles(folder), 0);
+    EXPECT_NE(Create(path), nullptr) << "the name stayed taken";
+  }
+}
+
+TEST(OutputTest, AnotherHardLinkKeepsTheOldBytes) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  const std::string victim = folder / "victim.txt";
+  ASSERT_TRUE(WriteWholeFile(victim, kContent));
+  ASSERT_TRUE(::CreateHardLinkW(Utf8ToWide(path).c_str(), Utf8ToWide(victim).c_str(), nullptr));
+  std::unique_ptr<OsFile> out = Create(path);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->Write("new", 3).bytes, 3u);
+  ASSERT_EQ(out->Publish(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(ReadWholeFile(victim), kContent) << "the output was written in place";
+}
+
+// Something that takes a new output's name while it is written is kept:
+// the publish fails, and nothing of the output is left.
+TEST(OutputTest, PublishFailsWhereTheNameWasTakenMeanwhile) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  std::unique_ptr<OsFile> out = Create(path);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->Write("ours", 4).bytes, 4u);
+  ASSERT_TRUE(WriteWholeFile(path, "theirs"));
+  EXPECT_NE(out->Publish(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "theirs");
+  EXPECT_EQ(TemporaryFiles(folder), 0);
+}
+
+// Another process that makes the output, then dies or ends.
+TEST(OutputTest, SecondProcessIsRefusedUntilTheFirstIsGone) {
+  for (const bool earlier : {false, true}) {
+    for (const bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(earlier ? "earlier output, " : "new output, ") + (killed ? "killed" : "ended"));
+      ScratchFolder folder;
+      const std::string path = folder / "threadJ.txt";
+      if (earlier) {
+        ASSERT_TRUE(WriteWholeFile(path, kContent));
+      }
+      HolderProcess holder;
+      ASSERT_EQ(holder.Start("write", path), "held");
+      EXPECT_EQ(RefusalOf(path), CreateRefusal::kInUseByAnotherRun);
+      if (killed) {
+        holder.Kill();
+        EXPECT_EQ(TemporaryFiles(folder), 0) << "a killed run left its new file";
+        if (earlier) {
+          EXPECT_EQ(ReadWholeFile(path), kContent) << "a killed run changed the earlier output";
+        } else {
+          EXPECT_EQ(::GetFileAttributesW(Utf8ToWide(path).c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+      } else {
+        EXPECT_EQ(holder.Release(), 0);
+        EXPECT_EQ(ReadWholeFile(path), "") << "the ended run published its (empty) output";
+      }
+      EXPECT_NE(Create(path), nullptr) << "the output stayed taken";
+    }
+  }
+}
+
+// A reader that holds the earlier output without sharing it for deletion
+// keeps the run off it, and the output stays whole.
+TEST(OutputTest, ReaderOfTheEarlierOutputKeepsItWhole) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  ASSERT_TRUE(WriteWholeFile(path, kContent));
+  HolderProcess holder;
+  ASSERT_EQ(holder.Start("read", path), "held");
+  EXPECT_EQ(RefusalOf(path), CreateRefusal::kInUseByAnotherRun);
+  EXPECT_EQ(holder.Release(), 0);
+  EXPECT_EQ(ReadWholeFile(path), kContent);
+  EXPECT_EQ(TemporaryFiles(folder), 0);
+}
 
 // --- Error descriptions -------------------------------------------------------
 

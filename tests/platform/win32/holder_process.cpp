@@ -67,4 +67,9 @@ int HolderProcess::Release() {
   return code;
 }
 
+void HolderProcess::Kill() {
+  if (m_process != nullptr) ::TerminateProcess(m_process, 9);
+  Release();
+}
+
 }  // namespace kelvane::win32

@@ -25,6 +25,10 @@ class HolderProcess {
   // exit; gives its exit code, or -1 when it was not running.
   int Release();
 
+  // Ends the holder at once, as a crash or the task manager would, and
+  // waits until it is gone.
+  void Kill();
+
  private:
   HANDLE m_process = nullptr;
   HANDLE m_input = nullptr;   // our end of its standard input
