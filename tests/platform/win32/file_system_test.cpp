@@ -196,7 +196,12 @@ TEST(FileSystemTest, ExistingOutputIsReplacedWhenPublished) {
   std::unique_ptr<OsFile> file = Create(path);
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->Write("new", 3).bytes, 3u);
-  EXPECT_EQ(ReadWholeFile(path), "an older and longer output\r\n") << "the name changed before the publish";
+  // The earlier output is held, shared with no one, until it is replaced;
+  // its size shows that the name still has it.
+  EXPECT_EQ(ReadWholeFile(path), "<missing>") << "another opener got into the output being replaced";
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(::GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 28u) << "the name changed before the publish";
   EXPECT_EQ(file->Publish(), 0);
   EXPECT_EQ(ReadWholeFile(path), "new");
   EXPECT_EQ(TemporaryFiles(folder), 0);
