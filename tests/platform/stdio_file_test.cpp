@@ -1053,6 +1053,50 @@ TEST_P(CloseFaultTest, RaisesDiskFullAfterMarkingTheFileClosed) {
 INSTANTIATE_TEST_SUITE_P(Failure, CloseFaultTest, ::testing::ValuesIn(kCloseFaultCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A run with two outputs flushes both, then closes both: a failure in the
+// second keeps the first from its name too.
+TEST(WriteStringTest, TwoOutputsArePublishedOnlyWhenBothAreWhole) {
+  for (const bool secondFails : {false, true}) {
+    SCOPED_TRACE(secondFails ? "the second fails" : "both whole");
+    TempDir dir;
+    const std::string first = dir / "aJ.txt";
+    const std::string second = dir / "bJ.txt";
+    FaultFileSystem rig;
+    if (secondFails) {
+      rig.SetRule([&second](const kelvane::testing::FileCallInfo& c) {
+        return c.call == FileCall::kWrite && c.path == second ? kelvane::testing::Fault::Fail(ENOSPC)
+                                                              : kelvane::testing::Fault::Pass();
+      });
+    }
+    {
+      CStdioFile a(rig);
+      CStdioFile b(rig);
+      ASSERT_TRUE(a.Open(first.c_str(), kCreateWrite));
+      ASSERT_TRUE(b.Open(second.c_str(), kCreateWrite));
+      a.WriteString("kept\n");
+      b.WriteString("removed\n");
+      try {
+        a.Flush();
+        b.Flush();
+        EXPECT_FALSE(Exists(first)) << "a flushed output took its name";
+        a.Close();
+        b.Close();
+        EXPECT_FALSE(secondFails) << "no CFileException";
+      } catch (const CFileException& e) {
+        EXPECT_TRUE(secondFails) << e.GetErrorMessage();
+        ExpectDiskFull(e, second, ENOSPC);
+      }
+    }
+    EXPECT_EQ(Exists(first), !secondFails);
+    EXPECT_EQ(Exists(second), !secondFails);
+    if (!secondFails) {
+      EXPECT_EQ(ReadFile(first), "kept\r\n");
+      EXPECT_EQ(ReadFile(second), "removed\r\n");
+    }
+    EXPECT_EQ(kelvane::testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // Interrupted calls are retried by the system's side of the seam; see
 // posix_file_test.cpp.
 TEST(WriteFaultTest, ShortWritesStillPutEverythingOut) {
