@@ -310,7 +310,7 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, Crea
   // Every check of an old output comes first: the rename would replace a
   // link, a read-only file or the input itself.
   const DWORD before = ::GetFileAttributesW(full.c_str());
-  bool exists = before != INVALID_FILE_ATTRIBUTES;
+  const bool exists = before != INVALID_FILE_ATTRIBUTES;
   if (!exists) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) return refuse(CreateRefusal::kSystemError, error);
@@ -335,7 +335,7 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, Crea
       const DWORD error = ::GetLastError();
       if (error == ERROR_SHARING_VIOLATION) return refuse(CreateRefusal::kInUseByAnotherRun);
       if (error != ERROR_FILE_NOT_FOUND) return refuse(CreateRefusal::kSystemError, error);
-      exists = false;  // gone meanwhile: the output is new after all
+      // Gone meanwhile: the output is new after all, and old stays null.
     } else {
       FileIdentity id{};
       DWORD attributes = 0;
