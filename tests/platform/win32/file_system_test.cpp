@@ -7,9 +7,12 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "holder_process.h"
 #include "platform/wide_string.h"
@@ -382,6 +385,64 @@ TEST(OutputTest, ReaderOfTheEarlierOutputKeepsItWhole) {
   EXPECT_EQ(holder.Release(), 0);
   EXPECT_EQ(ReadWholeFile(path), kContent);
   EXPECT_EQ(TemporaryFiles(folder), 0);
+}
+
+// A reader that opens the output again and again, without sharing it for
+// deletion, while it is replaced: every open finds a whole output, a publish
+// that meets the reader fails and leaves the name as it was, and no
+// temporary file is left.
+TEST(OutputTest, RacingReaderSeesOnlyWholeOutputs) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  const std::string outputs[2] = {std::string(3000, 'a') + "\r\n", std::string(5000, 'b') + "\r\n"};
+  ASSERT_TRUE(WriteWholeFile(path, outputs[0]));
+  std::atomic<bool> stop{false};
+  std::atomic<long> reads{0};
+  std::atomic<long> parts{0};
+  std::thread reader([&] {
+    const std::wstring name = Utf8ToWide(path);
+    while (!stop.load()) {
+      const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) continue;
+      std::string bytes;
+      char chunk[8192];
+      DWORD got = 0;
+      while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+      ::CloseHandle(file);
+      ++reads;
+      if (bytes != outputs[0] && bytes != outputs[1]) ++parts;
+    }
+  });
+  int published = 0;
+  int refused = 0;
+  int failed = 0;
+  // At least 200 rounds, and on until one publish got through; bounded
+  // however the reader is scheduled.
+  for (int i = 0; i < 5000 && (i < 200 || published == 0); ++i) {
+    const std::string& next = outputs[(i + 1) % 2];
+    std::unique_ptr<OsFile> out = Create(path);
+    if (out == nullptr) {
+      ++refused;  // the reader held the earlier output: refused at once
+      continue;
+    }
+    ASSERT_EQ(out->Write(next.data(), next.size()).bytes, next.size());
+    if (out->Publish() == 0) {
+      ++published;
+    } else {
+      ++failed;  // the reader took the earlier output up before the rename
+    }
+  }
+  stop.store(true);
+  reader.join();
+  EXPECT_GT(published, 0) << "the reader kept every publish off";
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(parts.load(), 0) << "the reader found an output that was not whole";
+  const std::string last = ReadWholeFile(path);
+  EXPECT_TRUE(last == outputs[0] || last == outputs[1]);
+  EXPECT_EQ(TemporaryFiles(folder), 0);
+  std::printf("published %d, refused %d, failed at the publish %d, reads %ld\n", published, refused, failed,
+              reads.load());
 }
 
 // --- Error descriptions -------------------------------------------------------
