@@ -445,6 +445,30 @@ TEST(OutputTest, RacingReaderSeesOnlyWholeOutputs) {
               reads.load());
 }
 
+// A run killed at a point of its output's life (see tests/cli/held_run.cpp)
+// leaves the earlier output whole and no temporary file, and the next one
+// may make the output.
+TEST(OutputTest, KilledRunLeavesTheEarlierOutputWhole) {
+  for (const char* point : {"open", "write", "publish"}) {
+    SCOPED_TRACE(point);
+    ScratchFolder folder;
+    std::string log;
+    for (int i = 0; log.size() < 3 * 1024 * 1024; ++i) {
+      log += std::to_string(i) + " 2009/10/18 ID:x\r\nbody " + std::to_string(i) + "\r\n";
+    }
+    ASSERT_TRUE(WriteWholeFile(folder / "thread.txt", log));
+    ASSERT_TRUE(WriteWholeFile(folder / "kelvane.ini", "spam\r\n"));
+    const std::string path = folder / "threadJ.txt";
+    ASSERT_TRUE(WriteWholeFile(path, kContent));
+    HolderProcess run;
+    ASSERT_EQ(run.StartIn(folder.path(), {"run-at", point, "nameless", "thread.txt", "spam"}), "held");
+    run.Kill();
+    EXPECT_EQ(ReadWholeFile(path), kContent) << "a killed run changed the earlier output";
+    EXPECT_EQ(TemporaryFiles(folder), 0) << "a killed run left its new file";
+    EXPECT_NE(Create(path), nullptr) << "the output stayed taken";
+  }
+}
+
 // --- Error descriptions -------------------------------------------------------
 
 TEST(DescribeOsErrorTest, GivesTheSystemsSentenceWithoutItsLineBreak) {

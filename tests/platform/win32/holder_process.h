@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace kelvane::win32 {
 
@@ -20,6 +21,9 @@ class HolderProcess {
   // for its first line: "held" when it holds the file, "refused" when its
   // open failed, "" when it could not be started.
   std::string Start(const char* mode, const std::string& path);
+
+  // The same with any arguments (ASCII), started in folder (UTF-8).
+  std::string StartIn(const std::string& folder, const std::vector<std::string>& args);
 
   // Ends the holder's standard input, which makes it close the file and
   // exit; gives its exit code, or -1 when it was not running.
