@@ -791,8 +791,8 @@ class DialogFailureTest : public DialogTest, public ::testing::WithParamInterfac
 // A read, write or close failure leaves the run: an error box of the
 // program's name names the file's full path and the kind of failure, the
 // status line keeps its text (the small output is written only as it
-// closes, so its write failure comes at the end of the run), and the dialog
-// stays open for the next run.
+// closes, so its write failure comes at the end of the run), no output is
+// left under its name, and the dialog stays open for the next run.
 TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   const FailureCase& failure = GetParam();
   const WorkFolder dir;
@@ -803,23 +803,25 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   files.FailCalls(failure.call, 0, failure.osError, testing::FaultFileSystem::kAll);
   Win32DialogWindow dlg(nullptr, files);
   Box seen;
-  Script script(dlg,
-                {Press(IDC_RUN, VK_RETURN),
-                 [&seen](HWND d) {
-                   seen = OpenBox(d);
-                   if (seen.window != nullptr) PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
-                 },
-                 Check([&files](HWND d) {
-                   // The failed run wrote no outcome: the status line shows
-                   // what it showed when the dialog opened.
-                   EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropFile);
-                   EXPECT_EQ(OpenBox(d).window, nullptr);
-                   files.Reset();
-                 }),
-                 // The next run goes as usual.
-                 Press(IDC_RUN, VK_RETURN), Until([](HWND d) { return OpenBox(d).window != nullptr; }, "no question"),
-                 [](HWND d) { PostMessageW(OpenBox(d).window, WM_COMMAND, IDYES, 0); },
-                 Check([](HWND d) { EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusFinished); }), Post(WM_CLOSE)});
+  Script script(dlg, {Press(IDC_RUN, VK_RETURN),
+                      [&seen](HWND d) {
+                        seen = OpenBox(d);
+                        if (seen.window != nullptr) PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
+                      },
+                      Check([&files, &dir](HWND d) {
+                        // The failed run wrote no outcome: the status line shows
+                        // what it showed when the dialog opened.
+                        EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropFile);
+                        EXPECT_EQ(OpenBox(d).window, nullptr);
+                        EXPECT_EQ(GetFileAttributesW(Utf8ToWide(dir / "threadJ.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+                            << "a failed run left an output";
+                        files.Reset();
+                      }),
+                      // The next run goes as usual, with no output to ask about.
+                      Press(IDC_RUN, VK_RETURN),
+                      Until([](HWND d) { return TextOf(GetDlgItem(d, IDC_STATUS)) == kStatusFinished; }, "no outcome"),
+                      Check([](HWND d) { EXPECT_EQ(OpenBox(d).window, nullptr) << "a question about no output"; }),
+                      Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
   ASSERT_NE(seen.window, nullptr) << "no error box";
   EXPECT_EQ(seen.title, ProgramName(ProgramFilePath()));
