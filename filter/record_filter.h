@@ -47,7 +47,10 @@ bool IsHeaderLine(const char* piece, std::size_t length);
 // record still in the read block with one WriteLines, which gives what
 // writing their pieces would. Read and write failures are raised by the
 // files. Before it returns, every full block of output has reached the file
-// (see CStdioFile::WaitForWrites).
-bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record);
+// (see CStdioFile::WaitForWrites). When it stops and stopLine is given,
+// stopLine receives the number (from 1) of the input's line that holds the
+// piece past the limit.
+bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record,
+                   int64_t* stopLine = nullptr);
 
 }  // namespace kelvane

@@ -41,6 +41,24 @@ struct SearchResult {
   int osError = 0;
 };
 
+// Why an open gave null, as far as the system's side tells: the run names
+// it to the user in its own words, or in the system's (osError).
+struct OpenRefusal {
+  enum Kind {
+    kUntold,      // the file system gave no reason
+    kMissing,     // nothing of that name (or a folder on the way is missing)
+    kFolder,      // a folder of that name
+    kNotRegular,  // something else that is no regular file: a FIFO, a device
+    kLink,        // a symbolic link, which is never written through
+    kReadOnly,    // a file without any write permission bit
+    kInUse,       // another process (another run) has it open
+    kOpenInRun,   // this process has it open already, by this or another name
+    kSystem,      // the system refused it: osError tells why
+  };
+  Kind kind = kUntold;
+  int osError = 0;
+};
+
 // One open file of the system, held for exclusive use until it is released.
 class OsFile {
  public:
@@ -114,6 +132,13 @@ class FileSystem {
   // as long as the current folder stays, and a full path serves only to name
   // a file to the user.
   virtual std::string MakeFullPath(std::string_view path) = 0;
+
+  // Why this thread's last open that gave null gave it: OpenForReading
+  // tells, and CreateForWriting where the system's side does (a create that
+  // tells nothing leaves kUntold); kUntold too from a file system that tells
+  // nothing. A refusal is given once and then forgotten, so that it is never
+  // taken for the reason of a later open.
+  virtual OpenRefusal LastOpenRefusal() { return {}; }
 };
 
 // The operating system's own files; lives as long as the process.
@@ -126,5 +151,10 @@ std::string DescribeOsError(int osError);
 // The error number reported for a write that the device took none of
 // without saying why: the disk is taken to be full.
 int OsErrorOfFullDisk();
+
+// Whether an error number says that the disk, or the user's share of it,
+// is full (ENOSPC and EDQUOT on POSIX; ERROR_DISK_FULL and
+// ERROR_HANDLE_DISK_FULL on Windows).
+bool IsFullDiskError(int osError);
 
 }  // namespace kelvane

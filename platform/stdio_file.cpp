@@ -199,16 +199,26 @@ CStdioFile::~CStdioFile() {
   }
 }
 
-bool CStdioFile::Open(const char* path, unsigned flags) {
-  if (IsOpen() || path == nullptr || *path == '\0') return false;
+bool CStdioFile::Open(const char* path, unsigned flags, OpenRefusal* refusal) {
+  if (IsOpen()) return false;
+  if (path == nullptr || *path == '\0') {
+    if (refusal != nullptr) *refusal = OpenRefusal{OpenRefusal::kMissing};
+    return false;
+  }
   if ((flags & modeCreate) != 0 && (flags & modeWrite) != 0) {
     m_file = m_fileSystem->CreateForWriting(path);
   } else if (flags == modeRead) {
     m_file = m_fileSystem->OpenForReading(path);
   }
-  if (m_file == nullptr) return false;
+  if (m_file == nullptr) {
+    const OpenRefusal why = m_fileSystem->LastOpenRefusal();
+    if (refusal != nullptr) *refusal = why;
+    return false;
+  }
   m_path = m_fileSystem->MakeFullPath(path);
   m_atEnd = false;
+  m_readTotal = 0;
+  m_ctrlZAt = -1;
   m_pos = 0;
   m_end = 0;
   m_outUsed = 0;
@@ -237,7 +247,28 @@ bool CStdioFile::Fill() {
     return false;
   }
   m_end += std::min(got.read.bytes, kReadBufferSize);
+  m_readTotal += std::min(got.read.bytes, kReadBufferSize);
   return true;
+}
+
+void CStdioFile::EndAtCtrlZ() {
+  m_ctrlZAt = static_cast<int64_t>(m_readTotal - (m_end - m_pos));
+  m_afterCtrlZ = m_end - m_pos;
+  m_atEnd = true;
+  m_pos = m_end;
+}
+
+uint64_t CStdioFile::CountBytesFromCtrlZ() {
+  if (!IsOpen() || m_ctrlZAt < 0 || m_reader == nullptr) return 0;
+  uint64_t count = m_afterCtrlZ;
+  for (;;) {
+    const BlockReader::Result got = m_reader->Next();
+    if (got.read.osError != 0) throw CFileException(CFileException::generic, m_path, got.read.osError);
+    if (got.read.bytes == 0) break;
+    count += got.read.bytes;
+  }
+  m_afterCtrlZ = count;
+  return count;
 }
 
 char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, std::size_t* beforeNul) {
@@ -255,8 +286,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
     // A Ctrl-Z before the piece's first byte ends the file here, before the
     // run below has copied anything: the end leaves the buffer untouched.
     if (taken == 0 && *src == kCtrlZ) {
-      m_atEnd = true;
-      m_pos = m_end;
+      EndAtCtrlZ();
       ended = true;
       break;
     }
@@ -274,8 +304,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
       break;
     }
     if (src[i] == kCtrlZ) {
-      m_atEnd = true;
-      m_pos = m_end;
+      EndAtCtrlZ();
       ended = true;
       break;
     }

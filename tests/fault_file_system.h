@@ -76,6 +76,8 @@ class FaultFileSystem : public FileSystem {
   std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
+  // The base's: the rig refuses no open of its own.
+  OpenRefusal LastOpenRefusal() override { return m_base.LastOpenRefusal(); }
 
   // Each read asks the real file for at most chunk bytes (1 or more; 0 takes
   // the cap away). The same for writes, which then come out short.

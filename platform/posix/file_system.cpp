@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/posix/file_lock.h"
@@ -42,6 +43,19 @@ std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st, bool forWriting) {
   return std::make_unique<PosixFile>(fd, id, forWriting);
 }
 
+// Why this thread's last open that told gave null.
+thread_local OpenRefusal t_lastRefusal;
+
+std::unique_ptr<OsFile> Refuse(OpenRefusal refusal) {
+  t_lastRefusal = refusal;
+  return nullptr;
+}
+
+OpenRefusal SystemRefusal(int error) {
+  if (error == ENOENT || error == ENOTDIR) return {OpenRefusal::kMissing, error};
+  return {OpenRefusal::kSystem, error};
+}
+
 // The folder that holds path's last component.
 std::string FolderOf(const char* path) {
   const char* slash = std::strrchr(path, '/');
@@ -56,21 +70,26 @@ std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
   // The type is checked before the open, so that a FIFO or a device is never
   // opened at all; O_NONBLOCK covers one swapped in between.
   struct stat before {};
-  if (::stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
+  if (::stat(path, &before) != 0) return Refuse(SystemRefusal(errno));
+  if (!S_ISREG(before.st_mode))
+    return Refuse({S_ISDIR(before.st_mode) ? OpenRefusal::kFolder : OpenRefusal::kNotRegular});
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return Refuse(SystemRefusal(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const OpenRefusal refusal = S_ISREG(st.st_mode) ? SystemRefusal(errno) : OpenRefusal{OpenRefusal::kNotRegular};
     ::close(fd);
-    return nullptr;
+    return Refuse(refusal);
   }
   ClearNonBlocking(fd);
   // Other processes may read the file too, but not write it meanwhile.
   if (!LockOpenFile(fd, FileLockKind::kShared)) {
     ::close(fd);
-    return nullptr;
+    return Refuse({OpenRefusal::kInUse});
   }
-  return Adopt(fd, st, false);
+  std::unique_ptr<OsFile> file = Adopt(fd, st, false);
+  if (file == nullptr) return Refuse({OpenRefusal::kOpenInRun});
+  return file;
 }
 
 std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path) {
@@ -186,6 +205,8 @@ std::unique_ptr<OsFile> PosixFileSystem::EmptyExisting(const char* path) {
   return file;
 }
 
+OpenRefusal PosixFileSystem::LastOpenRefusal() { return std::exchange(t_lastRefusal, OpenRefusal{}); }
+
 FileSystem& DefaultFileSystem() {
   static PosixFileSystem fileSystem;
   return fileSystem;
@@ -194,5 +215,7 @@ FileSystem& DefaultFileSystem() {
 std::string DescribeOsError(int osError) { return std::strerror(osError); }
 
 int OsErrorOfFullDisk() { return ENOSPC; }
+
+bool IsFullDiskError(int osError) { return osError == ENOSPC || osError == EDQUOT; }
 
 }  // namespace kelvane

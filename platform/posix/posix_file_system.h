@@ -20,6 +20,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
+  OpenRefusal LastOpenRefusal() override;
 
  private:
   static std::unique_ptr<OsFile> CreateNew(const char* path, bool& exists);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/open_file_table.h"
@@ -109,6 +110,28 @@ std::unique_ptr<OsFile> Adopt(HANDLE handle) {
   return std::make_unique<Win32File>(handle, id);
 }
 
+// Why this thread's last open that told gave null.
+thread_local OpenRefusal t_lastRefusal;
+
+std::unique_ptr<OsFile> Refuse(OpenRefusal refusal) {
+  t_lastRefusal = refusal;
+  return nullptr;
+}
+
+OpenRefusal SystemRefusal(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return {OpenRefusal::kMissing, static_cast<int>(error)};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return {OpenRefusal::kInUse, static_cast<int>(error)};
+    default:
+      return {OpenRefusal::kSystem, static_cast<int>(error)};
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
@@ -116,12 +139,18 @@ std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
   // A device name (CON, a pipe) is never opened: its reads could wait for
   // ever. A link is followed, as it is on the other systems.
   const DWORD before = ::GetFileAttributesW(name.c_str());
-  if (before == INVALID_FILE_ATTRIBUTES || (before & kNotRegular) != 0) return nullptr;
+  if (before == INVALID_FILE_ATTRIBUTES) return Refuse(SystemRefusal(::GetLastError()));
+  if ((before & FILE_ATTRIBUTE_DIRECTORY) != 0) return Refuse({OpenRefusal::kFolder});
+  if ((before & kNotRegular) != 0) return Refuse({OpenRefusal::kNotRegular});
   const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return Adopt(handle);
+  if (handle == INVALID_HANDLE_VALUE) return Refuse(SystemRefusal(::GetLastError()));
+  std::unique_ptr<OsFile> file = Adopt(handle);
+  if (file == nullptr) return Refuse({OpenRefusal::kOpenInRun});
+  return file;
 }
+
+OpenRefusal Win32FileSystem::LastOpenRefusal() { return std::exchange(t_lastRefusal, OpenRefusal{}); }
 
 std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path) {
   const std::wstring name = Utf8ToWide(path);
@@ -195,5 +224,7 @@ std::string DescribeOsError(int osError) {
 }
 
 int OsErrorOfFullDisk() { return ERROR_DISK_FULL; }
+
+bool IsFullDiskError(int osError) { return osError == ERROR_DISK_FULL || osError == ERROR_HANDLE_DISK_FULL; }
 
 }  // namespace kelvane
