@@ -1,5 +1,8 @@
 #include "cli/messages.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "filter/limits.h"
@@ -12,13 +15,67 @@
 #endif
 
 namespace kelvane {
+
+#ifdef KELVANE_EMBEDDED_CATALOG
+// po/ja.po compiled, built in by po/embed_catalog.cmake.
+extern const char kJapaneseCatalog[];
+extern const std::size_t kJapaneseCatalogSize;
+#endif
+
 namespace {
 
 constexpr char kDomain[] = "kelvane-cli";
 
+#ifdef KELVANE_EMBEDDED_CATALOG
+// Whether Tr gives the built-in Japanese catalog's messages; set once at
+// start-up.
+bool g_japanese = false;
+#endif
+
+// A little-endian 32-bit number of a catalog, as msgfmt writes it.
+uint32_t Word32(const char* catalog, std::size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(catalog[at + static_cast<std::size_t>(i)]);
+  return value;
+}
+
 }  // namespace
 
+std::string ChosenLanguage(const char* languageVariable, const std::string& userInterfaceLanguage) {
+  if (languageVariable != nullptr && *languageVariable != '\0') {
+    const std::string first(languageVariable, std::strcspn(languageVariable, ":"));
+    return first.substr(0, first.find_first_of("_.@-"));
+  }
+  return userInterfaceLanguage;
+}
+
+const char* FindInCatalog(const char* catalog, std::size_t size, const char* msgid) {
+  constexpr uint32_t kMagic = 0x950412de;
+  if (size < 28 || Word32(catalog, 0) != kMagic) return nullptr;
+  const uint32_t count = Word32(catalog, 8);
+  const uint32_t originals = Word32(catalog, 12);
+  const uint32_t translations = Word32(catalog, 16);
+  if (originals > size || translations > size || count > (size - originals) / 8 || count > (size - translations) / 8) {
+    return nullptr;
+  }
+  const std::size_t wanted = std::strlen(msgid);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t length = Word32(catalog, originals + 8 * i);
+    const uint32_t at = Word32(catalog, originals + 8 * i + 4);
+    if (length != wanted || at > size || length >= size - at) continue;
+    if (std::memcmp(catalog + at, msgid, length) != 0) continue;
+    const uint32_t toLength = Word32(catalog, translations + 8 * i);
+    const uint32_t to = Word32(catalog, translations + 8 * i + 4);
+    if (to > size || toLength >= size - to || catalog[to + toLength] != '\0') return nullptr;
+    return catalog + to;
+  }
+  return nullptr;
+}
+
 void InitMessageCatalog() {
+#ifdef KELVANE_EMBEDDED_CATALOG
+  g_japanese = ChosenLanguage(std::getenv("LANGUAGE"), UserInterfaceLanguage()) == "ja";
+#endif
 #ifdef KELVANE_HAVE_GETTEXT
   // Found from the program itself, so that any install prefix, and a tree
   // unpacked anywhere, finds its own catalog.
@@ -31,8 +88,11 @@ void InitMessageCatalog() {
 }
 
 const char* Tr(const char* msgid) {
-#ifdef KELVANE_HAVE_GETTEXT
+#if defined(KELVANE_HAVE_GETTEXT)
   return ::dgettext(kDomain, msgid);
+#elif defined(KELVANE_EMBEDDED_CATALOG)
+  const char* translated = g_japanese ? FindInCatalog(kJapaneseCatalog, kJapaneseCatalogSize, msgid) : nullptr;
+  return translated != nullptr ? translated : msgid;
 #else
   return msgid;
 #endif

@@ -6,6 +6,7 @@
 // are the run's output, the same under every locale (filter/status_text.h).
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -37,6 +38,17 @@ inline constexpr const char* kUtf16FileRefused =
 
 // The message in the locale's language: its translation, or msgid itself.
 const char* Tr(const char* msgid);
+
+// Where the C library has no message catalogs (Windows), the language the
+// messages are given in: the first of the languages that languageVariable
+// (the value of LANGUAGE, as GNU gettext takes it; null when unset) names,
+// or else the user's interface language. "ja" chooses the Japanese catalog
+// built into the program; any other gives the English originals.
+std::string ChosenLanguage(const char* languageVariable, const std::string& userInterfaceLanguage);
+
+// The translation of msgid in a compiled message catalog (the bytes of a
+// .mo file), or null where it has none.
+const char* FindInCatalog(const char* catalog, std::size_t size, const char* msgid);
 
 // A message of the form "...%s...", with arg in place of its %s.
 std::string TrFormat(const char* msgid, const std::string& arg);

@@ -18,6 +18,9 @@ runner=("$@")
 windows=false
 [ ${#runner[@]} -gt 0 ] && windows=true
 export LC_ALL=C.UTF-8
+# The program's own messages in English: on Windows they follow LANGUAGE
+# before the UI language, which Wine takes from its locale (Japanese here).
+export LANGUAGE=en
 
 passed=0
 failed=0
@@ -214,7 +217,12 @@ expect_stderr_has 'warning: the keywords typed are cut at 198 of their 203 bytes
 run -y -k '😀' -k $'\xff' -k kept z.txt
 expect_rc 0; expect_stdout "$S_DONE"
 expect_stderr_has 'warning: keyword "😀" (typed row 1) is left out: the log'"'"'s encoding has no character for part of it.'
-expect_stderr_has 'warning: keyword "\xFF" (typed row 2) is left out: it holds bytes that are no UTF-8 character.'
+# Windows hands the arguments on as UTF-16: the byte is U+FFFD there.
+if $windows; then
+  expect_stderr_has 'warning: keyword "�" (typed row 2) is left out: the log'"'"'s encoding has no character for part of it.'
+else
+  expect_stderr_has 'warning: keyword "\xFF" (typed row 2) is left out: it holds bytes that are no UTF-8 character.'
+fi
 { printf '// UTF-8\n\xf0\x9f\x98\x80\n'; for i in $(seq 1 103); do printf 'row%d\n' "$i"; done; } > kelvane.ini
 run -y thread.txt
 expect_rc 0; expect_stdout "$S_DONE"
@@ -316,6 +324,14 @@ new_case "Windows: an output name differing only in case is the same file"
 printf 'old output\n' > THREADJ.TXT
 run -n thread.txt
 expect_rc 1; expect_stdout "$S_DROPPED"; expect_file THREADJ.TXT $'old output\n'
+
+new_case "Windows: the messages speak the user's UI language"
+(unset LANGUAGE; "${runner[@]}" "$cli" nothing.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
+expect_rc 1; expect_stdout "$S_DROP_FILE"
+expect_stderr_has "kelvane-cli: テキストファイル "
+expect_stderr_has "nothing.txt を開けません: そのようなファイルはありません。"
+(unset LANGUAGE; "${runner[@]}" "$cli" --bogus < /dev/null > stdout.txt 2> stderr.txt); rc=$?
+expect_rc 2; expect_stderr_has "kelvane-cli: 不明なオプションです: --bogus"
 
 new_case "Windows: existing output, asked on the console"
 printf 'old\n' > threadJ.txt

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,63 @@ TEST(FullDiskError, TakesOnlyAFullDisk) {
   EXPECT_TRUE(IsFullDiskError(OsErrorOfFullDisk()));
   EXPECT_FALSE(IsFullDiskError(kOtherError));
   EXPECT_FALSE(IsFullDiskError(0));
+}
+
+// Where the C library has no catalogs: LANGUAGE first, as GNU gettext
+// takes it, then the user's interface language.
+TEST(ChosenLanguage, TakesLanguageFirstThenTheInterfaces) {
+  EXPECT_EQ(ChosenLanguage(nullptr, "ja"), "ja");
+  EXPECT_EQ(ChosenLanguage("", "ja"), "ja");
+  EXPECT_EQ(ChosenLanguage("en", "ja"), "en");
+  EXPECT_EQ(ChosenLanguage("ja_JP.UTF-8", "en"), "ja");
+  EXPECT_EQ(ChosenLanguage("ja:en", "en"), "ja");
+  EXPECT_EQ(ChosenLanguage("de_DE:ja", "ja"), "de");
+  EXPECT_EQ(ChosenLanguage(nullptr, ""), "");
+}
+
+// A catalog as msgfmt writes it: the header, then "a" -> "b" and "abc" ->
+// "xyz", originals sorted.
+std::string SmallCatalog() {
+  const auto word = [](uint32_t v) {
+    std::string w;
+    for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i) & 0xFF);
+    return w;
+  };
+  const std::vector<std::pair<std::string, std::string>> entries = {{"", "header"}, {"a", "b"}, {"abc", "xyz"}};
+  const uint32_t n = static_cast<uint32_t>(entries.size());
+  const uint32_t originals = 28;
+  const uint32_t translations = originals + 8 * n;
+  uint32_t at = translations + 8 * n;
+  std::string tables;
+  std::string strings;
+  for (const auto& e : entries) {
+    tables += word(static_cast<uint32_t>(e.first.size())) + word(at + static_cast<uint32_t>(strings.size()));
+    strings += e.first + '\0';
+  }
+  for (const auto& e : entries) {
+    tables += word(static_cast<uint32_t>(e.second.size())) + word(at + static_cast<uint32_t>(strings.size()));
+    strings += e.second + '\0';
+  }
+  return word(0x950412de) + word(0) + word(n) + word(originals) + word(translations) + word(0) + word(0) + tables +
+         strings;
+}
+
+TEST(FindInCatalog, FindsExactlyTheMessage) {
+  const std::string catalog = SmallCatalog();
+  EXPECT_STREQ(FindInCatalog(catalog.data(), catalog.size(), "a"), "b");
+  EXPECT_STREQ(FindInCatalog(catalog.data(), catalog.size(), "abc"), "xyz");
+  EXPECT_EQ(FindInCatalog(catalog.data(), catalog.size(), "ab"), nullptr);
+  EXPECT_EQ(FindInCatalog(catalog.data(), catalog.size(), "none"), nullptr);
+  // A catalog cut short, or of other bytes, finds nothing and reads nothing
+  // past its end.
+  for (std::size_t size = 0; size < catalog.size(); ++size) {
+    const std::string cut = catalog.substr(0, size);
+    const char* found = FindInCatalog(cut.data(), cut.size(), "abc");
+    if (found != nullptr) {
+      EXPECT_LT(static_cast<std::size_t>(found - cut.data()) + 3, size);
+    }
+  }
+  EXPECT_EQ(FindInCatalog("not a catalog at all, but long", 30, "a"), nullptr);
 }
 
 }  // namespace
