@@ -35,7 +35,8 @@ bool g_japanese = false;
 // A little-endian 32-bit number of a catalog, as msgfmt writes it.
 uint32_t Word32(const char* catalog, std::size_t at) {
   uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(catalog[at + static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(catalog[at + static_cast<std::size_t>(i)]);
   return value;
 }
 

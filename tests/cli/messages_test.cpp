@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <ostream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter/run_notice.h"
