@@ -15,6 +15,7 @@
 
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
+#include "platform/simd_level.h"
 
 namespace kelvane {
 
@@ -47,10 +48,11 @@ bool IsHeaderLine(const char* piece, std::size_t length);
 // record still in the read block with one WriteLines, which gives what
 // writing their pieces would. Read and write failures are raised by the
 // files. Before it returns, every full block of output has reached the file
-// (see CStdioFile::WaitForWrites). When it stops and stopLine is given,
-// stopLine receives the number (from 1) of the input's line that holds the
-// piece past the limit.
+// (see CStdioFile::WaitForWrites). The header test and the keyword search
+// use the kernels of level. When it stops and stopLine is given, stopLine
+// receives the number (from 1) of the input's line that holds the piece
+// past the limit.
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record,
-                   int64_t* stopLine = nullptr);
+                   SimdLevel level, int64_t* stopLine = nullptr);
 
 }  // namespace kelvane

@@ -20,8 +20,8 @@ namespace {
 
 // Everything a run works in, set up once at its start and gone at its end.
 struct RunStorage {
-  explicit RunStorage(FileSystem& fileSystem)
-      : input(fileSystem), keywordFile(fileSystem), output(fileSystem), finder(fileSystem) {}
+  RunStorage(FileSystem& fileSystem, SimdLevel level)
+      : input(fileSystem, level), keywordFile(fileSystem, level), output(fileSystem, level), finder(fileSystem) {}
 
   char outputPath[kOutputPathSize]{};
   KeywordTable table{};
@@ -112,9 +112,9 @@ void TellCtrlZ(RunView& view, CStdioFile& file) {
 }  // namespace
 
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem, EncodingChoice encoding) {
+                           FileSystem& fileSystem, EncodingChoice encoding, SimdLevel level) {
   // The members close whatever is open when the run leaves early or unwinds.
-  const auto run = std::make_unique<RunStorage>(fileSystem);
+  const auto run = std::make_unique<RunStorage>(fileSystem, level);
 
   const bool outputFits = MakeOutputPath(droppedPath.c_str(), run->outputPath);
 
@@ -174,7 +174,7 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   TellCtrlZ(view, run->keywordFile);
 
   int64_t stopLine = 0;
-  const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record, &stopLine);
+  const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record, level, &stopLine);
   if (stopped) {
     RunNotice notice = NoticeOf(RunNoticeKind::kRecordLimit, run->input.GetFilePath());
     notice.numbers[0] = stopLine;

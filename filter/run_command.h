@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "filter/run_notice.h"
+#include "platform/simd_level.h"
 
 namespace kelvane {
 
@@ -62,8 +63,10 @@ enum class EncodingChoice {
 // CFileException on a read, write or close failure; the status line then
 // keeps the text it had before the run, since the outcome sentence is
 // written only once every file of the run is closed. The keywords are
-// matched in the log's encoding.
+// matched in the log's encoding. The files and the pass use the kernels of
+// level: the processor's own unless a test names another.
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto);
+                           FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto,
+                           SimdLevel level = DetectedSimdLevel());
 
 }  // namespace kelvane
