@@ -106,14 +106,14 @@ class FileSystem {
   // before an existing file is emptied.
   virtual std::unique_ptr<OsFile> CreateForWriting(const char* path) = 0;
 
-  // Whether an entry of the path's folder matches the path's last component:
-  // a file, a folder, a hidden entry or a dangling link alike. The exact name
-  // is looked up first, as the file system compares names (on Windows
-  // without regard to case); then '*' (any run of bytes) and '?' (any one
-  // byte) match over the entries, leading dots included, byte for byte on
-  // every system. '/' separates folders, on Windows '\' and a drive's "C:"
-  // too; a path without one names an entry of the current folder. An empty
-  // path finds nothing.
+  // Whether the path's folder holds an entry of the path's last component:
+  // a file, a folder, a hidden entry or a dangling link alike. The name is
+  // looked up as itself, as the file system compares names (on Windows
+  // without regard to case): '*' and '?' are no wildcards. On POSIX they are
+  // bytes of a name like any other; on Windows no name may hold them (nor
+  // '<', '>' or '"'), so such a path finds nothing. '/' separates folders,
+  // on Windows '\' and a drive's "C:" too; a path without one names an
+  // entry of the current folder. An empty path finds nothing.
   //
   // Not found with osError 0 means the system said that nothing of the name
   // is there (no such entry, no such folder, a name longer than any entry

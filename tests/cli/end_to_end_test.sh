@@ -414,7 +414,7 @@ expect_rc 0; expect_absent threadJ.txt
 [ "$(head -n 1 stdout.txt)" == "$synopsis" ] && ok || fail "help: $(cat stdout.txt)"
 run thread.txt --version
 expect_rc 0; expect_absent threadJ.txt
-[ "$(head -n 1 stdout.txt)" == "kelvane $version" ] && ok || fail "version: $(cat stdout.txt)"
+[ "$(cat stdout.txt)" == "kelvane-cli $version" ] && ok || fail "version: $(cat stdout.txt)"
 
 new_case "standard output that cannot be written"
 for args in "thread.txt" "--help" "--version"; do
