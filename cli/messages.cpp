@@ -9,6 +9,7 @@
 #include "platform/ansi_codepage.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/user_language.h"
 
 #ifdef KELVANE_HAVE_GETTEXT
 #include <libintl.h>
@@ -42,14 +43,6 @@ uint32_t Word32(const char* catalog, std::size_t at) {
 
 }  // namespace
 
-std::string ChosenLanguage(const char* languageVariable, const std::string& userInterfaceLanguage) {
-  if (languageVariable != nullptr && *languageVariable != '\0') {
-    const std::string first(languageVariable, std::strcspn(languageVariable, ":"));
-    return first.substr(0, first.find_first_of("_.@-"));
-  }
-  return userInterfaceLanguage;
-}
-
 const char* FindInCatalog(const char* catalog, std::size_t size, const char* msgid) {
   constexpr uint32_t kMagic = 0x950412de;
   if (size < 28 || Word32(catalog, 0) != kMagic) return nullptr;
@@ -75,7 +68,9 @@ const char* FindInCatalog(const char* catalog, std::size_t size, const char* msg
 
 void InitMessageCatalog() {
 #ifdef KELVANE_EMBEDDED_CATALOG
-  g_japanese = ChosenLanguage(std::getenv("LANGUAGE"), UserInterfaceLanguage()) == "ja";
+  // LANGUAGE first, as gettext takes it elsewhere, then the UI language.
+  const char* uiLanguage = UserMessageLanguage() == MessageLanguage::kJapanese ? "ja" : "en";
+  g_japanese = MessageLanguageOf(uiLanguage, std::getenv("LANGUAGE")) == MessageLanguage::kJapanese;
 #endif
 #ifdef KELVANE_HAVE_GETTEXT
   // Found from the program itself, so that any install prefix, and a tree

@@ -16,7 +16,10 @@
 namespace kelvane {
 
 // Binds the catalog to <program's folder>/../share/locale, where an install
-// puts it beside bin/. Call once, after setlocale.
+// puts it beside bin/. Call once, after setlocale. Where the C library has
+// no message catalogs (Windows), chooses the Japanese catalog built into the
+// program when LANGUAGE names Japanese first or, without LANGUAGE, when the
+// user's UI language is Japanese (see user_language.h).
 void InitMessageCatalog();
 
 // Marks msgid as a message without translating it here: for a message kept
@@ -38,13 +41,6 @@ inline constexpr const char* kUtf16FileRefused =
 
 // The message in the locale's language: its translation, or msgid itself.
 const char* Tr(const char* msgid);
-
-// Where the C library has no message catalogs (Windows), the language the
-// messages are given in: the first of the languages that languageVariable
-// (the value of LANGUAGE, as GNU gettext takes it; null when unset) names,
-// or else the user's interface language. "ja" chooses the Japanese catalog
-// built into the program; any other gives the English originals.
-std::string ChosenLanguage(const char* languageVariable, const std::string& userInterfaceLanguage);
 
 // The translation of msgid in a compiled message catalog (the bytes of a
 // .mo file), or null where it has none.

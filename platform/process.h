@@ -17,13 +17,6 @@ void PrepareProcessForFileErrors();
 // the system cannot tell.
 std::string ProgramFilePath();
 
-// The language of the user's interface as a language code ("ja", "en"),
-// for a program whose messages the C library cannot translate: on Windows
-// the user's UI language (GetUserDefaultUILanguage). Empty where the
-// locale decides, through the C library's message catalogs (POSIX), or the
-// system does not say.
-std::string UserInterfaceLanguage();
-
 // True when stream is a terminal that a person can answer on (on Windows a
 // console; the NUL device is none).
 bool IsInteractive(std::FILE* stream);

@@ -19,8 +19,6 @@ std::string ProgramFilePath() {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-std::string UserInterfaceLanguage() { return {}; }
-
 bool IsInteractive(std::FILE* stream) {
   const int fd = ::fileno(stream);
   return fd >= 0 && ::isatty(fd) != 0;

@@ -25,16 +25,6 @@ std::string ProgramFilePath() {
   }
 }
 
-std::string UserInterfaceLanguage() {
-  // The UI language as a locale name ("ja-JP"), of which the language is the
-  // part before the first '-'.
-  wchar_t name[LOCALE_NAME_MAX_LENGTH];
-  const LCID locale = MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT);
-  if (::LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, 0) <= 0) return {};
-  std::string language = WideToUtf8(name);
-  return language.substr(0, language.find('-'));
-}
-
 bool IsInteractive(std::FILE* stream) {
   // Only a console has a console mode; _isatty would also say yes for NUL,
   // which is a character device too.

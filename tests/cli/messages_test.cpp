@@ -129,18 +129,6 @@ TEST(FullDiskError, TakesOnlyAFullDisk) {
   EXPECT_FALSE(IsFullDiskError(0));
 }
 
-// Where the C library has no catalogs: LANGUAGE first, as GNU gettext
-// takes it, then the user's interface language.
-TEST(ChosenLanguage, TakesLanguageFirstThenTheInterfaces) {
-  EXPECT_EQ(ChosenLanguage(nullptr, "ja"), "ja");
-  EXPECT_EQ(ChosenLanguage("", "ja"), "ja");
-  EXPECT_EQ(ChosenLanguage("en", "ja"), "en");
-  EXPECT_EQ(ChosenLanguage("ja_JP.UTF-8", "en"), "ja");
-  EXPECT_EQ(ChosenLanguage("ja:en", "en"), "ja");
-  EXPECT_EQ(ChosenLanguage("de_DE:ja", "ja"), "de");
-  EXPECT_EQ(ChosenLanguage(nullptr, ""), "");
-}
-
 // A catalog as msgfmt writes it: the header, then "a" -> "b" and "abc" ->
 // "xyz", originals sorted.
 std::string SmallCatalog() {
