@@ -16,7 +16,7 @@ windows=${2:+$(realpath "$2")}
 cd "$root"
 dirs=(platform filter cli)
 # The dialog when the build has it (it needs Qt's headers).
-grep -q '/app/dialog_window.cpp' "$build/compile_commands.json" && dirs+=(app)
+grep -q '/app/qt/dialog_window.cpp' "$build/compile_commands.json" && dirs+=(app)
 sources=()
 for d in "${dirs[@]}"; do sources+=("$d"/*.cpp); done
 sources+=(platform/posix/*.cpp)

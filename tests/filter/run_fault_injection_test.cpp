@@ -254,6 +254,11 @@ class RunFaultInjectionTest : public ::testing::Test {
       }
       case FileCall::kFindFile:
       case FileCall::kFullPath:
+      // A run makes no folder and no new file by these calls.
+      case FileCall::kMakeFolder:
+      case FileCall::kCreateNew:
+      case FileCall::kRemove:
+      case FileCall::kEnterFolder:
         return m_expected;
     }
     return {};

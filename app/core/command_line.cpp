@@ -1,0 +1,112 @@
+#include "app/core/command_line.h"
+
+#include <string_view>
+
+#include "app/core/record_filter_app.h"
+#include "kelvane/version.h"
+#include "platform/full_path.h"
+
+namespace kelvane {
+namespace {
+
+// The toolkit's option that arg is, or null: "-name", "--name", and
+// "-name=value" for one that takes a value. valueIncluded tells the last.
+const ToolkitOption* FindToolkitOption(std::string_view arg, std::span<const ToolkitOption> options,
+                                       bool& valueIncluded) {
+  if (arg.starts_with("--")) arg.remove_prefix(1);
+  const std::size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(0, equals);
+  for (const ToolkitOption& option : options) {
+    if (name != option.name) continue;
+    valueIncluded = equals != std::string_view::npos;
+    if (valueIncluded && !option.takesValue) return nullptr;
+    return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv,
+                                        std::span<const ToolkitOption> toolkitOptions) {
+  CCommandLineInfo info;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+      bool valueIncluded = false;
+      if (const ToolkitOption* option = FindToolkitOption(arg, toolkitOptions, valueIncluded)) {
+        if (option->takesValue && !valueIncluded) ++i;
+        continue;
+      }
+      if (arg == "--") {
+        optionsEnded = true;
+      } else if (arg == "--desktop") {
+        info.m_bDesktopFolder = true;
+      } else if (arg == "--help" || arg == "-h") {
+        if (info.m_action == CCommandLineInfo::Action::kShowDialog) info.m_action = CCommandLineInfo::Action::kHelp;
+      } else if (arg == "--version") {
+        if (info.m_action == CCommandLineInfo::Action::kShowDialog) info.m_action = CCommandLineInfo::Action::kVersion;
+      } else {
+        info.m_action = CCommandLineInfo::Action::kUsageError;
+        info.m_strError = arg;
+        return info;
+      }
+      continue;
+    }
+    // Only the first file counts, as only the first file of a drop does.
+    if (info.m_strFileName.empty()) info.m_strFileName = arg;
+  }
+  return info;
+}
+
+const char* DialogUsageText() {
+  // The one line that differs is where each system keeps a user's folder
+  // (app/qt/desktop_folder.h, app/win32/desktop_folder.h), and where to read on.
+  return "Usage: kelvane [--desktop] [FILE]\n"
+         "Opens the dialog; FILE is taken as if it had been dropped on it.\n"
+#ifdef _WIN32
+         "  --desktop  start in %APPDATA%\\kelvane\\, made with a kelvane.ini of\n"
+         "             comment lines on first start\n"
+#else
+         "  --desktop  start in ${XDG_CONFIG_HOME:-~/.config}/kelvane/, made with a\n"
+         "             kelvane.ini of comment lines on first start\n"
+#endif
+         "  --help     show this text and exit\n"
+         "  --version  show the version and exit\n"
+#ifdef _WIN32
+         "See readme.txt.\n";
+#else
+         "See kelvane(1).\n";
+#endif
+}
+
+std::string DialogVersionText() { return std::string("kelvane ") + kVersionDotted + "\n"; }
+
+std::optional<int> AnswerWithoutDialog(const CCommandLineInfo& info, const StreamWriter& write) {
+  switch (info.m_action) {
+    case CCommandLineInfo::Action::kHelp:
+      write(stdout, DialogUsageText());
+      return 0;
+    case CCommandLineInfo::Action::kVersion:
+      write(stdout, DialogVersionText());
+      return 0;
+    case CCommandLineInfo::Action::kUsageError:
+      write(stderr, "kelvane: unknown option " + info.m_strError + "\n" + DialogUsageText());
+      return 2;
+    case CCommandLineInfo::Action::kShowDialog:
+      break;
+  }
+  return std::nullopt;
+}
+
+void PrepareDialogStart(const CCommandLineInfo& info, const std::function<bool(std::string& error)>& enterDesktopFolder,
+                        const StreamWriter& write) {
+  theApp.m_strFileToOpen = MakeFullPath(info.m_strFileName);
+  if (!info.m_bDesktopFolder) return;
+  std::string error;
+  if (!enterDesktopFolder(error))
+    write(stderr, "kelvane: " + error + "; kelvane.ini is looked for in the current directory\n");
+}
+
+}  // namespace kelvane
