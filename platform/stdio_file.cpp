@@ -24,6 +24,20 @@ constexpr bool IsTextModeByte(unsigned char c) { return c == '\n' || c == '\r' |
 
 constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
 
+#if KELVANE_SSE2
+// For a block of bytes at offset at, whose bits are set in stop for each LF,
+// CR and Ctrl-Z and in nul for each NUL: notes in firstNul, when still
+// kNoNul, the offset of a NUL before the first stop, and gives whether there
+// is a stop.
+bool NoteTextBlock(std::size_t at, unsigned stop, unsigned nul, std::size_t& firstNul) {
+  if (firstNul == kNoNul) {
+    const unsigned nulBeforeStop = stop == 0 ? nul : nul & ((stop & (0u - stop)) - 1);
+    if (nulBeforeStop != 0) firstNul = at + static_cast<std::size_t>(std::countr_zero(nulBeforeStop));
+  }
+  return stop != 0;
+}
+#endif
+
 // Copies the count bytes at src to dst up to the first LF, CR or Ctrl-Z and
 // gives its offset, or count when there is none; dst may receive more of the
 // count bytes than that, never more than count. firstNul, when still kNoNul,
@@ -47,8 +61,6 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
   };
   const auto nuls = [&](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); };
   const auto low = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, ctrlZ), v); };
-  // Bytes of mask before the first bit of stop (all when stop is 0).
-  const auto before = [](unsigned mask, unsigned stop) { return stop == 0 ? mask : mask & ((stop & (0u - stop)) - 1); };
   for (; i + 32 <= count; i += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
@@ -56,21 +68,15 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
     if (_mm_movemask_epi8(_mm_or_si128(low(a), low(b))) == 0) continue;
     const unsigned stop = exact(a) | exact(b) << 16;
-    if (firstNul == kNoNul) {
-      const unsigned nul = before(nuls(a) | nuls(b) << 16, stop);
-      if (nul != 0) firstNul = i + static_cast<std::size_t>(std::countr_zero(nul));
+    if (NoteTextBlock(i, stop, nuls(a) | nuls(b) << 16, firstNul)) {
+      return i + static_cast<std::size_t>(std::countr_zero(stop));
     }
-    if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
   for (; i + 16 <= count; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
     const unsigned stop = exact(a);
-    if (firstNul == kNoNul) {
-      const unsigned nul = before(nuls(a), stop);
-      if (nul != 0) firstNul = i + static_cast<std::size_t>(std::countr_zero(nul));
-    }
-    if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
+    if (NoteTextBlock(i, stop, nuls(a), firstNul)) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
 #endif
   for (; i < count; ++i) {

@@ -25,6 +25,26 @@ const ToolkitOption* FindToolkitOption(std::string_view arg, std::span<const Too
   return nullptr;
 }
 
+// Takes arg into info when it is one of the dialog's own options; false
+// when it is none of them. The first of --help and --version is the one
+// answered.
+bool TakeDialogOption(std::string_view arg, CCommandLineInfo& info) {
+  using Action = CCommandLineInfo::Action;
+  const auto answerWith = [&info](Action action) {
+    if (info.m_action == Action::kShowDialog) info.m_action = action;
+  };
+  if (arg == "--desktop") {
+    info.m_bDesktopFolder = true;
+  } else if (arg == "--help" || arg == "-h") {
+    answerWith(Action::kHelp);
+  } else if (arg == "--version") {
+    answerWith(Action::kVersion);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv,
@@ -33,29 +53,21 @@ CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv,
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
-      bool valueIncluded = false;
-      if (const ToolkitOption* option = FindToolkitOption(arg, toolkitOptions, valueIncluded)) {
-        if (option->takesValue && !valueIncluded) ++i;
-        continue;
-      }
-      if (arg == "--") {
-        optionsEnded = true;
-      } else if (arg == "--desktop") {
-        info.m_bDesktopFolder = true;
-      } else if (arg == "--help" || arg == "-h") {
-        if (info.m_action == CCommandLineInfo::Action::kShowDialog) info.m_action = CCommandLineInfo::Action::kHelp;
-      } else if (arg == "--version") {
-        if (info.m_action == CCommandLineInfo::Action::kShowDialog) info.m_action = CCommandLineInfo::Action::kVersion;
-      } else {
-        info.m_action = CCommandLineInfo::Action::kUsageError;
-        info.m_strError = arg;
-        return info;
-      }
+    if (optionsEnded || arg.size() <= 1 || arg.front() != '-') {
+      // Only the first file counts, as only the first file of a drop does.
+      if (info.m_strFileName.empty()) info.m_strFileName = arg;
       continue;
     }
-    // Only the first file counts, as only the first file of a drop does.
-    if (info.m_strFileName.empty()) info.m_strFileName = arg;
+    bool valueIncluded = false;
+    if (const ToolkitOption* option = FindToolkitOption(arg, toolkitOptions, valueIncluded)) {
+      if (option->takesValue && !valueIncluded) ++i;  // the value is the toolkit's too
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (!TakeDialogOption(arg, info)) {
+      info.m_action = CCommandLineInfo::Action::kUsageError;
+      info.m_strError = arg;
+      return info;
+    }
   }
   return info;
 }
