@@ -5,8 +5,8 @@
 
 namespace kelvane {
 
-BlockReader::BlockReader(ReadCall read)
-    : m_read(std::move(read)), m_storage(new char[kBlocks * (kHeadroom + kReadBufferSize)]) {}
+BlockReader::BlockReader(ReadCall read, std::size_t blockSize)
+    : m_read(std::move(read)), m_blockSize(blockSize), m_storage(new char[kBlocks * (kHeadroom + blockSize)]) {}
 
 BlockReader::~BlockReader() {
   if (!m_thread.joinable()) return;
@@ -36,7 +36,7 @@ BlockReader::Result BlockReader::Next() {
   // every block it read has been taken: this read is made here.
   const std::size_t slot = m_nextToTake;
   lock.unlock();
-  const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+  const OsResult read = m_read(DataOf(slot), m_blockSize);
   lock.lock();
   ++m_readsMade;
   m_slots[slot] = Slot{true, read};
@@ -64,7 +64,7 @@ void BlockReader::ReadAhead() {
     if (m_stopping) break;
     const std::size_t slot = m_nextToFill;
     lock.unlock();
-    const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+    const OsResult read = m_read(DataOf(slot), m_blockSize);
     lock.lock();
     m_slots[slot] = Slot{true, read};
     m_nextToFill = (slot + 1) % kBlocks;

@@ -7,8 +7,8 @@ namespace kelvane {
 
 // The storage is left uninitialised: a page costs memory only once output
 // is put into it, so that a small output stays small.
-BlockWriter::BlockWriter(WriteAll writeAll)
-    : m_writeAll(std::move(writeAll)), m_storage(new char[kBlocks * kWriteBufferSize]) {}
+BlockWriter::BlockWriter(WriteAll writeAll, std::size_t blockSize)
+    : m_writeAll(std::move(writeAll)), m_blockSize(blockSize), m_storage(new char[kBlocks * blockSize]) {}
 
 BlockWriter::~BlockWriter() {
   if (!m_thread.joinable()) return;
@@ -71,7 +71,7 @@ void BlockWriter::WriteBlocks() {
   for (;;) {
     m_changed.wait(lock, [this] { return m_queued > 0 || m_stopping; });
     if (m_queued == 0) return;
-    const char* const block = m_storage.get() + m_next * kWriteBufferSize;
+    const char* const block = m_storage.get() + m_next * m_blockSize;
     const std::size_t count = m_counts[m_next];
     const bool failed = m_failed;
     lock.unlock();

@@ -34,6 +34,13 @@ struct OsResult {
   int osError = 0;
 };
 
+// The blocks a text file (CStdioFile) reads a file in and writes one out in,
+// in bytes, each 1 or more.
+struct TextFileBlocks {
+  std::size_t read;
+  std::size_t write;
+};
+
 // What a search for a name found: whether something of that name exists,
 // and the system's error number when the search could not tell (found is
 // false then).
@@ -115,6 +122,12 @@ class FileSystem {
   // as long as the current folder stays, and a full path serves only to name
   // a file to the user.
   virtual std::string MakeFullPath(std::string_view path) = 0;
+
+  // The blocks a text file takes for the files of this FileSystem: the
+  // system's own take kReadBufferSize and kWriteBufferSize. Files that a
+  // test holds may take smaller ones, so that a few bytes cross the edges of
+  // both blocks.
+  virtual TextFileBlocks Blocks();
 
   // The calls of a program's first start, which makes its own folder and the
   // first file in it.

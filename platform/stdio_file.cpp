@@ -214,6 +214,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
   }
   if (m_file == nullptr) return false;
   m_path = m_fileSystem->MakeFullPath(path);
+  m_blocks = m_fileSystem->Blocks();
   m_atEnd = false;
   m_pos = 0;
   m_end = 0;
@@ -224,8 +225,8 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
 bool CStdioFile::Fill() {
   if (m_atEnd) return false;
   if (m_reader == nullptr) {
-    m_reader =
-        std::make_unique<BlockReader>([this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); });
+    m_reader = std::make_unique<BlockReader>(
+        [this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); }, m_blocks.read);
   }
   // A CR at the end of a block is kept for the next, where its LF may be.
   const std::size_t keep = std::min(m_end - m_pos, BlockReader::kHeadroom);
@@ -242,7 +243,7 @@ bool CStdioFile::Fill() {
     m_atEnd = true;
     return false;
   }
-  m_end += std::min(got.read.bytes, kReadBufferSize);
+  m_end += std::min(got.read.bytes, m_blocks.read);
   return true;
 }
 
@@ -377,7 +378,7 @@ void CStdioFile::GiveBackLines(const LineRun& run, std::size_t first) {
 }
 
 inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
-  if (count + 2 > kWriteBufferSize - m_outUsed) {
+  if (count + 2 > m_blocks.write - m_outUsed) {
     AppendOutput(content, count);
     AppendOutput("\r\n", 2);
     return;
@@ -431,7 +432,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   if (m_writer == nullptr) StartWriting();
   // What the filter writes is nearly always a line piece whose only LF is
   // its last byte, and nearly always the block has room for it.
-  if (length > 0 && length < kWriteBufferSize - m_outUsed && bytes[length - 1] == '\n' &&
+  if (length > 0 && length < m_blocks.write - m_outUsed && bytes[length - 1] == '\n' &&
       CopyLineBody(m_out + m_outUsed, bytes, length - 1)) {
     m_out[m_outUsed + length - 1] = '\r';
     m_out[m_outUsed + length] = '\n';
@@ -444,7 +445,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
     const char* const runEnd = lf != nullptr ? lf : end;
     AppendOutput(bytes, static_cast<std::size_t>(runEnd - bytes));
     if (lf == nullptr) break;
-    if (kWriteBufferSize - m_outUsed >= 2) {
+    if (m_blocks.write - m_outUsed >= 2) {
       m_out[m_outUsed] = '\r';
       m_out[m_outUsed + 1] = '\n';
       m_outUsed += 2;
@@ -456,8 +457,8 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
 }
 
 void CStdioFile::StartWriting() {
-  m_writer =
-      std::make_unique<BlockWriter>([this](const char* bytes, std::size_t count) { return WriteAll(bytes, count); });
+  m_writer = std::make_unique<BlockWriter>(
+      [this](const char* bytes, std::size_t count) { return WriteAll(bytes, count); }, m_blocks.write);
   m_out = m_writer->Block();
   m_outUsed = 0;
 }
@@ -465,7 +466,7 @@ void CStdioFile::StartWriting() {
 void CStdioFile::AppendOutput(const char* from, std::size_t count) {
   // A block is handed on each time it is full, and only then.
   for (;;) {
-    const std::size_t room = kWriteBufferSize - m_outUsed;
+    const std::size_t room = m_blocks.write - m_outUsed;
     if (count <= room) {
       std::memcpy(m_out + m_outUsed, from, count);
       m_outUsed += count;

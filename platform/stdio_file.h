@@ -156,6 +156,7 @@ class CStdioFile {
 
   FileSystem* m_fileSystem;
   std::unique_ptr<OsFile> m_file;
+  TextFileBlocks m_blocks{};  // the file's, from m_fileSystem at Open
   std::string m_path;
 
   bool m_atEnd = false;  // end of file or Ctrl-Z seen: every later read is null

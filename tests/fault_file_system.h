@@ -85,6 +85,8 @@ class FaultFileSystem : public FileSystem {
   std::unique_ptr<OsFile> CreateNewFile(const char* path) override;
   int RemoveFile(const char* path) override;
   bool EnterFolder(const char* path) override;
+  // The base's blocks: the rig changes no size.
+  TextFileBlocks Blocks() override { return m_base.Blocks(); }
 
   // Each read asks the real file for at most chunk bytes (1 or more; 0 takes
   // the cap away). The same for writes, which then come out short.

@@ -31,6 +31,10 @@ class MemoryFileSystem : public FileSystem {
 
   // Each read gives at most chunk bytes (1 or more; 0 takes the cap away).
   void SetReadChunk(std::size_t chunk) { m_readChunk = chunk; }
+  // The blocks a text file takes for these files from its next Open on: the
+  // system's by default, smaller ones so that a few bytes cross both.
+  void SetBlocks(TextFileBlocks blocks) { m_blocks = blocks; }
+  TextFileBlocks Blocks() override { return m_blocks; }
 
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
   std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
@@ -66,6 +70,7 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> m_folders;
   std::string m_current;
   std::size_t m_readChunk = 0;
+  TextFileBlocks m_blocks = FileSystem::Blocks();
 };
 
 }  // namespace kelvane::testing

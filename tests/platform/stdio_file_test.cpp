@@ -357,6 +357,49 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
 INSTANTIATE_TEST_SUITE_P(TextMode, ReadStringTest, ::testing::ValuesIn(AllReadCases()),
                          [](const auto& p) { return p.param.name; });
 
+// The blocks the seam gives a file are the ones it is read and written in:
+// each read asks for the read block, each write puts out at most a write
+// block, and the pieces and the bytes written are those of the real blocks.
+TEST(TextFileBlocksTest, FilesAreReadAndWrittenInTheBlocksOfTheirFileSystem) {
+  const std::string input = VariedLines(kChunkedBlock) + "a\r" + "\x1A" + "lost";
+  const std::vector<std::string> pieces = kelvane::model::Pieces(input, kInputLimit);
+  std::string written;
+  for (const std::string& piece : pieces) {
+    written += piece.back() == '\n' ? piece.substr(0, piece.size() - 1) + "\r\n" : piece;
+  }
+  const kelvane::TextFileBlocks kBlocks[] = {{1, 1}, {3, 16}, {16, 3}, {999, 1000}, {4096, 7}, {65536, 65536}};
+  for (const kelvane::TextFileBlocks blocks : kBlocks) {
+    SCOPED_TRACE(std::to_string(blocks.read) + " and " + std::to_string(blocks.write));
+    MemoryFileSystem memory;
+    memory.Put("in", input);
+    memory.SetBlocks(blocks);
+    FaultFileSystem rig(memory);
+    rig.RecordCalls();
+    {
+      CStdioFile file(rig);
+      CStdioFile output(rig);
+      ASSERT_TRUE(file.Open("in", CStdioFile::modeRead));
+      ASSERT_TRUE(output.Open("out", kCreateWrite));
+      const std::vector<std::string> got = ReadPieces(file, kInputLimit, pieces.size() + 2);
+      EXPECT_EQ(got, pieces);
+      for (const std::string& piece : got) output.WriteString(piece.data(), piece.size());
+      output.Close();
+    }
+    EXPECT_EQ(memory.Content("out"), written);
+    std::size_t reads = 0;
+    for (const auto& call : rig.Calls()) {
+      if (call.info.call == FileCall::kRead) {
+        EXPECT_EQ(call.info.count, blocks.read);
+        ++reads;
+      }
+      if (call.info.call == FileCall::kWrite) {
+        EXPECT_LE(call.info.count, blocks.write);
+      }
+    }
+    EXPECT_GE(reads, std::min(input.size(), input.find('\x1A')) / blocks.read);
+  }
+}
+
 TEST(ReadStringTest, NulInsidePieceEndsTheStringButNotThePiece) {
   TempDir dir;
   const std::string path = dir / "nul.txt";
