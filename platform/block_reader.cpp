@@ -3,20 +3,14 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/stop_thread.h"
+
 namespace kelvane {
 
 BlockReader::BlockReader(ReadCall read, std::size_t blockSize)
     : m_read(std::move(read)), m_blockSize(blockSize), m_storage(new char[kBlocks * (kHeadroom + blockSize)]) {}
 
-BlockReader::~BlockReader() {
-  if (!m_thread.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
-  }
-  m_changed.notify_all();
-  m_thread.join();
-}
+BlockReader::~BlockReader() { StopThread(m_thread, m_mutex, m_changed, m_stopping); }
 
 BlockReader::Result BlockReader::Next() {
   std::unique_lock<std::mutex> lock(m_mutex);

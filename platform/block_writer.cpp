@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/stop_thread.h"
+
 namespace kelvane {
 
 // The storage is left uninitialised: a page costs memory only once output
@@ -10,15 +12,7 @@ namespace kelvane {
 BlockWriter::BlockWriter(WriteAll writeAll, std::size_t blockSize)
     : m_writeAll(std::move(writeAll)), m_blockSize(blockSize), m_storage(new char[kBlocks * blockSize]) {}
 
-BlockWriter::~BlockWriter() {
-  if (!m_thread.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
-  }
-  m_changed.notify_all();
-  m_thread.join();
-}
+BlockWriter::~BlockWriter() { StopThread(m_thread, m_mutex, m_changed, m_stopping); }
 
 int BlockWriter::TakeError() {
   const int error = m_error;

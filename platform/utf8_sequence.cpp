@@ -12,7 +12,7 @@ namespace {
 struct LeadByte {
   unsigned char first;
   unsigned char last;
-  std::size_t length;
+  unsigned char length;
   unsigned char secondLow;
   unsigned char secondHigh;
 };
