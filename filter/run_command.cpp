@@ -19,8 +19,8 @@ namespace {
 
 // Everything a run works in, set up once at its start and gone at its end.
 struct RunStorage {
-  explicit RunStorage(FileSystem& fileSystem)
-      : input(fileSystem), keywordFile(fileSystem), output(fileSystem), finder(fileSystem) {}
+  RunStorage(FileSystem& fileSystem, SimdLevel level)
+      : input(fileSystem, level), keywordFile(fileSystem, level), output(fileSystem, level), finder(fileSystem) {}
 
   char outputPath[kOutputPathSize]{};
   KeywordTable table{};
@@ -54,9 +54,9 @@ TextEncoding EncodingOf(CStdioFile& file, EncodingChoice choice, bool skipBom) {
 }  // namespace
 
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem, EncodingChoice encoding) {
+                           FileSystem& fileSystem, EncodingChoice encoding, SimdLevel level) {
   // The members close whatever is open when the run leaves early or unwinds.
-  const auto run = std::make_unique<RunStorage>(fileSystem);
+  const auto run = std::make_unique<RunStorage>(fileSystem, level);
 
   const bool outputFits = MakeOutputPath(droppedPath.c_str(), run->outputPath);
 
@@ -99,7 +99,7 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   AddTypedKeywords(run->table, view.GetKeywordText(), logEncoding);
   AddKeywordFileRows(run->table, run->keywordFile, keywordFileEncoding, logEncoding);
 
-  const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record);
+  const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record, level);
 
   // The outcome sentence speaks for the whole output, so it waits until the
   // output is written out and closed: the last block (for most logs all of

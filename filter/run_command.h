@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/simd_level.h"
+
 namespace kelvane {
 
 class MessageBoxOwner;
@@ -57,8 +59,10 @@ enum class EncodingChoice {
 // CFileException on a read, write or close failure; the status line then
 // keeps the text it had before the run, since the outcome sentence is
 // written only once every file of the run is closed. The keywords are
-// matched in the log's encoding.
+// matched in the log's encoding. The files and the pass use the kernels of
+// level: the processor's own unless a test names another.
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto);
+                           FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto,
+                           SimdLevel level = DetectedSimdLevel());
 
 }  // namespace kelvane

@@ -25,9 +25,9 @@
 #include "filter/record_filter.h"
 #include "fuzz_input.h"
 #include "memory_file_system.h"
+#include "platform/simd_level.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
-#include "simd_levels.h"
 
 using kelvane::CStdioFile;
 using kelvane::fuzz::Check;
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Bit 0 asks for a raw log, bit 5 for a built one with CR LF line ends,
   // bits 1 and 2 for the SIMD level, bits 3 and 4 for the read block, bits 6
   // and 7 for the write block.
-  const kelvane::testing::ScopedSimdLevel level(static_cast<kelvane::SimdLevel>(mode >> 1 & 3));
+  const auto level = static_cast<kelvane::SimdLevel>(mode >> 1 & 3);
   const kelvane::TextFileBlocks blocks{kReadBlocks[mode >> 3 & 3], kWriteBlocks[mode >> 6 & 3]};
   const std::size_t maxLog = MaxLog(blocks);
 
@@ -163,12 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   files.Put("thread.txt", log);
   bool stopped = false;
   {
-    CStdioFile input(files);
-    CStdioFile output(files);
+    CStdioFile input(files, level);
+    CStdioFile output(files, level);
     Check(input.Open("thread.txt", CStdioFile::modeRead), "open the input");
     Check(output.Open("threadJ.txt", CStdioFile::modeCreate | CStdioFile::modeWrite), "create the output");
     auto record = std::make_unique<kelvane::PendingRecord>();
-    stopped = kelvane::FilterRecords(input, output, *table, *record);
+    stopped = kelvane::FilterRecords(input, output, *table, *record, level);
     Check(record->count >= 0 && record->count <= kelvane::kPendingRows, "pending row count");
     input.Close();
     output.Close();

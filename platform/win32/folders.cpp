@@ -1,5 +1,6 @@
-// The Win32 side of a first start: a folder made with its parents, a file
-// made only where nothing has its name, a name removed, a folder entered.
+// The Win32 side of a first start: a folder made with its parents, a name
+// removed, a folder entered. The file made only where nothing has its name
+// is in file_system.cpp, with the other opens.
 #include <windows.h>
 
 #include <string>
@@ -22,11 +23,6 @@ bool Win32FileSystem::MakeFolder(const char* path) {
   ::CreateDirectoryW(folder.c_str(), nullptr);
   const DWORD attributes = ::GetFileAttributesW(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::unique_ptr<OsFile> Win32FileSystem::CreateNewFile(const char* path) {
-  bool exists = false;
-  return CreateNew(Utf8ToWide(path), exists);
 }
 
 int Win32FileSystem::RemoveFile(const char* path) {

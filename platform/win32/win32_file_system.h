@@ -18,17 +18,13 @@ namespace kelvane {
 class Win32FileSystem final : public FileSystem {
  public:
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
   bool MakeFolder(const char* path) override;
   std::unique_ptr<OsFile> CreateNewFile(const char* path) override;
   int RemoveFile(const char* path) override;
   bool EnterFolder(const char* path) override;
-
- private:
-  static std::unique_ptr<OsFile> CreateNew(const std::wstring& path, bool& exists);
-  static std::unique_ptr<OsFile> EmptyExisting(const std::wstring& path);
 };
 
 }  // namespace kelvane

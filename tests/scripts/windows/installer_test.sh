@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installer and the zip under Wine:
-#   installer_test.sh PYTHON WINE_RUN PREFIX SETUP_EXE ZIP
+#   installer_test.sh PYTHON WINE_RUN PREFIX SETUP_EXE ZIP [NAME=LICENCE_FILE...]
 # The zip holds both programs, the comment-only kelvane.ini, the readme, the
-# licence and the help page. The setup shows the licence on its licence page;
+# licence, the licence of each library linked in (LICENSE-NAME.txt, the
+# file given with CR LF) and the help page. The setup shows the licence on its licence page;
 # run silently into a folder of its own (/S /D=), it puts both programs, the
 # licence, the help page and uninstall.exe there and a shortcut in
 # every account's Start menu that starts the dialog with --desktop, and
@@ -18,6 +19,8 @@ wine_run=$(realpath "$2")
 prefix=$3
 setup=$(realpath "$4")
 zip_file=$(realpath "$5")
+shift 5
+library_licences=("$@")
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 
 work=$(mktemp -d)
@@ -46,9 +49,20 @@ comments=$root/res/kelvane.ini
 # The zip.
 unzip -q "$zip_file" -d "$work/zip"
 version=$(basename "$zip_file" -win64.zip)
+version_number=${version#kelvane-}
 listing=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
-[[ $listing == "./$version/LICENSE.txt ./$version/help/kelvane.html ./$version/kelvane-cli.exe ./$version/kelvane.exe ./$version/kelvane.ini ./$version/readme.txt " ]] ||
-  fail "zip holds: $listing"
+library_files=()
+for entry in "${library_licences[@]}"; do
+  library_files+=("LICENSE-${entry%%=*}.txt")
+done
+expected_listing=$(printf "./$version/%s\n" LICENSE.txt help/kelvane.html kelvane-cli.exe kelvane.exe kelvane.ini \
+  readme.txt "${library_files[@]}" | sort | tr '\n' ' ')
+[[ $listing == "$expected_listing" ]] || fail "zip holds: $listing, not $expected_listing"
+for entry in "${library_licences[@]}"; do
+  sed -e 's/$/\r/' "${entry#*=}" >"$work/LICENSE-${entry%%=*}.txt"
+  cmp "$work/LICENSE-${entry%%=*}.txt" "$work/zip/$version/LICENSE-${entry%%=*}.txt" ||
+    fail "the zip's LICENSE-${entry%%=*}.txt is not ${entry#*=}"
+done
 # The licence, LICENSE with the CR LF line ends Notepad wants, on the
 # installer's licence page too.
 licence=$work/LICENSE.txt
@@ -61,10 +75,32 @@ cmp "$root/res/help/kelvane.html" "$work/zip/$version/help/kelvane.html" || fail
 cmp "$comments" "$work/zip/$version/kelvane.ini" || fail "the zip's kelvane.ini is not the comment lines"
 head -c 3 "$work/zip/$version/readme.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "readme without its BOM"
 grep -q '使い方' "$work/zip/$version/readme.txt" || fail "the readme is not the Japanese one"
-# Under Wine the dialog's face has to be mapped to IPA P Mincho by hand: the
-# readme gives the registry entry whole.
-grep -qF 'wine reg add "HKCU\Software\Wine\Fonts\Replacements" /v "ＭＳ Ｐ明朝" /t REG_SZ /d "IPAPMincho" /f' \
-  "$work/zip/$version/readme.txt" || fail "the readme does not tell how to map ＭＳ Ｐ明朝 under Wine"
+# The readme's commands for Wine work as they stand with Debian's packages
+# as installed, in the zip's folder: the dialog's (with --version, as there
+# is no display here) and kelvane-cli.exe's on a log. The dialog picks its
+# face itself, so no registry change is asked for.
+readme=$work/zip/$version/readme.txt
+grep -q 'reg add' "$readme" && fail "the readme still asks for a registry change: $(grep 'reg add' "$readme")"
+mapfile -t commands < <(tr -d '\r' <"$readme" | sed -n 's/^  \(\/usr\/lib\/wine\/wine64 .*\)$/\1/p')
+[[ ${#commands[@]} == 2 ]] || fail "the readme's Wine commands: ${commands[*]}"
+printf '2009/10/18 a\r\n宣伝\r\n2009/10/19 b\r\nkept\r\n' >"$work/zip/$version/thread.txt"
+for command in "${commands[@]}"; do
+  read -ra argv <<<"$command"
+  [[ -x ${argv[0]} ]] || fail "the readme's $command: ${argv[0]} is not installed"
+  [[ ${argv[1]} == kelvane.exe ]] && argv+=(--version)
+  out=$(
+    # shellcheck source=../../../scripts/wine-env.sh
+    source "$root/scripts/wine-env.sh"
+    kelvane_wine_prefix "$prefix"
+    cd "$work/zip/$version" && "${argv[@]}" 2>/dev/null
+  ) || fail "the readme's $command failed: $out"
+  case ${argv[1]} in
+    kelvane.exe) [[ $out == "kelvane $version_number" ]] || fail "the readme's $command --version: $out" ;;
+    *) [[ $out == 編集が終了しました。 ]] || fail "the readme's $command: $out" ;;
+  esac
+done
+[[ $(tr -d '\r' <"$work/zip/$version/threadJ.txt") == $'2009/10/19 b\nkept' ]] ||
+  fail "the readme's kelvane-cli.exe command wrote: $(cat "$work/zip/$version/threadJ.txt")"
 
 # Where the prefix keeps the user's application data and Start menu.
 appdata_win=$(run_wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
@@ -96,13 +132,18 @@ round() {
   rm -rf "$user_folder"
   appdata_listing >"$work/appdata.before"
   run_wine "$setup" /S "/D=$install_win" || fail "$name: setup exited with $?"
-  for f in kelvane.exe kelvane-cli.exe kelvane.ini LICENSE.txt help/kelvane.html uninstall.exe; do
+  for f in kelvane.exe kelvane-cli.exe kelvane.ini LICENSE.txt help/kelvane.html uninstall.exe \
+    "${library_files[@]}"; do
     [[ -f $install/$f ]] || fail "$name: $f is not in the install folder"
   done
   cmp "$root/res/help/kelvane.html" "$install/help/kelvane.html" || fail "$name: the installed help page is not res/help's"
   cmp "$work/zip/$version/kelvane.exe" "$install/kelvane.exe" || fail "$name: the installed kelvane.exe is not the zip's"
   cmp "$comments" "$install/kelvane.ini" || fail "$name: the installed kelvane.ini is not the first one"
   cmp "$licence" "$install/LICENSE.txt" || fail "$name: the installed LICENSE.txt is not LICENSE"
+  for entry in "${library_licences[@]}"; do
+    cmp "$work/LICENSE-${entry%%=*}.txt" "$install/LICENSE-${entry%%=*}.txt" ||
+      fail "$name: the installed LICENSE-${entry%%=*}.txt is not ${entry#*=}"
+  done
   appdata_listing | diff "$work/appdata.before" - >&2 || fail "$name: the install changed the application data"
   [[ -f $shortcut ]] || fail "$name: no Start-menu shortcut"
   # What the link starts, and with what, in which folder.
