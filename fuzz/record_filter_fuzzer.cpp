@@ -121,10 +121,13 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords, st
 std::string WithCrLfLineEnds(const std::string& log) {
   std::string out;
   out.reserve(log.size() + log.size() / 8);
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == '\n' && (i == 0 || log[i - 1] != '\r')) out += '\r';
-    out += log[i];
+  std::size_t from = 0;  // the LF found last goes out with the run after it
+  for (std::size_t lf = log.find('\n'); lf != std::string::npos; lf = log.find('\n', lf + 1)) {
+    out.append(log, from, lf - from);
+    if (lf == 0 || log[lf - 1] != '\r') out += '\r';
+    from = lf;
   }
+  out.append(log, from, std::string::npos);
   return out;
 }
 
