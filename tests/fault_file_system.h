@@ -27,7 +27,18 @@
 
 namespace kelvane::testing {
 
-enum class FileCall { kRead, kWrite, kClose, kFindFile, kFullPath, kPublish, kMakeFolder, kCreateNew, kRemove, kEnterFolder };
+enum class FileCall {
+  kRead,
+  kWrite,
+  kClose,
+  kFindFile,
+  kFullPath,
+  kPublish,
+  kMakeFolder,
+  kCreateNew,
+  kRemove,
+  kEnterFolder
+};
 
 const char* FileCallName(FileCall call);
 

@@ -300,6 +300,88 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateNewFile(const char* path) {
   return file;
 }
 
+namespace {
+
+// The full path of given (the rename needs it) and its folder and last
+// component (the claim takes them); false with error set where the system
+// cannot make one.
+bool SplitFullPath(const std::wstring& given, std::wstring& full, std::wstring& folder, std::wstring& name,
+                   DWORD& error) {
+  const DWORD length = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    error = ::GetLastError();
+    return false;
+  }
+  full.assign(length, L'\0');
+  wchar_t* namePart = nullptr;
+  const DWORD written = ::GetFullPathNameW(given.c_str(), length, full.data(), &namePart);
+  if (written == 0 || written >= length || namePart == nullptr) {
+    error = ERROR_INVALID_NAME;
+    return false;
+  }
+  name = namePart;
+  full.resize(written);
+  folder = full.substr(0, full.size() - name.size());
+  return true;
+}
+
+// Every check of an old output at full, made before anything else: the
+// rename would replace a link, a read-only file or the input itself. exists
+// tells whether there is one.
+CreateRefusal CheckOldOutput(const std::wstring& full, bool& exists, DWORD& error) {
+  const DWORD before = ::GetFileAttributesW(full.c_str());
+  exists = before != INVALID_FILE_ATTRIBUTES;
+  if (!exists) {
+    error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? CreateRefusal::kNone : CreateRefusal::kSystemError;
+  }
+  if ((before & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return CreateRefusal::kLink;
+  if ((before & kNotRegular) != 0) return CreateRefusal::kNotRegularFile;
+  if ((before & FILE_ATTRIBUTE_READONLY) != 0) return CreateRefusal::kNoWriteBit;
+  return CreateRefusal::kNone;
+}
+
+// The old output at full, held shared with no one until the new one
+// replaces it, so that nobody reads or writes it meanwhile; old stays null
+// where it went meanwhile (the output is new after all).
+CreateRefusal HoldOldOutput(const std::wstring& full, std::unique_ptr<Win32File>& old, DWORD& error) {
+  const HANDLE handle = ::CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ::GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) return CreateRefusal::kInUseByAnotherRun;
+    return error == ERROR_FILE_NOT_FOUND ? CreateRefusal::kNone : CreateRefusal::kSystemError;
+  }
+  FileIdentity id{};
+  DWORD attributes = 0;
+  if (!RegularFileIdentity(handle, id, attributes) ||
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0) {
+    ::CloseHandle(handle);
+    return CreateRefusal::kNotRegularFile;
+  }
+  if (!OpenFiles().Claim(id)) {
+    ::CloseHandle(handle);
+    return CreateRefusal::kInUseInThisRun;
+  }
+  old = std::make_unique<Win32File>(handle, id);
+  return CreateRefusal::kNone;
+}
+
+// A new file under a temporary name of this process's own beside name in
+// folder, shared with no one; INVALID_HANDLE_VALUE where the folder takes
+// none.
+HANDLE CreateTemporaryBeside(const std::wstring& folder, const std::wstring& name, std::wstring& temporary) {
+  static std::atomic<unsigned> counter{0};
+  wchar_t suffix[48];
+  ::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%lu-%u.tmp",
+             static_cast<unsigned long>(::GetCurrentProcessId()), counter.fetch_add(1));
+  temporary = folder + L"." + name.substr(0, 200) + suffix;
+  return ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+}  // namespace
+
 std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
   refusal = CreateRefusalInfo{};
   const auto refuse = [&refusal](CreateRefusal reason, DWORD osError = 0) -> std::unique_ptr<OsFile> {
@@ -307,80 +389,37 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, Crea
     return nullptr;
   };
   if (path == nullptr || *path == '\0') return refuse(CreateRefusal::kSystemError, ERROR_PATH_NOT_FOUND);
-  const std::wstring given = Utf8ToWide(path);
-  // The rename needs the full path, and the claim the folder.
-  const DWORD length = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return refuse(CreateRefusal::kSystemError, ::GetLastError());
-  std::wstring full(length, L'\0');
-  wchar_t* namePart = nullptr;
-  const DWORD written = ::GetFullPathNameW(given.c_str(), length, full.data(), &namePart);
-  if (written == 0 || written >= length || namePart == nullptr)
-    return refuse(CreateRefusal::kSystemError, ERROR_INVALID_NAME);
-  const std::wstring name(namePart);
-  full.resize(written);
-  const std::wstring folder = full.substr(0, full.size() - name.size());
+  std::wstring full;
+  std::wstring folder;
+  std::wstring name;
+  DWORD error = 0;
+  if (!SplitFullPath(Utf8ToWide(path), full, folder, name, error)) return refuse(CreateRefusal::kSystemError, error);
 
-  // Every check of an old output comes first: the rename would replace a
-  // link, a read-only file or the input itself.
-  const DWORD before = ::GetFileAttributesW(full.c_str());
-  const bool exists = before != INVALID_FILE_ATTRIBUTES;
-  if (!exists) {
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return refuse(CreateRefusal::kSystemError, error);
-  } else {
-    if ((before & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return refuse(CreateRefusal::kLink);
-    if ((before & kNotRegular) != 0) return refuse(CreateRefusal::kNotRegularFile);
-    if ((before & FILE_ATTRIBUTE_READONLY) != 0) return refuse(CreateRefusal::kNoWriteBit);
-  }
+  bool exists = false;
+  const CreateRefusal checked = CheckOldOutput(full, exists, error);
+  if (checked != CreateRefusal::kNone) return refuse(checked, error);
 
   auto claim = std::make_unique<NameClaim>();
-  DWORD claimError = 0;
-  const CreateRefusal claimed = claim->Take(folder, name, claimError);
-  if (claimed != CreateRefusal::kNone) return refuse(claimed, claimError);
+  const CreateRefusal claimed = claim->Take(folder, name, error);
+  if (claimed != CreateRefusal::kNone) return refuse(claimed, error);
 
-  // The old output is held, shared with no one, until the new one replaces
-  // it: nobody reads or writes it meanwhile.
   std::unique_ptr<Win32File> old;
   if (exists) {
-    const HANDLE handle = ::CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD error = ::GetLastError();
-      if (error == ERROR_SHARING_VIOLATION) return refuse(CreateRefusal::kInUseByAnotherRun);
-      if (error != ERROR_FILE_NOT_FOUND) return refuse(CreateRefusal::kSystemError, error);
-      // Gone meanwhile: the output is new after all, and old stays null.
-    } else {
-      FileIdentity id{};
-      DWORD attributes = 0;
-      if (!RegularFileIdentity(handle, id, attributes) ||
-          (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0) {
-        ::CloseHandle(handle);
-        return refuse(CreateRefusal::kNotRegularFile);
-      }
-      if (!OpenFiles().Claim(id)) {
-        ::CloseHandle(handle);
-        return refuse(CreateRefusal::kInUseInThisRun);
-      }
-      old = std::make_unique<Win32File>(handle, id);
-    }
+    const CreateRefusal held = HoldOldOutput(full, old, error);
+    if (held != CreateRefusal::kNone) return refuse(held, error);
   }
 
-  static std::atomic<unsigned> counter{0};
-  wchar_t suffix[48];
-  ::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%lu-%u.tmp",
-             static_cast<unsigned long>(::GetCurrentProcessId()), counter.fetch_add(1));
-  const std::wstring temporary = folder + L"." + name.substr(0, 200) + suffix;
-  const HANDLE handle =
-      ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring temporary;
+  const HANDLE handle = CreateTemporaryBeside(folder, name, temporary);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
+    error = ::GetLastError();
     if (old == nullptr) return refuse(CreateRefusal::kSystemError, error);
     // The folder takes no new file, but the old output can be written.
     if (!::SetEndOfFile(old->Handle())) return refuse(CreateRefusal::kSystemError, ::GetLastError());
     return std::make_unique<Win32Output>(std::move(claim), full, nullptr, std::move(old));
   }
   if (!SetDeleteOnClose(handle, true)) {
-    const DWORD error = ::GetLastError();
+    error = ::GetLastError();
     ::CloseHandle(handle);
     ::DeleteFileW(temporary.c_str());
     return refuse(CreateRefusal::kSystemError, error);
