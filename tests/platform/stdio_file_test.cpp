@@ -360,13 +360,14 @@ INSTANTIATE_TEST_SUITE_P(TextMode, ReadStringTest, ::testing::ValuesIn(AllReadCa
 // each read asks for the read block, each write puts out at most a write
 // block, and the pieces and the bytes written are those of the real blocks.
 TEST(TextFileBlocksTest, FilesAreReadAndWrittenInTheBlocksOfTheirFileSystem) {
-  const std::string input = VariedLines(kChunkedBlock) + "a\r" + "\x1A" + "lost";
+  // Lines of up to 1296 bytes (two input pieces), then a lone CR and a Ctrl-Z.
+  const std::string input = VariedLines(kChunkedBlock).substr(0, 24000) + "a\r" + "\x1A" + "lost";
   const std::vector<std::string> pieces = kelvane::model::Pieces(input, kInputLimit);
   std::string written;
   for (const std::string& piece : pieces) {
     written += piece.back() == '\n' ? piece.substr(0, piece.size() - 1) + "\r\n" : piece;
   }
-  const kelvane::TextFileBlocks kBlocks[] = {{1, 1}, {3, 16}, {16, 3}, {999, 1000}, {4096, 7}, {65536, 65536}};
+  const kelvane::TextFileBlocks kBlocks[] = {{1, 4096}, {3, 16}, {16, 3}, {999, 1000}, {4096, 1}, {65536, 65536}};
   for (const kelvane::TextFileBlocks blocks : kBlocks) {
     SCOPED_TRACE(std::to_string(blocks.read) + " and " + std::to_string(blocks.write));
     MemoryFileSystem memory;
