@@ -43,74 +43,83 @@ bool ParseEncoding(const char* value, EncodingChoice& choice) {
 // The synopsis, the first line of the help and of every usage error.
 std::string UsageHeading() { return Tr("Usage: kelvane-cli [-k KEYWORD]... [-y | -n] FILE..."); }
 
-}  // namespace
+// What the options said, before they are weighed together.
+struct GivenOptions {
+  bool yes = false;
+  bool no = false;
+  bool help = false;
+  bool version = false;
+  const char* badEncoding = nullptr;  // the first --encoding value not known
+};
 
-CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& error) {
+// The reason for an option that getopt could not take (it gave ':' or '?'):
+// a missing value, or an unknown option, named as the user wrote it.
+std::string UntakenOptionReason(int c, char** argv) {
+  // The getopt of BSD and MinGW reports a long option given a value it
+  // takes none of as a missing value too; that one falls to the last line.
+  if (c == ':' && optopt == 'k') return Tr(kMissingValueReason);
+  if (c == ':' && optopt == kOptionEncoding) return Tr(kMissingEncodingReason);
+  // optopt names a short option; for a long one (unknown, or given a value
+  // it takes none of) the argument itself is shown.
+  const std::string name =
+      optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]);
+  return Tr(kUnknownOptionReason) + name;
+}
+
+// Reads every option of argv into options (the keywords, the encoding) and
+// given; false, with the reason in error, at the first one that cannot be
+// taken. optind then points at the first operand.
+bool ReadOptions(int argc, char** argv, CliOptions& options, GivenOptions& given, std::string& error) {
   static const option kLongOptions[] = {
       {"help", no_argument, nullptr, kOptionHelp},
       {"version", no_argument, nullptr, kOptionVersion},
       {"encoding", required_argument, nullptr, kOptionEncoding},
       {nullptr, 0, nullptr, 0},
   };
-  options = CliOptions{};
-  bool yes = false;
-  bool no = false;
-  bool help = false;
-  bool version = false;
-  const char* badEncoding = nullptr;
-  opterr = 0;  // the reasons are told in Japanese below
+  opterr = 0;  // the reasons are told in Japanese
   optind = 0;  // a full restart of getopt, so that parsing can be repeated
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":k:yn", kLongOptions, nullptr);
-    if (c == -1) break;
+  int c = 0;
+  while ((c = getopt_long(argc, argv, ":k:yn", kLongOptions, nullptr)) != -1) {
     switch (c) {
       case 'k':
         options.keywords.emplace_back(optarg);
         break;
       case 'y':
-        yes = true;
+        given.yes = true;
         break;
       case 'n':
-        no = true;
+        given.no = true;
         break;
       case kOptionHelp:
-        help = true;
+        given.help = true;
         break;
       case kOptionVersion:
-        version = true;
+        given.version = true;
         break;
       case kOptionEncoding:
-        if (!ParseEncoding(optarg, options.encoding) && badEncoding == nullptr) badEncoding = optarg;
+        if (!ParseEncoding(optarg, options.encoding) && given.badEncoding == nullptr) given.badEncoding = optarg;
         break;
-      case ':':
-        // A missing value; the getopt of BSD and MinGW reports a long option
-        // given a value it takes none of this way too.
-        if (optopt == 'k') {
-          error = Tr(kMissingValueReason);
-          return CliAction::kUsageError;
-        }
-        if (optopt == kOptionEncoding) {
-          error = Tr(kMissingEncodingReason);
-          return CliAction::kUsageError;
-        }
-        [[fallthrough]];
-      default: {
-        // optopt names a short option; for a long one (unknown, or given a
-        // value it takes none of) the argument itself is shown.
-        const std::string name = optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt)
-                                                                    : std::string(argv[optind - 1]);
-        error = Tr(kUnknownOptionReason) + name;
-        return CliAction::kUsageError;
-      }
+      default:
+        error = UntakenOptionReason(c, argv);
+        return false;
     }
   }
-  if (help) return CliAction::kHelp;
-  if (version) return CliAction::kVersion;
-  if (badEncoding != nullptr) {
-    error = std::string(Tr(kBadEncodingReason)) + badEncoding;
+  return true;
+}
+
+}  // namespace
+
+CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& error) {
+  options = CliOptions{};
+  GivenOptions given;
+  if (!ReadOptions(argc, argv, options, given, error)) return CliAction::kUsageError;
+  if (given.help) return CliAction::kHelp;
+  if (given.version) return CliAction::kVersion;
+  if (given.badEncoding != nullptr) {
+    error = std::string(Tr(kBadEncodingReason)) + given.badEncoding;
     return CliAction::kUsageError;
   }
-  if (yes && no) {
+  if (given.yes && given.no) {
     error = Tr(kYesAndNoReason);
     return CliAction::kUsageError;
   }
@@ -119,7 +128,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
     error = Tr(kNoFileReason);
     return CliAction::kUsageError;
   }
-  options.answer = yes ? OverwriteAnswer::kYes : no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;
+  options.answer = given.yes ? OverwriteAnswer::kYes : given.no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;
   return CliAction::kRun;
 }
 

@@ -96,10 +96,6 @@ int main(int argc, char** argv) {
       const std::string path = files.MakeFullPath(file);
       const RunOutcome outcome = RunRecordFilter(path, view, view, files, options.encoding);
       if (outcome != RunOutcome::kFinished) status = kExitNotFinished;
-      if (outcome == RunOutcome::kInputIsUtf16 || outcome == RunOutcome::kKeywordFileIsUtf16) {
-        const std::string refused = outcome == RunOutcome::kInputIsUtf16 ? path : files.MakeFullPath(kKeywordFileName);
-        WriteToTerminal(stderr, "kelvane-cli: " + TrFormat(kUtf16FileRefused, refused) + "\n");
-      }
     } catch (const CFileException& e) {
       WriteToTerminal(stderr, "kelvane-cli: " + FileFailureText(e) + "\n");
       status = kExitNotFinished;

@@ -220,6 +220,9 @@ class Intake {
   Intake& operator=(const Intake&) = delete;
 
   virtual std::size_t Count() const = 0;
+  // How many of the input's lines end among the first count pieces: a piece
+  // ends its line when it ends LF.
+  virtual std::size_t LinesEndedIn(std::size_t count) const = 0;
   // The first header line from piece i on, or Count() when none is; asked
   // with i rising.
   virtual std::size_t NextHeaderFrom(std::size_t i) = 0;
@@ -240,6 +243,7 @@ class LineIntake : public Intake {
   LineIntake(const LineRun& run, const HeaderKernels& headers) : m_run(run), m_headers(run, headers.pairEndsAt) {}
 
   std::size_t Count() const override { return m_run.Count(); }
+  std::size_t LinesEndedIn(std::size_t count) const override { return count; }
   std::size_t NextHeaderFrom(std::size_t i) override { return m_headers.NextFrom(i); }
   bool HoldsKeyword(const KeywordMatcher& matcher, std::size_t from, std::size_t to) const override {
     const std::size_t start = m_run.Start(from);
@@ -268,6 +272,9 @@ class RowIntake : public Intake {
         m_isHeaderLine(headers.isHeaderLine) {}
 
   std::size_t Count() const override { return 1; }
+  std::size_t LinesEndedIn(std::size_t count) const override {
+    return count > 0 && m_length > 0 && m_piece[m_length - 1] == '\n' ? 1 : 0;
+  }
   std::size_t NextHeaderFrom(std::size_t i) override { return i == 0 && m_isHeaderLine(m_piece, m_visible) ? 0 : 1; }
   bool HoldsKeyword(const KeywordMatcher& matcher, std::size_t /*from*/, std::size_t /*to*/) const override {
     return PieceHoldsKeyword(matcher, m_piece, m_visible);
@@ -320,7 +327,10 @@ class RecordPass {
       if (h - i > room) return StopAt(i + room, stopped);
       m_record.count += static_cast<int32_t>(h - i);
       m_lines += static_cast<int32_t>(h - i);
-      if (h == in.Count()) return h;
+      if (h == in.Count()) {
+        m_linesEnded += static_cast<int64_t>(in.LinesEndedIn(h));
+        return h;
+      }
       // The limit comes before the header test: a header line can be the
       // piece past it.
       if (m_record.count == kRecordLimit) return StopAt(h, stopped);
@@ -347,6 +357,10 @@ class RecordPass {
     m_lines = 0;
   }
 
+  // The number of the input's line that holds the piece past the limit,
+  // once the pass stopped.
+  int64_t StopLine() const { return m_stopLine; }
+
   // Writes every piece pending, untested: the last record, or the record
   // that the piece past the limit stopped, with that piece.
   void WritePieces() {
@@ -359,6 +373,7 @@ class RecordPass {
   // Piece last of the intake is the piece past the limit: it joins the
   // record, and the pass takes no more.
   std::size_t StopAt(std::size_t last, bool& stopped) {
+    m_stopLine = m_linesEnded + static_cast<int64_t>(m_in->LinesEndedIn(last)) + 1;
     const auto taken = static_cast<int32_t>(last + 1 - (m_firstPiece + static_cast<std::size_t>(m_lines)));
     m_record.count += taken;
     m_lines += taken;
@@ -386,6 +401,10 @@ class RecordPass {
   std::size_t m_firstPiece = 0;
   int32_t m_lines = 0;
   std::size_t m_searchFrom = 0;
+  // Lines of the input whose last piece was taken, and the number of the
+  // line that holds the piece past the limit.
+  int64_t m_linesEnded = 0;
+  int64_t m_stopLine = 0;
 };
 
 }  // namespace
@@ -395,7 +414,7 @@ bool IsHeaderLine(const char* piece, std::size_t length) {
 }
 
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record,
-                   SimdLevel level) {
+                   SimdLevel level, int64_t* stopLine) {
   // Built once per pass, from the table as it stands now.
   const KeywordMatcherPtr matcher = BuildKeywordMatcher(table, level);
   // Whole lines are taken where the input holds them unless a row holds a
@@ -422,6 +441,7 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
     if (input.ReadString(record.rows[row], kInputPieceLimit, &record.lengths[row], &visible) == nullptr) break;
     pass.Take(piece.emplace(record, row, visible, headers), stopped);
   }
+  if (stopped && stopLine != nullptr) *stopLine = pass.StopLine();
   pass.WritePieces();
   // A failed write of the pass is raised by the pass, before its outcome is
   // shown; only the last block, written as the output closes, comes after.

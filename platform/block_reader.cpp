@@ -4,30 +4,25 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/stop_thread.h"
+
 namespace kelvane {
 
-BlockReader::BlockReader(ReadCall read, AfterRead afterRead)
+BlockReader::BlockReader(ReadCall read, std::size_t blockSize, AfterRead afterRead)
     : m_read(std::move(read)),
+      m_blockSize(blockSize),
       m_afterRead(std::move(afterRead)),
-      m_storage(new char[kBlocks * (kHeadroom + kReadBufferSize)]) {}
+      m_storage(new char[kBlocks * (kHeadroom + blockSize)]) {}
 
 OsResult BlockReader::ReadInto(std::size_t slot) {
-  const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+  const OsResult read = m_read(DataOf(slot), m_blockSize);
   if (m_afterRead != nullptr && read.osError == 0 && read.bytes > 0) {
-    m_afterRead(slot, DataOf(slot), std::min(read.bytes, kReadBufferSize));
+    m_afterRead(slot, DataOf(slot), std::min(read.bytes, m_blockSize));
   }
   return read;
 }
 
-BlockReader::~BlockReader() {
-  if (!m_thread.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
-  }
-  m_changed.notify_all();
-  m_thread.join();
-}
+BlockReader::~BlockReader() { StopThread(m_thread, m_mutex, m_changed, m_stopping); }
 
 BlockReader::Result BlockReader::Next() {
   std::unique_lock<std::mutex> lock(m_mutex);

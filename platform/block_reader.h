@@ -45,7 +45,8 @@ class BlockReader {
   // small file (read whole, then its end) never has one.
   static constexpr int kReadsBeforeThread = 2;
 
-  explicit BlockReader(ReadCall read, AfterRead afterRead = nullptr);
+  // Each read asks for blockSize bytes (1 or more).
+  explicit BlockReader(ReadCall read, std::size_t blockSize = kReadBufferSize, AfterRead afterRead = nullptr);
   // Waits for a read under way, then ends the thread.
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
@@ -57,7 +58,7 @@ class BlockReader {
     std::size_t slot;  // as AfterRead was told
   };
 
-  // The result of the next read call (of kReadBufferSize bytes). Its block
+  // The result of the next read call (of blockSize bytes). Its block
   // stays the caller's until the next call of Next; the one before goes back
   // to the reader.
   Result Next();
@@ -68,12 +69,13 @@ class BlockReader {
     OsResult read;
   };
 
-  char* DataOf(std::size_t slot) { return m_storage.get() + slot * (kHeadroom + kReadBufferSize) + kHeadroom; }
+  char* DataOf(std::size_t slot) { return m_storage.get() + slot * (kHeadroom + m_blockSize) + kHeadroom; }
   void ReadAhead();
   // One read into the slot, and the work after it.
   OsResult ReadInto(std::size_t slot);
 
   ReadCall m_read;
+  std::size_t m_blockSize;
   AfterRead m_afterRead;
   std::unique_ptr<char[]> m_storage;
   Slot m_slots[kBlocks];

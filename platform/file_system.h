@@ -1,5 +1,6 @@
 // The one seam between the file layer and the operating system: a
-// FileSystem opens files, looks names up and makes full paths; an OsFile
+// FileSystem opens files, looks names up, makes full paths, and makes the
+// folder and the first file of a first start; an OsFile
 // reads, writes and releases one open file.
 //
 // Everything above this header (CStdioFile, CFileFind, the filter, the front
@@ -39,6 +40,13 @@ struct OsResult {
   int osError = 0;
 };
 
+// The blocks a text file (CStdioFile) reads a file in and writes one out in,
+// in bytes, each 1 or more.
+struct TextFileBlocks {
+  std::size_t read;
+  std::size_t write;
+};
+
 // What a search for a name found: whether something of that name exists,
 // and the system's error number when the search could not tell (found is
 // false then).
@@ -47,20 +55,22 @@ struct SearchResult {
   int osError = 0;
 };
 
-// Why CreateForWriting gave no file.
-enum class CreateRefusal {
-  kNone,
-  kLink,               // a symbolic link at the name (on Windows any reparse point)
-  kNotRegularFile,     // a folder, a FIFO, a device
-  kNoWriteBit,         // an existing file without any write bit (on Windows: read-only)
-  kInUseInThisRun,     // an OsFile of this process holds it, by any of its names
-  kInUseByAnotherRun,  // another process reads or writes it, or makes a file of that name
-  kSystemError,        // the system refused; osError says why
-};
-
-struct CreateRefusalInfo {
-  CreateRefusal reason = CreateRefusal::kNone;
-  int osError = 0;  // for kSystemError, the system's error number
+// Why an open gave null, as far as the system's side tells: the run names
+// it to the user in its own words, or in the system's (osError).
+struct OpenRefusal {
+  enum Kind {
+    kUntold,      // the file system gave no reason
+    kMissing,     // nothing of that name (or a folder on the way is missing)
+    kFolder,      // a folder of that name
+    kNotRegular,  // something else that is no regular file: a FIFO, a device
+    kLink,        // a symbolic link, which is never written through
+    kReadOnly,    // a file without any write permission bit
+    kInUse,       // another process (another run) has it open
+    kOpenInRun,   // this process has it open already, by this or another name
+    kSystem,      // the system refused it: osError tells why
+  };
+  Kind kind = kUntold;
+  int osError = 0;
 };
 
 // One open file of the system, held for exclusive use until it is released.
@@ -131,7 +141,7 @@ class FileSystem {
   // cannot take a new file but an old file of the name can be written, the
   // old file is emptied and written in place: the one case where a failed
   // or killed run leaves a cut-short file under the name.
-  virtual std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) = 0;
+  virtual std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) = 0;
 
   // Whether the path's folder holds an entry of the path's last component:
   // a file, a folder, a hidden entry or a dangling link alike. The name is
@@ -159,6 +169,43 @@ class FileSystem {
   // as long as the current folder stays, and a full path serves only to name
   // a file to the user.
   virtual std::string MakeFullPath(std::string_view path) = 0;
+
+  // Why this thread's last OpenForReading that gave null gave it (a create
+  // tells through its own refusal); kUntold from a file system that tells
+  // nothing. A refusal is given once and then forgotten, so that it is never
+  // taken for the reason of a later open.
+  virtual OpenRefusal LastOpenRefusal() { return {}; }
+
+  // The blocks a text file takes for the files of this FileSystem: the
+  // system's own take kReadBufferSize and kWriteBufferSize. Files that a
+  // test holds may take smaller ones, so that a few bytes cross the edges of
+  // both blocks.
+  virtual TextFileBlocks Blocks();
+
+  // The calls of a program's first start, which makes its own folder and the
+  // first file in it.
+
+  // Makes the folder path and every missing folder above it. True when path
+  // is a folder afterwards, one that was there already included (a link to
+  // a folder counts as one); false when something else has a name on the
+  // way, or a folder could not be made.
+  virtual bool MakeFolder(const char* path) = 0;
+
+  // A regular file made new at path, open for writing only, as an OsFile of
+  // CreateForWriting is; or null with nothing changed where anything has the
+  // name already (a file, a folder, a link, not even a dangling one is
+  // followed) or the folder refuses the file. Of two processes that make the
+  // same name at once, exactly one gets the file.
+  virtual std::unique_ptr<OsFile> CreateNewFile(const char* path) = 0;
+
+  // Removes the name path (a link itself, never what it points to); 0, or
+  // the system's error number when nothing was removed.
+  virtual int RemoveFile(const char* path) = 0;
+
+  // Makes the folder path the process's current folder, from which relative
+  // names are taken; false, with the current folder unchanged, when it
+  // cannot be entered.
+  virtual bool EnterFolder(const char* path) = 0;
 };
 
 // The operating system's own files; lives as long as the process.
@@ -171,5 +218,10 @@ std::string DescribeOsError(int osError);
 // The error number reported for a write that the device took none of
 // without saying why: the disk is taken to be full.
 int OsErrorOfFullDisk();
+
+// Whether an error number says that the disk, or the user's share of it,
+// is full (ENOSPC and EDQUOT on POSIX; ERROR_DISK_FULL and
+// ERROR_HANDLE_DISK_FULL on Windows).
+bool IsFullDiskError(int osError);
 
 }  // namespace kelvane

@@ -32,6 +32,20 @@ constexpr bool IsTextModeByte(unsigned char c) { return c == '\n' || c == '\r' |
 
 constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
 
+#if KELVANE_X86_SIMD
+// For a block of bytes at offset at, whose bits are set in stop for each LF,
+// CR and Ctrl-Z and in nul for each NUL: notes in firstNul, when still
+// kNoNul, the offset of a NUL before the first stop, and gives whether there
+// is a stop.
+bool NoteTextBlock(std::size_t at, unsigned stop, unsigned nul, std::size_t& firstNul) {
+  if (firstNul == kNoNul) {
+    const unsigned nulBeforeStop = stop == 0 ? nul : nul & ((stop & (0u - stop)) - 1);
+    if (nulBeforeStop != 0) firstNul = at + static_cast<std::size_t>(std::countr_zero(nulBeforeStop));
+  }
+  return stop != 0;
+}
+#endif
+
 // Copies the count bytes at src to dst up to the first LF, CR or Ctrl-Z and
 // gives its offset, or count when there is none; dst may receive more of the
 // count bytes than that, never more than count. firstNul, when still kNoNul,
@@ -69,8 +83,6 @@ std::size_t CopyTextRunSse2(char* dst, const char* src, std::size_t count, std::
   };
   const auto nuls = [&](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); };
   const auto low = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, ctrlZ), v); };
-  // Bytes of mask before the first bit of stop (all when stop is 0).
-  const auto before = [](unsigned mask, unsigned stop) { return stop == 0 ? mask : mask & ((stop & (0u - stop)) - 1); };
   for (; i + 32 <= count; i += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
@@ -78,21 +90,15 @@ std::size_t CopyTextRunSse2(char* dst, const char* src, std::size_t count, std::
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
     if (_mm_movemask_epi8(_mm_or_si128(low(a), low(b))) == 0) continue;
     const unsigned stop = exact(a) | exact(b) << 16;
-    if (firstNul == kNoNul) {
-      const unsigned nul = before(nuls(a) | nuls(b) << 16, stop);
-      if (nul != 0) firstNul = i + static_cast<std::size_t>(std::countr_zero(nul));
+    if (NoteTextBlock(i, stop, nuls(a) | nuls(b) << 16, firstNul)) {
+      return i + static_cast<std::size_t>(std::countr_zero(stop));
     }
-    if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
   for (; i + 16 <= count; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
     const unsigned stop = exact(a);
-    if (firstNul == kNoNul) {
-      const unsigned nul = before(nuls(a), stop);
-      if (nul != 0) firstNul = i + static_cast<std::size_t>(std::countr_zero(nul));
-    }
-    if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
+    if (NoteTextBlock(i, stop, nuls(a), firstNul)) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
   return CopyTextRunFrom(dst, src, i, count, firstNul);
 }
@@ -321,19 +327,30 @@ CStdioFile::~CStdioFile() {
   }
 }
 
-bool CStdioFile::Open(const char* path, unsigned flags) {
-  m_refusal = CreateRefusalInfo{};
-  if (IsOpen() || path == nullptr || *path == '\0') return false;
+bool CStdioFile::Open(const char* path, unsigned flags, OpenRefusal* refusal) {
+  if (IsOpen()) return false;
+  if (path == nullptr || *path == '\0') {
+    if (refusal != nullptr) *refusal = OpenRefusal{OpenRefusal::kMissing};
+    return false;
+  }
+  OpenRefusal why;
   m_forWriting = (flags & modeCreate) != 0 && (flags & modeWrite) != 0;
   if (m_forWriting) {
-    m_file = m_fileSystem->CreateForWriting(path, m_refusal);
+    m_file = m_fileSystem->CreateForWriting(path, why);
   } else if (flags == modeRead) {
     m_file = m_fileSystem->OpenForReading(path);
+    if (m_file == nullptr) why = m_fileSystem->LastOpenRefusal();
   }
-  if (m_file == nullptr) return false;
+  if (m_file == nullptr) {
+    if (refusal != nullptr) *refusal = why;
+    return false;
+  }
   m_writeError = 0;
   m_path = m_fileSystem->MakeFullPath(path);
+  m_blocks = m_fileSystem->Blocks();
   m_atEnd = false;
+  m_readTotal = 0;
+  m_ctrlZAt = -1;
   m_pos = 0;
   m_end = 0;
   m_outUsed = 0;
@@ -344,7 +361,7 @@ bool CStdioFile::Fill() {
   if (m_atEnd) return false;
   if (m_reader == nullptr) {
     m_reader = std::make_unique<BlockReader>(
-        [this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); },
+        [this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); }, m_blocks.read,
         [this](std::size_t slot, const char* data, std::size_t count) { FindBlockLines(slot, data, count); });
   }
   // A CR at the end of a block is kept for the next, where its LF may be.
@@ -365,8 +382,29 @@ bool CStdioFile::Fill() {
     m_atEnd = true;
     return false;
   }
-  m_end += std::min(got.read.bytes, kReadBufferSize);
+  m_end += std::min(got.read.bytes, m_blocks.read);
+  m_readTotal += std::min(got.read.bytes, m_blocks.read);
   return true;
+}
+
+void CStdioFile::EndAtCtrlZ() {
+  m_ctrlZAt = static_cast<int64_t>(m_readTotal - (m_end - m_pos));
+  m_afterCtrlZ = m_end - m_pos;
+  m_atEnd = true;
+  m_pos = m_end;
+}
+
+uint64_t CStdioFile::CountBytesFromCtrlZ() {
+  if (!IsOpen() || m_ctrlZAt < 0 || m_reader == nullptr) return 0;
+  uint64_t count = m_afterCtrlZ;
+  for (;;) {
+    const BlockReader::Result got = m_reader->Next();
+    if (got.read.osError != 0) throw CFileException(CFileException::generic, m_path, got.read.osError);
+    if (got.read.bytes == 0) break;
+    count += got.read.bytes;
+  }
+  m_afterCtrlZ = count;
+  return count;
 }
 
 char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, std::size_t* beforeNul) {
@@ -384,8 +422,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
     // A Ctrl-Z before the piece's first byte ends the file here, before the
     // run below has copied anything: the end leaves the buffer untouched.
     if (taken == 0 && *src == kCtrlZ) {
-      m_atEnd = true;
-      m_pos = m_end;
+      EndAtCtrlZ();
       ended = true;
       break;
     }
@@ -403,8 +440,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
       break;
     }
     if (src[i] == kCtrlZ) {
-      m_atEnd = true;
-      m_pos = m_end;
+      EndAtCtrlZ();
       ended = true;
       break;
     }
@@ -546,7 +582,7 @@ void CStdioFile::ConsumeLines(const LineRun& run, std::size_t count) {
 }
 
 inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
-  if (count + 2 > kWriteBufferSize - m_outUsed) {
+  if (count + 2 > m_blocks.write - m_outUsed) {
     AppendOutput(content, count);
     AppendOutput("\r\n", 2);
     return;
@@ -601,7 +637,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   if (m_writer == nullptr) StartWriting();
   // What the filter writes is nearly always a line piece whose only LF is
   // its last byte, and nearly always the block has room for it.
-  if (length > 0 && length < kWriteBufferSize - m_outUsed && bytes[length - 1] == '\n' &&
+  if (length > 0 && length < m_blocks.write - m_outUsed && bytes[length - 1] == '\n' &&
       m_kernels->copyLineBody(m_out + m_outUsed, bytes, length - 1)) {
     m_out[m_outUsed + length - 1] = '\r';
     m_out[m_outUsed + length] = '\n';
@@ -614,7 +650,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
     const char* const runEnd = lf != nullptr ? lf : end;
     AppendOutput(bytes, static_cast<std::size_t>(runEnd - bytes));
     if (lf == nullptr) break;
-    if (kWriteBufferSize - m_outUsed >= 2) {
+    if (m_blocks.write - m_outUsed >= 2) {
       m_out[m_outUsed] = '\r';
       m_out[m_outUsed + 1] = '\n';
       m_outUsed += 2;
@@ -626,8 +662,8 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
 }
 
 void CStdioFile::StartWriting() {
-  m_writer =
-      std::make_unique<BlockWriter>([this](const char* bytes, std::size_t count) { return WriteAll(bytes, count); });
+  m_writer = std::make_unique<BlockWriter>(
+      [this](const char* bytes, std::size_t count) { return WriteAll(bytes, count); }, m_blocks.write);
   m_out = m_writer->Block();
   m_outUsed = 0;
 }
@@ -635,7 +671,7 @@ void CStdioFile::StartWriting() {
 void CStdioFile::AppendOutput(const char* from, std::size_t count) {
   // A block is handed on each time it is full, and only then.
   for (;;) {
-    const std::size_t room = kWriteBufferSize - m_outUsed;
+    const std::size_t room = m_blocks.write - m_outUsed;
     if (count <= room) {
       std::memcpy(m_out + m_outUsed, from, count);
       m_outUsed += count;
