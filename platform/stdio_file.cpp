@@ -407,6 +407,29 @@ uint64_t CStdioFile::CountBytesFromCtrlZ() {
   return count;
 }
 
+inline CStdioFile::RunStop CStdioFile::TakeRunStop(char* buffer, std::size_t& taken) {
+  const char stop = m_in[m_pos];
+  if (stop == '\n') {
+    buffer[taken++] = '\n';
+    ++m_pos;
+    return RunStop::kPieceEnds;
+  }
+  if (stop == kCtrlZ) {
+    EndAtCtrlZ();
+    return RunStop::kTextEnds;
+  }
+  // A CR: whether it pairs with a LF may only show after the next fill.
+  if (m_pos + 1 == m_end) Fill();
+  if (m_pos + 1 < m_end && m_in[m_pos + 1] == '\n') {
+    buffer[taken++] = '\n';
+    m_pos += 2;
+    return RunStop::kPieceEnds;
+  }
+  buffer[taken++] = '\r';
+  ++m_pos;
+  return RunStop::kPieceGoesOn;
+}
+
 char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, std::size_t* beforeNul) {
   if (!IsOpen() || limit == 0) return nullptr;
   const std::size_t max = limit - 1;
@@ -418,7 +441,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
       ended = true;
       break;
     }
-    const char* src = m_in + m_pos;
+    const char* const src = m_in + m_pos;
     // A Ctrl-Z before the piece's first byte ends the file here, before the
     // run below has copied anything: the end leaves the buffer untouched.
     if (taken == 0 && *src == kCtrlZ) {
@@ -433,26 +456,10 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
     taken += i;
     m_pos += i;
     if (i == scan) continue;
-
-    if (src[i] == '\n') {
-      buffer[taken++] = '\n';
-      ++m_pos;
-      break;
-    }
-    if (src[i] == kCtrlZ) {
-      EndAtCtrlZ();
-      ended = true;
-      break;
-    }
-    // A CR: whether it pairs with a LF may only show after the next fill.
-    if (m_pos + 1 == m_end) Fill();
-    if (m_pos + 1 < m_end && m_in[m_pos + 1] == '\n') {
-      buffer[taken++] = '\n';
-      m_pos += 2;
-      break;
-    }
-    buffer[taken++] = '\r';
-    ++m_pos;
+    const RunStop stop = TakeRunStop(buffer, taken);
+    if (stop == RunStop::kPieceGoesOn) continue;
+    ended = stop == RunStop::kTextEnds;
+    break;
   }
   if (taken == 0 && ended) return nullptr;
   buffer[taken] = '\0';

@@ -224,6 +224,13 @@ class CStdioFile {
   bool PeekFoundLines(unsigned limit, LineRun& run, std::size_t& bytes);
   // The text ends at the Ctrl-Z at m_pos.
   void EndAtCtrlZ();
+  // What the byte that stopped a run of text does to the piece being read.
+  enum class RunStop { kPieceEnds, kPieceGoesOn, kTextEnds };
+  // Takes the LF, CR or Ctrl-Z at m_pos into the piece, whose bytes so far
+  // are the taken ones at buffer: a LF, and a CR with a LF after it (read
+  // on when the CR ends the block), end the piece with a LF; a lone CR is
+  // the piece's own; a Ctrl-Z ends the text, with the piece as it is.
+  RunStop TakeRunStop(char* buffer, std::size_t& taken);
   // Copies bytes into the output block, handing it on whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
   // Copies count bytes and a CR LF into the output block.
