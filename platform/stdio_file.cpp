@@ -398,7 +398,9 @@ uint64_t CStdioFile::CountBytesFromCtrlZ() {
   if (!IsOpen() || m_ctrlZAt < 0 || m_reader == nullptr) return 0;
   uint64_t count = m_afterCtrlZ;
   for (;;) {
+    // Each block goes back to the reader: a view of the one before is stale.
     const BlockReader::Result got = m_reader->Next();
+    ++m_blocksTaken;
     if (got.read.osError != 0) throw CFileException(CFileException::generic, m_path, got.read.osError);
     if (got.read.bytes == 0) break;
     count += got.read.bytes;
@@ -729,6 +731,7 @@ void CStdioFile::Discard() {
   m_out = nullptr;
   m_outUsed = 0;
   m_reader.reset();
+  ++m_blocksTaken;
   m_in = nullptr;
   m_pos = 0;
   m_end = 0;

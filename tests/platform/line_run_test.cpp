@@ -111,6 +111,31 @@ TEST_F(StaleViewTest, ReadingItAborts) {
 }
 
 TEST_F(StaleViewTest, ConsumingItAborts) { EXPECT_DEATH(file.ConsumeLines(*run, 1), "not the last one given"); }
+// The blocks after a Ctrl-Z are read to count their bytes, and a file
+// discarded lets its blocks go: a view of the block before is stale either
+// way.
+TEST(StaleViewAfterTheTextTest, ReadingItAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool discard : {false, true}) {
+    SCOPED_TRACE(discard ? "discarded" : "counted past the Ctrl-Z");
+    MemoryFileSystem memory;
+    memory.SetReadChunk(4);
+    memory.Put("input.txt", "a\r\n\x1A" + std::string(64, 'z'));
+    CStdioFile file(memory);
+    ASSERT_TRUE(file.Open("input.txt", CStdioFile::modeRead));
+    const auto run = std::make_unique<LineRun>();
+    ASSERT_TRUE(file.PeekLines(kLimit, *run));
+    file.ConsumeLines(*run, 1);
+    char piece[kLimit];
+    ASSERT_EQ(file.ReadString(piece, kLimit), nullptr);
+    if (discard) {
+      file.Discard();
+    } else {
+      ASSERT_EQ(file.CountBytesFromCtrlZ(), 65u);
+    }
+    EXPECT_DEATH(static_cast<void>(run->Bytes()), "refilled");
+  }
+}
 #else
 TEST_F(StaleViewTest, ConsumingItTakesNothing) {
   file.ConsumeLines(*run, 1);
