@@ -4,6 +4,7 @@
 // is read after its block was refilled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -111,6 +112,7 @@ TEST_F(StaleViewTest, ReadingItAborts) {
 }
 
 TEST_F(StaleViewTest, ConsumingItAborts) { EXPECT_DEATH(file.ConsumeLines(*run, 1), "not the last one given"); }
+
 // The blocks after a Ctrl-Z are read to count their bytes, and a file
 // discarded lets its blocks go: a view of the block before is stale either
 // way.
@@ -149,10 +151,24 @@ TEST_F(StaleViewTest, ConsumingItTakesNothing) {
 // piece that breaks a run of lines (a line too long for a piece, one of
 // exactly a piece, a NUL, a lone CR, lines that end LF alone), and a line
 // cut by each block's end. Looked at, consumed and written back, the lines
-// give the pieces of text mode and what writing them gives.
-std::string ManyBlocksOfLines(bool withCtrlZ) {
+// give the pieces of text mode and what writing them gives. The system's
+// blocks, and the small ones of a file system that gives them, where lines
+// and pieces cross many blocks and a block may end inside a CR LF pair.
+struct ManyBlocksCase {
+  std::size_t readBlock;  // 0 for the system's file seam and its blocks
+  bool withCtrlZ;
+  // The share of the pieces, in percent, that come in runs at least: all
+  // but the lines cut by a block's end and those that are no whole line.
+  std::size_t inRunsPercent;
+};
+
+void PrintTo(const ManyBlocksCase& c, std::ostream* os) {
+  *os << (c.readBlock == 0 ? std::string("system") : std::to_string(c.readBlock)) << (c.withCtrlZ ? " CtrlZ" : "");
+}
+
+std::string ManyBlocksOfLines(std::size_t size, bool withCtrlZ) {
   std::string lines;
-  for (std::size_t i = 0; lines.size() < 8 * kReadBufferSize; ++i) {
+  for (std::size_t i = 0; lines.size() < size; ++i) {
     std::string line(i * 53 % 140, static_cast<char>('a' + i % 26));
     if (i % 97 == 0) line = std::string(kLimit + i % 1700, 'L');
     if (i % 89 == 0) line = std::string(kLimit - 1, 'P');
@@ -160,14 +176,17 @@ std::string ManyBlocksOfLines(bool withCtrlZ) {
     if (i % 61 == 0) line += "\r" + line;
     lines += line + (i % 7 == 0 ? "\n" : "\r\n");
   }
-  if (withCtrlZ) lines.insert(5 * kReadBufferSize + 123, "\x1A");
+  if (withCtrlZ) lines.insert(size / 8 * 5 + 123, "\x1A");
   return lines;
 }
 
-class ManyBlocksTest : public ::testing::TestWithParam<bool> {};
+class ManyBlocksTest : public ::testing::TestWithParam<ManyBlocksCase> {};
 
 TEST_P(ManyBlocksTest, LinesFoundAheadAreThePiecesOfTextMode) {
-  const std::string input = ManyBlocksOfLines(GetParam());
+  const ManyBlocksCase& c = GetParam();
+  const std::size_t block = c.readBlock == 0 ? kReadBufferSize : c.readBlock;
+  // Eight blocks at least, and enough lines for every kind of piece.
+  const std::string input = ManyBlocksOfLines(std::max<std::size_t>(8 * block, 96 * 1024), c.withCtrlZ);
   const std::vector<std::string> expected = kelvane::model::Pieces(input, kLimit);
   std::string written;
   for (const std::string& piece : expected) {
@@ -176,13 +195,20 @@ TEST_P(ManyBlocksTest, LinesFoundAheadAreThePiecesOfTextMode) {
   TempDir dir;
   const std::string path = dir / "input.txt";
   const std::string outPath = dir / "output.txt";
-  WriteFile(path, input);
+  MemoryFileSystem memory;
+  if (c.readBlock == 0) {
+    WriteFile(path, input);
+  } else {
+    memory.Put(path, input);
+    memory.SetBlocks(TextFileBlocks{c.readBlock, 4096});
+  }
+  FileSystem& files = c.readBlock == 0 ? kelvane::DefaultFileSystem() : memory;
   const auto run = std::make_unique<LineRun>();
   for (const SimdLevel level : kelvane::testing::LevelsOfThisMachine()) {
     SCOPED_TRACE(kelvane::SimdLevelName(level));
-    CStdioFile file(kelvane::DefaultFileSystem(), level);
+    CStdioFile file(files, level);
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
-    CStdioFile output;
+    CStdioFile output(files, level);
     ASSERT_TRUE(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
     std::vector<std::string> pieces;
     std::size_t inRuns = 0;
@@ -209,17 +235,23 @@ TEST_P(ManyBlocksTest, LinesFoundAheadAreThePiecesOfTextMode) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       ASSERT_EQ(pieces[i], expected[i]) << "piece " << i;
     }
-    // All but the lines cut by a block's end, and those that are no whole
-    // line, come in runs.
-    EXPECT_GT(inRuns, expected.size() * 9 / 10);
+    EXPECT_GE(inRuns * 100, expected.size() * c.inRunsPercent) << inRuns << " of " << expected.size();
     file.Close();
     output.Close();
-    EXPECT_EQ(ReadFile(outPath), written);
+    EXPECT_EQ(c.readBlock == 0 ? ReadFile(outPath) : memory.Content(outPath), written);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ManyBlocksTest, ::testing::Bool(),
-                         [](const auto& p) { return p.param ? std::string("CtrlZ") : std::string("Plain"); });
+INSTANTIATE_TEST_SUITE_P(Files, ManyBlocksTest,
+                         ::testing::Values(ManyBlocksCase{0, false, 90}, ManyBlocksCase{0, true, 90},
+                                           ManyBlocksCase{3, false, 1}, ManyBlocksCase{13, true, 3},
+                                           ManyBlocksCase{61, false, 15}, ManyBlocksCase{1000, true, 80},
+                                           ManyBlocksCase{4096, false, 90}, ManyBlocksCase{4096, true, 90}),
+                         [](const auto& p) {
+                           return (p.param.readBlock == 0 ? std::string("System")
+                                                          : "Blocks" + std::to_string(p.param.readBlock)) +
+                                  (p.param.withCtrlZ ? "CtrlZ" : "Plain");
+                         });
 
 }  // namespace
 }  // namespace kelvane
