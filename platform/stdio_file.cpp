@@ -727,16 +727,25 @@ void CStdioFile::Flush() {
 
 void CStdioFile::Discard() {
   if (!IsOpen()) return;
+  DropWriter();
+  StopReading();
+  const std::unique_ptr<OsFile> file = std::move(m_file);
+  file->Close();
+}
+
+void CStdioFile::DropWriter() {
   m_writer.reset();
   m_out = nullptr;
   m_outUsed = 0;
+}
+
+// Reading ahead ends, and every view of a block is stale from here on.
+void CStdioFile::StopReading() {
   m_reader.reset();
   ++m_blocksTaken;
   m_in = nullptr;
   m_pos = 0;
   m_end = 0;
-  const std::unique_ptr<OsFile> file = std::move(m_file);
-  file->Close();
 }
 
 // Runs on the writer's thread for full blocks, and on the caller's for the
@@ -762,19 +771,13 @@ void CStdioFile::Close() {
     // After a failure nothing more goes out, so that the file ends with the
     // last byte the system took.
     if (error == 0 && m_writeError == 0 && !m_writer->Failed() && m_outUsed > 0) error = WriteAll(m_out, m_outUsed);
-    m_writer.reset();
-    m_out = nullptr;
-    m_outUsed = 0;
+    DropWriter();
   }
   // A write that failed before, reported or not, keeps the output from its
   // name.
   if (error == 0) error = m_writeError;
   // Reading ahead ends before the file is released.
-  m_reader.reset();
-  ++m_blocksTaken;
-  m_in = nullptr;
-  m_pos = 0;
-  m_end = 0;
+  StopReading();
   // The object is closed before anything is raised.
   const std::unique_ptr<OsFile> file = std::move(m_file);
   const int closeError = m_forWriting && error == 0 ? file->Publish() : file->Close();

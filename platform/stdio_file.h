@@ -224,6 +224,10 @@ class CStdioFile {
   bool PeekFoundLines(unsigned limit, LineRun& run, std::size_t& bytes);
   // The text ends at the Ctrl-Z at m_pos.
   void EndAtCtrlZ();
+  // Lets the writing thread go, with whatever it still held unwritten.
+  void DropWriter();
+  // Ends reading ahead and marks every view of a block stale.
+  void StopReading();
   // What the byte that stopped a run of text does to the piece being read.
   enum class RunStop { kPieceEnds, kPieceGoesOn, kTextEnds };
   // Takes the LF, CR or Ctrl-Z at m_pos into the piece, whose bytes so far

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/path_split.h"
+#include "platform/typed_text.h"
 #include "platform/utf8_sequence.h"
 
 namespace kelvane {
@@ -115,22 +116,10 @@ std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
 }
 
 std::vector<TypedCharacter> SplitTypedText(std::string_view text) {
-  std::vector<TypedCharacter> characters;
   Converter converter(kAnsiCodePage, kUtf8);
-  while (!text.empty()) {
-    const std::size_t n = Utf8SequenceLength(text);
-    TypedCharacter c{n == 0 ? 1 : n, n != 0, false, std::string()};
-    if (c.valid && static_cast<unsigned char>(text.front()) < 0x80) {
-      c.ansi.assign(1, text.front());
-      c.mapped = true;
-    } else if (c.valid && converter.ok()) {
-      c.mapped = ConvertCharacter(converter, text.substr(0, n), c.ansi);
-    }
-    if (!c.mapped) c.ansi.assign(1, kReplacement);
-    text.remove_prefix(c.length);
-    characters.push_back(std::move(c));
-  }
-  return characters;
+  return SplitTypedTextWith(text, [&converter](std::string_view character, std::string& ansi) {
+    return converter.ok() && ConvertCharacter(converter, character, ansi);
+  });
 }
 
 KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out) {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/path_split.h"
+#include "platform/typed_text.h"
 #include "platform/utf8_sequence.h"
 #include "platform/wide_string.h"
 
@@ -107,23 +108,11 @@ std::string ToAnsiCodePage(std::string_view text, const char* fromCharset) {
 }
 
 std::vector<TypedCharacter> SplitTypedText(std::string_view text) {
-  std::vector<TypedCharacter> characters;
-  while (!text.empty()) {
-    const std::size_t n = Utf8SequenceLength(text);
-    TypedCharacter c{n == 0 ? 1 : n, n != 0, false, std::string()};
-    if (c.valid && static_cast<unsigned char>(text.front()) < 0x80) {
-      c.ansi.assign(1, text.front());
-      c.mapped = true;
-    } else if (c.valid) {
-      std::array<wchar_t, 2> wide{};
-      int units = 0;
-      if (DecodeOne(CP_UTF8, text, wide, units) != 0) c.mapped = AppendCp932(wide.data(), units, c.ansi);
-    }
-    if (!c.mapped) c.ansi.assign(1, kReplacement);
-    text.remove_prefix(c.length);
-    characters.push_back(std::move(c));
-  }
-  return characters;
+  return SplitTypedTextWith(text, [](std::string_view character, std::string& ansi) {
+    std::array<wchar_t, 2> wide{};
+    int units = 0;
+    return DecodeOne(CP_UTF8, character, wide, units) != 0 && AppendCp932(wide.data(), units, ansi);
+  });
 }
 
 KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out) {
