@@ -1,0 +1,252 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "filter/ng/ng_matcher.h"
+
+#include <pcre2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "filter/keyword_matcher.h"
+#include "filter/limits.h"
+#include "filter/ng/characters.h"
+
+namespace kelvane {
+
+struct NgMatcher::Pattern {
+  pcre2_code* code = nullptr;
+  std::string row;  // with its slashes, in UTF-8
+  std::vector<std::string> literals;
+};
+
+namespace {
+
+// Copies text into the table's next row if it fits; false if it does not.
+bool AddRow(KeywordTable& table, std::string_view text) {
+  if (text.size() >= static_cast<std::size_t>(kKeywordRowSize) || table.count >= kKeywordRows) return false;
+  std::memcpy(table.rows[table.count], text.data(), text.size());
+  table.rows[table.count][text.size()] = '\0';
+  ++table.count;
+  return true;
+}
+
+// The piece's text without its line end.
+std::string_view WithoutLineEnd(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  return text;
+}
+
+bool IsQuantifier(char c) { return c == '*' || c == '?' || c == '{'; }
+
+// Removes the last character (UTF-8) of run.
+void DropLastCharacter(std::string& run) {
+  while (!run.empty()) {
+    const auto b = static_cast<unsigned char>(run.back());
+    run.pop_back();
+    if ((b & 0xC0) != 0x80) break;
+  }
+}
+
+// Skips a character class that begins at i ('['), giving the index after
+// its ']', or npos.
+std::size_t SkipClass(std::string_view p, std::size_t i) {
+  ++i;
+  if (i < p.size() && p[i] == '^') ++i;
+  if (i < p.size() && p[i] == ']') ++i;
+  while (i < p.size()) {
+    if (p[i] == '\\') {
+      i += 2;
+    } else if (p[i] == '[' && i + 1 < p.size() && p[i + 1] == ':') {
+      const std::size_t end = p.find(":]", i + 2);
+      if (end == std::string_view::npos) return end;
+      i = end + 2;
+    } else if (p[i] == ']') {
+      return i + 1;
+    } else {
+      ++i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Skips a group that begins at i ('('), giving the index after its ')', or
+// npos.
+std::size_t SkipGroup(std::string_view p, std::size_t i) {
+  int depth = 0;
+  while (i < p.size()) {
+    if (p[i] == '\\') {
+      i += 2;
+    } else if (p[i] == '[') {
+      i = SkipClass(p, i);
+      if (i == std::string_view::npos) return i;
+    } else if (p[i] == '(') {
+      ++depth;
+      ++i;
+    } else if (p[i] == ')') {
+      ++i;
+      if (--depth == 0) return i;
+    } else {
+      ++i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> RequiredLiterals(std::string_view p) {
+  std::vector<std::string> literals;
+  // Inline options ((?i) and the like) and verbs may change what every
+  // literal means; a top-level alternative makes none required.
+  if (p.find("(?") != std::string_view::npos || p.find("(*") != std::string_view::npos) return literals;
+  std::string run;
+  const auto endRun = [&] {
+    if (!run.empty()) literals.push_back(run);
+    run.clear();
+  };
+  for (std::size_t i = 0; i < p.size();) {
+    const char c = p[i];
+    if (c == '|') return {};
+    if (c == '\\') {
+      if (i + 1 >= p.size()) break;
+      const auto e = static_cast<unsigned char>(p[i + 1]);
+      if (e < 0x80 && !std::isalnum(e)) {
+        // An escaped sign is the sign itself.
+        run += static_cast<char>(e);
+        i += 2;
+      } else if (std::strchr("dDsSwWbBhHvVRXKAzZGntrfea", static_cast<int>(e)) != nullptr && e != 0) {
+        endRun();
+        i += 2;
+        continue;
+      } else {
+        // \x{...}, \p{...}, \Q...\E, back references: what follows is not
+        // told apart here; what was found so far stays required.
+        endRun();
+        return literals;
+      }
+    } else if (c == '[' || c == '(') {
+      endRun();
+      i = c == '[' ? SkipClass(p, i) : SkipGroup(p, i);
+      if (i == std::string_view::npos) return literals;
+      continue;
+    } else if (c == '.' || c == '^' || c == '$' || c == ')') {
+      endRun();
+      ++i;
+      continue;
+    } else if (IsQuantifier(c) || c == '+') {
+      // The atom before it may be absent (or repeated, with '+').
+      if (c != '+') DropLastCharacter(run);
+      endRun();
+      if (c == '{') {
+        const std::size_t end = p.find('}', i);
+        if (end == std::string_view::npos) return literals;
+        i = end + 1;
+      } else {
+        ++i;
+      }
+      continue;
+    } else {
+      run += c;
+      ++i;
+    }
+    // A quantifier on the sign just taken.
+    if (i < p.size() && IsQuantifier(p[i])) {
+      DropLastCharacter(run);
+      endRun();
+    }
+  }
+  endRun();
+  return literals;
+}
+
+NgMatcher::NgMatcher(const NgOptions& options, TextEncoding logEncoding)
+    : m_options(options), m_encoding(logEncoding), m_form(logEncoding, options.fold, options.kana) {}
+
+NgMatcher::~NgMatcher() {
+  for (Pattern& pattern : m_patterns) pcre2_code_free(pattern.code);
+  pcre2_match_data_free(static_cast<pcre2_match_data*>(m_matchData));
+  pcre2_match_context_free(static_cast<pcre2_match_context*>(m_matchContext));
+}
+
+const std::string& NgMatcher::PatternRow(std::size_t pattern) const { return m_patterns[pattern].row; }
+
+KeywordProblem NgMatcher::Build(const KeywordTable& table) {
+  m_literalTable.count = 0;
+  m_prefilterTable.count = 0;
+  for (int32_t r = 0; r < table.count && r < kKeywordRows; ++r) {
+    const std::string_view row(table.rows[r], strnlen(table.rows[r], kKeywordRowSize));
+    if (row.empty()) continue;
+    if (m_options.regex && row.front() == '/' && row != "//") {
+      if (row.size() < 3 || row.back() != '/') {
+        return {KeywordProblem::Kind::kPatternNotClosed, DecodeToUtf8(m_encoding, row), {}};
+      }
+      Pattern pattern;
+      pattern.row = DecodeToUtf8(m_encoding, row);
+      const std::string_view source = std::string_view(pattern.row).substr(1, pattern.row.size() - 2);
+      int error = 0;
+      PCRE2_SIZE offset = 0;
+      pattern.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
+                                   PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+      if (pattern.code == nullptr) {
+        PCRE2_UCHAR reason[256];
+        pcre2_get_error_message(error, reason, sizeof reason);
+        return {KeywordProblem::Kind::kPatternNotCompiled, pattern.row, reinterpret_cast<const char*>(reason)};
+      }
+      pattern.literals = RequiredLiterals(source);
+      std::sort(pattern.literals.begin(), pattern.literals.end(),
+                [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+      if (pattern.literals.empty()) {
+        m_someUnfiltered = true;
+      } else {
+        std::string_view longest = pattern.literals.front();
+        // A literal's leading bytes occur wherever it does.
+        longest = longest.substr(0, kKeywordRowSize - 1);
+        AddRow(m_prefilterTable, longest);
+      }
+      m_patterns.push_back(std::move(pattern));
+      continue;
+    }
+    const std::string folded(m_form.Of(row));
+    if (folded.empty()) continue;
+    if (!AddRow(m_literalTable, folded)) m_longLiterals.push_back(folded);
+  }
+  m_literals.reset(new KeywordMatcher);
+  BuildKeywordMatcher(*m_literals, m_literalTable);
+  if (!m_patterns.empty()) {
+    m_prefilter.reset(new KeywordMatcher);
+    BuildKeywordMatcher(*m_prefilter, m_prefilterTable);
+    auto* context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(context, kPatternMatchLimit);
+    pcre2_set_depth_limit(context, kPatternDepthLimit);
+    pcre2_set_heap_limit(context, kPatternHeapLimitKiB);
+    m_matchContext = context;
+    m_matchData = pcre2_match_data_create(1, nullptr);
+  }
+  return {};
+}
+
+bool NgMatcher::Holds(const char* piece, std::size_t length) {
+  const std::string_view text = m_form.Of(std::string_view(piece, length));
+  if (m_literalTable.count > 0 && PieceHoldsKeyword(*m_literals, text.data(), text.size())) return true;
+  for (const std::string& literal : m_longLiterals) {
+    if (text.find(literal) != std::string_view::npos) return true;
+  }
+  if (m_patterns.empty()) return false;
+  const std::string_view subject = WithoutLineEnd(text);
+  if (!m_someUnfiltered && !PieceHoldsKeyword(*m_prefilter, subject.data(), subject.size())) return false;
+  for (std::size_t i = 0; i < m_patterns.size(); ++i) {
+    const Pattern& pattern = m_patterns[i];
+    const bool absent = std::any_of(pattern.literals.begin(), pattern.literals.end(),
+                                    [&](const std::string& l) { return subject.find(l) == std::string_view::npos; });
+    if (absent) continue;
+    const int rc =
+        pcre2_match(pattern.code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
+                    static_cast<pcre2_match_data*>(m_matchData), static_cast<pcre2_match_context*>(m_matchContext));
+    if (rc >= 0) return true;
+    if (rc != PCRE2_ERROR_NOMATCH) throw PatternLimitHit{i};
+  }
+  return false;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,132 @@
+// The form rows and text meet in: decoded, folded (NFKC_Casefold) and
+// with katakana as hiragana, each as the options ask.
+#include "filter/ng/text_form.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "filter/ng/characters.h"
+
+namespace kelvane {
+namespace {
+
+struct FormCase {
+  const char* name;
+  bool fold, kana;
+  std::string utf8;  // the text, given in UTF-8 and tried in both encodings
+  std::string form;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+const FormCase kFormCases[] = {
+    {"FullWidthLettersAndDigits", true, false, "ＡＢＣ１２３", "abc123"},
+    {"UpperCase", true, false, "URL Abc", "url abc"},
+    {"LowerCaseAsciiKept", true, false, "abc 123 ~!", "abc 123 ~!"},
+    {"HalfWidthVoicedKatakana", true, false, "ｶﾞ", "ガ"},
+    {"HalfWidthWord", true, false, "ｱﾌｨﾘｴｲﾄ", "アフィリエイト"},
+    {"IdeographicSpace", true, false, "a　b", "a b"},
+    {"FullWidthGreaterThan", true, false, "＞＞１", ">>1"},
+    {"KanjiAndHiraganaKept", true, false, "日本語のテキスト", "日本語のテキスト"},
+    {"CircledDigit", true, false, "①", "1"},
+    {"KatakanaWithoutKana", true, false, "ア", "ア"},
+    {"KanaAlone", false, true, "アイウヴヵヶ", "あいうゔゕゖ"},
+    {"KanaLeavesLongVowelMark", false, true, "ー・", "ー・"},
+    {"KanaAloneLeavesCase", false, true, "Aア", "Aあ"},
+    {"KanaAloneLeavesHalfWidth", false, true, "ｱ", "ｱ"},
+    {"FoldThenKana", true, true, "ｱ ア あ", "あ あ あ"},
+    {"FoldThenKanaVoiced", true, true, "ｶﾞ", "が"},
+    {"NeitherDecodesOnly", false, false, "ＡＢＣ", "ＡＢＣ"},
+};
+
+class FormTest : public ::testing::TestWithParam<std::tuple<FormCase, TextEncoding>> {};
+
+std::string FromUtf8(std::string_view utf8, TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8) return std::string(utf8);
+  // The few characters of the table, in CP932.
+  static const std::pair<const char*, const char*> kCp932[] = {
+      {"Ａ", "\x82\x60"}, {"Ｂ", "\x82\x61"}, {"Ｃ", "\x82\x62"}, {"１", "\x82\x50"}, {"２", "\x82\x51"},
+      {"３", "\x82\x52"}, {"ｶ", "\xB6"},      {"ﾞ", "\xDE"},      {"ｱ", "\xB1"},      {"ﾌ", "\xCC"},
+      {"ｨ", "\xA8"},      {"ﾘ", "\xD8"},      {"ｴ", "\xB4"},      {"ｲ", "\xB2"},      {"ﾄ", "\xC4"},
+      {"　", "\x81\x40"}, {"＞", "\x81\x84"}, {"日", "\x93\xFA"}, {"本", "\x96\x7B"}, {"語", "\x8C\xEA"},
+      {"の", "\x82\xCC"}, {"テ", "\x83\x65"}, {"キ", "\x83\x4C"}, {"ス", "\x83\x58"}, {"ト", "\x83\x67"},
+      {"①", "\x87\x40"},  {"ア", "\x83\x41"}, {"イ", "\x83\x43"}, {"ウ", "\x83\x45"}, {"ヴ", "\x83\x94"},
+      {"ヵ", "\x83\x95"}, {"ヶ", "\x83\x96"}, {"ー", "\x81\x5B"}, {"・", "\x81\x45"}, {"あ", "\x82\xA0"},
+  };
+  std::string out;
+  while (!utf8.empty()) {
+    bool found = false;
+    for (const auto& [u, s] : kCp932) {
+      if (utf8.starts_with(u)) {
+        out += s;
+        utf8.remove_prefix(std::string_view(u).size());
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      EXPECT_LT(static_cast<unsigned char>(utf8[0]), 0x80) << "a character the table lacks";
+      out += utf8[0];
+      utf8.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+TEST_P(FormTest, GivesTheForm) {
+  const auto& [c, encoding] = GetParam();
+  const std::string text = FromUtf8(c.utf8, encoding);
+  TextForm form(encoding, c.fold, c.kana);
+  EXPECT_EQ(form.Of(text), c.form);
+  // The same again: nothing of the last text stays behind.
+  EXPECT_EQ(form.Of(text), c.form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ng, FormTest,
+                         ::testing::Combine(::testing::ValuesIn(kFormCases),
+                                            ::testing::Values(TextEncoding::kCp932, TextEncoding::kUtf8)),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).name) +
+                                  (std::get<1>(p.param) == TextEncoding::kUtf8 ? "_Utf8" : "_Cp932");
+                         });
+
+TEST(FormTest, NoFoldingAcrossAByteOfNoCharacter) {
+  // ｶ, a byte that begins nothing, ﾞ: the mark stays apart from the kana.
+  TextForm form(TextEncoding::kCp932, true, false);
+  EXPECT_EQ(form.Of("\xB6\x80\xDE"), "カ\xFF\xE3\x82\x99");
+  TextForm utf8(TextEncoding::kUtf8, true, false);
+  EXPECT_EQ(utf8.Of("A\xC0"
+                    "B"),
+            "a\xFF"
+            "b");
+}
+
+// The quick check that skips text folding keeps must agree with folding:
+// each character it calls kept folds to itself, next to a kept letter.
+TEST(FormTest, KeptCharactersFoldToThemselves) {
+  TextForm form(TextEncoding::kUtf8, true, false);
+  int kept = 0;
+  for (int32_t c = 0x20; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (!FoldKeeps(c)) continue;
+    ++kept;
+    std::string text = "a";
+    AppendUtf8(c, text);
+    text += "a";
+    // Through the slow road: an upper-case letter makes the text change.
+    std::string slow = "A";
+    AppendUtf8(c, slow);
+    slow += "a";
+    ASSERT_EQ(std::string(form.Of(slow)), text) << std::hex << c;
+  }
+  EXPECT_GT(kept, 20000);
+  EXPECT_FALSE(FoldKeeps('A'));
+  EXPECT_FALSE(FoldKeeps(0xFF21));  // Ａ
+  EXPECT_FALSE(FoldKeeps(0x3099));  // the combining voiced mark joins the kana before it
+  EXPECT_TRUE(FoldKeeps(0x3042));
+}
+
+}  // namespace
+}  // namespace kelvane
