@@ -12,7 +12,16 @@ namespace kelvane {
 
 namespace {
 
-enum LongOnly : int { kOptionHelp = 0x100, kOptionVersion, kOptionEncoding };
+enum LongOnly : int {
+  kOptionHelp = 0x100,
+  kOptionVersion,
+  kOptionEncoding,
+  kOptionFold,
+  kOptionKana,
+  kOptionRegex,
+  kOptionChain,
+  kOptionRemoved,
+};
 
 struct EncodingName {
   const char* name;
@@ -50,6 +59,12 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
       {"help", no_argument, nullptr, kOptionHelp},
       {"version", no_argument, nullptr, kOptionVersion},
       {"encoding", required_argument, nullptr, kOptionEncoding},
+      {"fold", no_argument, nullptr, kOptionFold},
+      {"kana", no_argument, nullptr, kOptionKana},
+      {"regex", no_argument, nullptr, kOptionRegex},
+      {"chain", optional_argument, nullptr, kOptionChain},
+      {"removed", required_argument, nullptr, kOptionRemoved},
+      {"verbose", no_argument, nullptr, 'v'},
       {nullptr, 0, nullptr, 0},
   };
   options = CliOptions{};
@@ -58,10 +73,11 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   bool help = false;
   bool version = false;
   const char* badEncoding = nullptr;
+  const char* badChain = nullptr;
   opterr = 0;  // the reasons are told in Japanese below
   optind = 0;  // a full restart of getopt, so that parsing can be repeated
   for (;;) {
-    const int c = getopt_long(argc, argv, ":k:yn", kLongOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":k:ynv", kLongOptions, nullptr);
     if (c == -1) break;
     switch (c) {
       case 'k':
@@ -72,6 +88,31 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         break;
       case 'n':
         no = true;
+        break;
+      case 'v':
+        options.verbose = true;
+        break;
+      case kOptionFold:
+        options.ng.fold = true;
+        break;
+      case kOptionKana:
+        options.ng.kana = true;
+        break;
+      case kOptionRegex:
+        options.ng.regex = true;
+        break;
+      case kOptionChain: {
+        // --chain=N is the word chain=N of an option line.
+        const std::string word = optarg == nullptr ? "chain" : std::string("chain=") + optarg;
+        if (!ReadOptionWord(word, options.ng) && badChain == nullptr) badChain = optarg;
+        break;
+      }
+      case kOptionRemoved:
+        if (*optarg == '\0') {
+          error = Tr(kMissingRemovedReason);
+          return CliAction::kUsageError;
+        }
+        options.removed = optarg;
         break;
       case kOptionHelp:
         help = true;
@@ -93,6 +134,10 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
           error = Tr(kMissingEncodingReason);
           return CliAction::kUsageError;
         }
+        if (optopt == kOptionRemoved) {
+          error = Tr(kMissingRemovedReason);
+          return CliAction::kUsageError;
+        }
         [[fallthrough]];
       default: {
         // optopt names a short option; for a long one (unknown, or given a
@@ -110,6 +155,10 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
     error = std::string(Tr(kBadEncodingReason)) + badEncoding;
     return CliAction::kUsageError;
   }
+  if (badChain != nullptr) {
+    error = std::string(Tr(kBadChainReason)) + badChain;
+    return CliAction::kUsageError;
+  }
   if (yes && no) {
     error = Tr(kYesAndNoReason);
     return CliAction::kUsageError;
@@ -117,6 +166,10 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.files.empty()) {
     error = Tr(kNoFileReason);
+    return CliAction::kUsageError;
+  }
+  if (!options.removed.empty() && options.files.size() > 1) {
+    error = Tr(kRemovedWithSeveralReason);
     return CliAction::kUsageError;
   }
   options.answer = yes ? OverwriteAnswer::kYes : no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;
@@ -146,11 +199,23 @@ const char* HelpText() {
                                       "      --encoding=auto|cp932|utf-8\n"
                                       "                 take FILE and kelvane.ini to be in this encoding\n"
                                       "                 (default auto: judged from each file's start)\n"
+                                      "      --fold     match keywords on their NFKC_Casefold forms\n"
+                                      "                 (full-width and half-width forms, A = a)\n"
+                                      "      --kana     take katakana as hiragana\n"
+                                      "      --regex    take a keyword /.../ as a PCRE2 pattern\n"
+                                      "      --chain[=N]\n"
+                                      "                 also leave out the replies (>>N) to a record left\n"
+                                      "                 out, N levels deep (1 to 9; every level without N)\n"
+                                      "      --removed=FILE\n"
+                                      "                 write the records left out to FILE (one FILE only)\n"
+                                      "  -v, --verbose  tell the records read and left out on standard error\n"
                                       "      --help     show this help and exit\n"
                                       "      --version  show the version and exit\n"
                                       "\n"
                                       "With neither -y nor -n, the question is asked on the terminal when\n"
                                       "standard input is one; otherwise the output file is kept.\n"
+                                      "The options --fold, --kana, --regex and --chain add to the option lines\n"
+                                      "of kelvane.ini (\"//kelvane: fold kana regex chain=N\").\n"
                                       "For each FILE, the status line that its run left is printed on standard\n"
                                       "output.\n"
                                       "\n"

@@ -41,24 +41,33 @@ void AddTypedKeywords(KeywordTable& table, std::string_view boxText, TextEncodin
 }
 
 void AddKeywordFileRows(KeywordTable& table, CStdioFile& keywordFile, TextEncoding fileEncoding,
-                        TextEncoding logEncoding) {
+                        TextEncoding logEncoding, const FilePieceObserver& observe) {
   if (fileEncoding == logEncoding) {
-    AddFileKeywords(table, keywordFile);
+    AddFileKeywords(
+        table, keywordFile,
+        [](std::string_view row, std::string& out) {
+          out.assign(row);
+          return true;
+        },
+        observe);
     return;
   }
   const auto convert = logEncoding == TextEncoding::kUtf8 ? Cp932ToUtf8 : Utf8ToCp932;
-  AddFileKeywords(table, keywordFile, [convert](std::string_view row, std::string& out) {
-    switch (convert(row, out)) {
-      case KeywordConversion::kConverted:
+  AddFileKeywords(
+      table, keywordFile,
+      [convert](std::string_view row, std::string& out) {
+        switch (convert(row, out)) {
+          case KeywordConversion::kConverted:
+            return true;
+          case KeywordConversion::kUnmappable:
+            return false;
+          case KeywordConversion::kInvalid:
+            break;
+        }
+        out.assign(row);
         return true;
-      case KeywordConversion::kUnmappable:
-        return false;
-      case KeywordConversion::kInvalid:
-        break;
-    }
-    out.assign(row);
-    return true;
-  });
+      },
+      observe);
 }
 
 }  // namespace kelvane

@@ -24,7 +24,8 @@ void AddTypedKeywords(KeywordTable& table, std::string_view boxText, TextEncodin
 // from fileEncoding to logEncoding where they differ: a row with a
 // character the log's encoding lacks is dropped, and a row that is no text
 // of fileEncoding stays as its bytes.
+// observe, when given, sees every piece of the file as it is read.
 void AddKeywordFileRows(KeywordTable& table, CStdioFile& keywordFile, TextEncoding fileEncoding,
-                        TextEncoding logEncoding);
+                        TextEncoding logEncoding, const FilePieceObserver& observe = nullptr);
 
 }  // namespace kelvane

@@ -67,11 +67,13 @@ void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile) {
   });
 }
 
-void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRowConverter& convert) {
+void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRowConverter& convert,
+                     const FilePieceObserver& observe) {
   char piece[kKeywordPieceLimit];
   std::string bytes;
   std::string converted;
   while (keywordFile.ReadString(piece, kKeywordPieceLimit) != nullptr) {
+    if (observe) observe(piece);
     if (piece[0] == '/' && piece[1] == '/') continue;
     bytes.clear();
     for (const char* p = piece; *p != '\0'; ++p) {

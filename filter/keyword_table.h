@@ -43,9 +43,14 @@ void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile);
 // dropped.
 using FileRowConverter = std::function<bool(std::string_view row, std::string& out)>;
 
+// Sees each piece of the keyword file as it is read, up to its first NUL,
+// before the rules above take it: the option lines are read here.
+using FilePieceObserver = std::function<void(std::string_view piece)>;
+
 // As above, each row handed to convert first: a dropped row takes no place
 // in the table, and a converted one longer than kKeywordRowSize - 1 bytes is
-// cut.
-void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRowConverter& convert);
+// cut. observe, when given, sees every piece first.
+void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRowConverter& convert,
+                     const FilePieceObserver& observe = nullptr);
 
 }  // namespace kelvane

@@ -7,6 +7,8 @@
 #include "filter/keyword_encoding.h"
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
+#include "filter/ng/ng_run.h"
+#include "filter/ng/option_lines.h"
 #include "filter/output_path.h"
 #include "filter/record_filter.h"
 #include "filter/status_text.h"
@@ -20,7 +22,7 @@ namespace {
 // Everything a run works in, set up once at its start and gone at its end.
 struct RunStorage {
   explicit RunStorage(FileSystem& fileSystem)
-      : input(fileSystem), keywordFile(fileSystem), output(fileSystem), finder(fileSystem) {}
+      : input(fileSystem), keywordFile(fileSystem), output(fileSystem), removed(fileSystem), finder(fileSystem) {}
 
   char outputPath[kOutputPathSize]{};
   KeywordTable table{};
@@ -30,6 +32,7 @@ struct RunStorage {
   CStdioFile input;
   CStdioFile keywordFile;
   CStdioFile output;
+  CStdioFile removed;  // the records left out, when asked for
   CFileFind finder;
 };
 
@@ -51,10 +54,21 @@ TextEncoding EncodingOf(CStdioFile& file, EncodingChoice choice, bool skipBom) {
   return encoding;
 }
 
+// Looks path up and asks before something of its name is replaced; true
+// when the run goes on.
+bool MayReplace(CFileFind& finder, MessageBoxOwner& questionOwner, const char* path) {
+  // A search that could not tell counts as a find: the creation would empty
+  // an existing output, so the question is asked rather than skipped, and
+  // the user decides.
+  const bool mayExist = finder.FindFile(path) || finder.SearchFailed();
+  return !mayExist || AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
 }  // namespace
 
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem, EncodingChoice encoding) {
+                           FileSystem& fileSystem, EncodingChoice encoding, const NgRunRequest* request,
+                           NgRunReport* report) {
   // The members close whatever is open when the run leaves early or unwinds.
   const auto run = std::make_unique<RunStorage>(fileSystem);
 
@@ -83,23 +97,47 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
     view.SetStatusText(kStatusOutputNotCreated);
     return RunOutcome::kOutputNotCreated;
   }
-  // A search that could not tell counts as a find: the creation would empty
-  // an existing output, so the question is asked rather than skipped, and
-  // the user decides.
-  const bool outputMayExist = run->finder.FindFile(run->outputPath) || run->finder.SearchFailed();
-  if (outputMayExist && AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
-    return RunOutcome::kOverwriteDeclined;
-  }
+  if (!MayReplace(run->finder, questionOwner, run->outputPath)) return RunOutcome::kOverwriteDeclined;
   if (!run->output.Open(run->outputPath, CStdioFile::modeCreate | CStdioFile::modeWrite)) {
     view.SetStatusText(kStatusOutputNotCreated);
     return RunOutcome::kOutputNotCreated;
   }
+  // The file of the records left out follows the output's rules.
+  const bool keepRemoved = request != nullptr && !request->removedPath.empty();
+  if (keepRemoved) {
+    if (!MayReplace(run->finder, questionOwner, request->removedPath.c_str())) return RunOutcome::kOverwriteDeclined;
+    if (!run->removed.Open(request->removedPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite)) {
+      view.SetStatusText(kStatusOutputNotCreated);
+      return RunOutcome::kOutputNotCreated;
+    }
+  }
 
   run->table.count = 0;
   AddTypedKeywords(run->table, view.GetKeywordText(), logEncoding);
-  AddKeywordFileRows(run->table, run->keywordFile, keywordFileEncoding, logEncoding);
+  OptionLines optionLines(keywordFileEncoding);
+  AddKeywordFileRows(run->table, run->keywordFile, keywordFileEncoding, logEncoding, optionLines.Observer());
+  optionLines.Finish();
+  NgOptions options = optionLines.options();
+  if (request != nullptr) MergeNgOptions(options, request->options);
 
-  const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record);
+  // Without any option, or anything asked by the command line, the pass is
+  // the plain one.
+  bool stopped = false;
+  KeywordProblem problem = optionLines.problem();
+  const bool counting = report != nullptr && report->counting;
+  if (problem.kind == KeywordProblem::Kind::kNone && !options.Any() && !keepRemoved && !counting) {
+    stopped = FilterRecords(run->input, run->output, run->table, *run->record);
+  } else if (problem.kind == KeywordProblem::Kind::kNone) {
+    RecordCounts counts;
+    problem = RunPassWithOptions(options, logEncoding, run->table, run->input, run->output,
+                                 keepRemoved ? &run->removed : nullptr, *run->record, counts, stopped);
+    if (report != nullptr) report->counts = counts;
+  }
+  if (problem.kind != KeywordProblem::Kind::kNone) {
+    if (report != nullptr) report->problem = problem;
+    view.SetStatusText(kStatusKeywordFileNotOpened);
+    return RunOutcome::kKeywordFileUnreadable;
+  }
 
   // The outcome sentence speaks for the whole output, so it waits until the
   // output is written out and closed: the last block (for most logs all of
@@ -108,6 +146,7 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   run->input.Close();
   run->keywordFile.Close();
   run->output.Close();
+  if (keepRemoved) run->removed.Close();
   run->finder.Close();
   view.SetStatusText(stopped ? kStatusRecordLimit : kStatusFinished);
   return stopped ? RunOutcome::kRecordLimit : RunOutcome::kFinished;

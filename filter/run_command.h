@@ -17,6 +17,8 @@ namespace kelvane {
 
 class MessageBoxOwner;
 class FileSystem;
+struct NgRunRequest;
+struct NgRunReport;
 
 class RunView {
  public:
@@ -33,7 +35,8 @@ enum class RunOutcome {
   kInputNotOpened,
   kInputIsUtf16,  // refused as if it could not be opened
   kKeywordFileNotOpened,
-  kKeywordFileIsUtf16,  // refused as if it could not be opened
+  kKeywordFileIsUtf16,     // refused as if it could not be opened
+  kKeywordFileUnreadable,  // an option line or a pattern that cannot be read, told as if it could not be opened
   kOverwriteDeclined,
   kOutputNotCreated,
   kRecordLimit,
@@ -57,8 +60,13 @@ enum class EncodingChoice {
 // CFileException on a read, write or close failure; the status line then
 // keeps the text it had before the run, since the outcome sentence is
 // written only once every file of the run is closed. The keywords are
-// matched in the log's encoding.
+// matched in the log's encoding, with the options of the keyword file's
+// option lines (filter/ng/) and those of request, which may also ask for a
+// file of the records left out (looked up, asked about and created as the
+// output is); report, when given, is told the records' counts and why the
+// keyword file was unreadable.
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto);
+                           FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto,
+                           const NgRunRequest* request = nullptr, NgRunReport* report = nullptr);
 
 }  // namespace kelvane
