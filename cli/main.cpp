@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     } catch (const PatternLimitError& e) {
       WriteToTerminal(stderr, "kelvane-cli: " +
                                   TrFormatEach(kPatternLimitText,
-                                               {e.pattern(), std::to_string(e.line()), files.MakeFullPath(file)}) +
+                                               {e.pattern(), files.MakeFullPath(file), std::to_string(e.line())}) +
                                   "\n");
       status = kExitNotFinished;
     }

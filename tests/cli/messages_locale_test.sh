@@ -58,6 +58,9 @@ LC_ALL=C.UTF-8||err|kelvane-cli: no FILE given
 LC_ALL=ja_JP.UTF-8||err|kelvane-cli: ファイルが指定されていません。
 LC_ALL=C.UTF-8|-y mem.txt|err|: an unidentified error occurred while accessing the file.
 LC_ALL=ja_JP.UTF-8|-y mem.txt|err|mem.txt へのアクセス中に原因不明のエラーが発生しました。
+LC_ALL=C.UTF-8|-y -v thread.txt|err|thread.txt: 2 records read, 0 left out by keyword, 0 by anchor; written to threadJ.txt
+LC_ALL=ja_JP.UTF-8|-y -v thread.txt|err|thread.txt: 2 件のレコードを読み、キーワードで 0 件、アンカーで 0 件を除きました。出力: threadJ.txt
+LC_ALL=ja_JP.UTF-8|--chain=0 thread.txt|err|kelvane-cli: --chain の N は 1 から 9 です。指定された値: 0
 LC_ALL=C.UTF-8|-y -k spam thread.txt|out|編集が終了しました。
 LC_ALL=ja_JP.UTF-8|-y -k spam thread.txt|out|編集が終了しました。
 LANG=|-y mem.txt|out|ファイルがドロップされました。
