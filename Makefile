@@ -118,10 +118,13 @@ lint: build-test build-windows
 
 # The Windows programs, cross-built with MinGW-w64 (cmake/mingw-w64-x86_64.cmake),
 # and their tests run under Wine in a prefix of the build's own, with one
-# wineserver kept running for the whole of ctest.
+# wineserver kept running for the whole of ctest. PCRE2 and utf8proc come
+# from Debian's source packages, fetched here and cross-built as the build
+# is configured (cmake/text_libraries_from_source.cmake).
 deps-windows:
 	@scripts/install-deps.sh scripts/debian-packages-windows.txt
 	@scripts/ensure-locale.sh ja_JP.UTF-8
+	@scripts/windows/fetch-debian-sources.sh build/debian-sources
 
 build-windows: deps-windows
 	cmake --preset windows

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "filter/find_keyword.h"
-#include "filter/keyword_matcher.h"
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
+#include "filter/match/keyword_matcher.h"
 #include "filter/record_filter.h"
 #include "platform/stdio_file.h"
 
@@ -93,7 +93,7 @@ void Pass(benchmark::State& state) {
       state.SkipWithError("cannot open the files in /dev/shm");
       return;
     }
-    benchmark::DoNotOptimize(FilterRecords(input, output, *table, *record));
+    benchmark::DoNotOptimize(FilterRecords(input, output, *table, *record, DetectedSimdLevel()));
     output.Close();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
@@ -131,8 +131,7 @@ void WritePieces(benchmark::State& state) {
 
 void PieceScan(benchmark::State& state) {
   const auto table = LoadTable(state.range(0));
-  const auto matcher = std::make_unique<KeywordMatcher>();
-  BuildKeywordMatcher(*matcher, *table);
+  const KeywordMatcherPtr matcher = BuildKeywordMatcher(*table, DetectedSimdLevel());
   const Pieces& pieces = LogPieces();
   for (auto _ : state) {
     std::size_t hits = 0;

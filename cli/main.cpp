@@ -20,6 +20,7 @@
 #include "platform/file_exception.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/simd_level.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
       if (!options.removed.empty()) request.removedPath = files.MakeFullPath(options.removed);
       NgRunReport report;
       report.counting = options.verbose;
-      const RunOutcome outcome =
-          RunRecordFilter(path, view, view, files, options.encoding, asks ? &request : nullptr, &report);
+      const RunOutcome outcome = RunRecordFilter(path, view, view, files, options.encoding, DetectedSimdLevel(),
+                                                 asks ? &request : nullptr, &report);
       if (outcome != RunOutcome::kFinished) status = kExitNotFinished;
       if (outcome == RunOutcome::kKeywordFileUnreadable && report.problem.kind != KeywordProblem::Kind::kNone) {
         WriteToTerminal(stderr, "kelvane-cli: " + KeywordProblemText(report.problem) + "\n");

@@ -24,3 +24,16 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # The prefix lives in the build folder, made on first use; see the script.
 get_filename_component(KELVANE_WINE_RUN "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh" ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${KELVANE_WINE_RUN};${CMAKE_BINARY_DIR}/wine-prefix")
+
+# Libraries cross-built from Debian's source packages are installed here
+# (cmake/text_libraries_from_source.cmake), and pkg-config looks for the
+# target's modules here alone, never among the machine's own. Not from
+# inside a try_compile: its build folder is another, and the environment it
+# would set stays for the whole configure.
+get_property(_kelvane_in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT _kelvane_in_try_compile)
+  set(KELVANE_CROSS_PREFIX ${CMAKE_BINARY_DIR}/cross-prefix)
+  set(ENV{PKG_CONFIG_LIBDIR} ${KELVANE_CROSS_PREFIX}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  list(APPEND CMAKE_FIND_ROOT_PATH ${KELVANE_CROSS_PREFIX})
+endif()

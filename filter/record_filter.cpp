@@ -7,53 +7,67 @@
 #include <cstring>
 #include <memory>
 
-#include "filter/keyword_matcher.h"
+#include "filter/match/keyword_matcher.h"
 #include "platform/simd.h"
 #include "platform/simd_level.h"
 #include "platform/stdio_file.h"
 
-#if KELVANE_SSE2
+#if KELVANE_X86_SIMD
 #include <immintrin.h>
 #endif
 
 namespace kelvane {
 
-bool IsHeaderLine(const char* piece, std::size_t length) {
-  if (length < 4) return false;
-  const std::size_t pairs = length - 3;  // the k with k + 3 inside
-  std::size_t k = 0;
-#if KELVANE_SSE2
-  // Sixteen k at a time: the bytes at k and at k + 3, each compared with
-  // '/'. The loads stay inside the piece: the last reads up to k + 18.
-  if (pairs >= 16) {
-    const __m128i slash = _mm_set1_epi8('/');
-    const auto anyPairFrom = [&](std::size_t at) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at + 3));
-      return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, slash), _mm_cmpeq_epi8(b, slash))) != 0;
-    };
-    for (; k + 16 <= pairs; k += 16) {
-      if (anyPairFrom(k)) return true;
-    }
-    // The k left over are the last of a block that ends with the piece.
-    return k < pairs && anyPairFrom(pairs - 16);
-  }
-#endif
-  for (; k < pairs; ++k) {
+namespace {
+
+// Whether a slash pair lies within the first length bytes of piece, from
+// the first k to the one before end (end = length - 3, the k with k + 3
+// inside).
+bool SlashPairFrom(const char* piece, std::size_t k, std::size_t end) {
+  for (; k < end; ++k) {
     if (piece[k] == '/' && piece[k + 3] == '/') return true;
   }
   return false;
 }
 
-namespace {
+bool IsHeaderLinePlain(const char* piece, std::size_t length) {
+  return length >= 4 && SlashPairFrom(piece, 0, length - 3);
+}
 
 // The slash pairs that end among the 64 bytes at at, one bit each: bit k
 // when at[k] and at[k - 3] are both '/'. The three bytes before at are read.
 constexpr std::size_t kPairSweep = 64;
 
-uint64_t PairEndsAt(const char* at) {
+uint64_t PairEndsAtPlain(const char* at) {
   uint64_t ends = 0;
-#if KELVANE_SSE2
+  for (std::size_t k = 0; k < kPairSweep; ++k) {
+    if (at[k] == '/' && at[static_cast<std::ptrdiff_t>(k) - 3] == '/') ends |= uint64_t{1} << k;
+  }
+  return ends;
+}
+
+#if KELVANE_X86_SIMD
+// Sixteen k at a time: the bytes at k and at k + 3, each compared with
+// '/'. The loads stay inside the piece: the last reads up to k + 18.
+bool IsHeaderLineSse2(const char* piece, std::size_t length) {
+  if (length < 4 + 15) return IsHeaderLinePlain(piece, length);
+  const std::size_t pairs = length - 3;
+  const __m128i slash = _mm_set1_epi8('/');
+  const auto anyPairFrom = [&](std::size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + at + 3));
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, slash), _mm_cmpeq_epi8(b, slash))) != 0;
+  };
+  std::size_t k = 0;
+  for (; k + 16 <= pairs; k += 16) {
+    if (anyPairFrom(k)) return true;
+  }
+  // The k left over are the last of a block that ends with the piece.
+  return k < pairs && anyPairFrom(pairs - 16);
+}
+
+uint64_t PairEndsAtSse2(const char* at) {
+  uint64_t ends = 0;
   const __m128i slash = _mm_set1_epi8('/');
   for (std::size_t k = 0; k < kPairSweep; k += 16) {
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
@@ -61,15 +75,9 @@ uint64_t PairEndsAt(const char* at) {
     const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(first, slash), _mm_cmpeq_epi8(second, slash));
     ends |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(both))) << k;
   }
-#else
-  for (std::size_t k = 0; k < kPairSweep; ++k) {
-    if (at[k] == '/' && at[static_cast<std::ptrdiff_t>(k) - 3] == '/') ends |= uint64_t{1} << k;
-  }
-#endif
   return ends;
 }
 
-#if KELVANE_SSE2
 KELVANE_TARGET_AVX2 uint64_t PairEndsAtAvx2(const char* at) {
   const __m256i slash = _mm256_set1_epi8('/');
   uint64_t ends = 0;
@@ -89,16 +97,31 @@ KELVANE_TARGET_AVX512 uint64_t PairEndsAtAvx512(const char* at) {
 }
 #endif
 
-using PairEndsFinder = uint64_t (*)(const char*);
+// The header test's kernels of one level: of one piece, and of 64 bytes of
+// a line run.
+struct HeaderKernels {
+  bool (*isHeaderLine)(const char* piece, std::size_t length);
+  uint64_t (*pairEndsAt)(const char* at);
+};
 
-PairEndsFinder PairEndsFinderFor(SimdLevel level) {
-#if KELVANE_SSE2
-  if (level >= SimdLevel::kAvx512) return PairEndsAtAvx512;
-  if (level >= SimdLevel::kAvx2) return PairEndsAtAvx2;
+constexpr HeaderKernels kPlainHeaderKernels{&IsHeaderLinePlain, &PairEndsAtPlain};
+constexpr HeaderKernels kHeaderKernels[] = {
+#if KELVANE_X86_SIMD
+    kPlainHeaderKernels,
+    {&IsHeaderLineSse2, &PairEndsAtSse2},
+    {&IsHeaderLineSse2, &PairEndsAtAvx2},
+    {&IsHeaderLineSse2, &PairEndsAtAvx512},
+#else
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
+    kPlainHeaderKernels,
 #endif
-  static_cast<void>(level);
-  return PairEndsAt;
-}
+};
+
+const HeaderKernels& HeaderKernelsFor(SimdLevel level) { return KernelsOfLevel(kHeaderKernels, level); }
+
+using PairEndsFinder = uint64_t (*)(const char*);
 
 // The offset of the first slash pair of bytes that ends (by its second
 // slash) at from or after it and before end, or end when there is none.
@@ -138,8 +161,8 @@ bool SomeRowHoldsAnyOf(const KeywordTable& table, const char* bytes) {
 // within the content).
 class HeaderLines {
  public:
-  explicit HeaderLines(const LineRun& run)
-      : m_run(run), m_pairEndsAt(PairEndsFinderFor(ActiveSimdLevel())), m_end(run.ContentEnd(run.count - 1)) {}
+  HeaderLines(const LineRun& run, PairEndsFinder pairEndsAt)
+      : m_run(run), m_pairEndsAt(pairEndsAt), m_end(run.ContentEnd(run.count - 1)) {}
 
   // The first header line from line i on, or the run's count when none is.
   std::size_t NextFrom(std::size_t i) {
@@ -156,7 +179,7 @@ class HeaderLines {
       AssertNoHeaderLine(from, i);
       // A pair that begins in the line before belongs to neither.
       if (m_nextPair >= m_run.Start(i) + 3) {
-        assert(IsHeaderLine(m_run.bytes + m_run.Start(i), m_run.ContentEnd(i) - m_run.Start(i)));
+        assert(IsHeaderLinePlain(m_run.bytes + m_run.Start(i), m_run.ContentEnd(i) - m_run.Start(i)));
         return i;
       }
     }
@@ -167,7 +190,7 @@ class HeaderLines {
   void AssertNoHeaderLine([[maybe_unused]] std::size_t from, [[maybe_unused]] std::size_t to) const {
 #ifndef NDEBUG
     for (std::size_t k = from; k < to; ++k) {
-      assert(!IsHeaderLine(m_run.bytes + m_run.Start(k), m_run.ContentEnd(k) - m_run.Start(k)));
+      assert(!IsHeaderLinePlain(m_run.bytes + m_run.Start(k), m_run.ContentEnd(k) - m_run.Start(k)));
     }
 #endif
   }
@@ -186,8 +209,8 @@ class HeaderLines {
 // are the same either way.
 class RecordPass {
  public:
-  RecordPass(CStdioFile& output, const KeywordMatcher& matcher, PendingRecord& record)
-      : m_output(output), m_matcher(matcher), m_record(record) {
+  RecordPass(CStdioFile& output, const KeywordMatcher& matcher, const HeaderKernels& headers, PendingRecord& record)
+      : m_output(output), m_matcher(matcher), m_headers(headers), m_record(record) {
     m_record.count = 0;
   }
 
@@ -199,7 +222,7 @@ class RecordPass {
     ++m_record.count;
     if (m_record.count > kRecordLimit) return true;
     const char* const piece = m_record.rows[row];
-    if (!IsHeaderLine(piece, visible)) {
+    if (!m_headers.isHeaderLine(piece, visible)) {
       if (!m_holdsKeyword) m_holdsKeyword = PieceHoldsKeyword(m_matcher, piece, visible);
       return false;
     }
@@ -225,7 +248,7 @@ class RecordPass {
     m_run = &run;
     m_firstLine = 0;
     m_searchFrom = 0;
-    HeaderLines headers(run);
+    HeaderLines headers(run, m_headers.pairEndsAt);
     for (std::size_t i = 0;;) {
       // Lines i to h - 1 are no header lines, and join the record as they
       // are, up to the piece past the limit.
@@ -294,6 +317,7 @@ class RecordPass {
 
   CStdioFile& m_output;
   const KeywordMatcher& m_matcher;
+  const HeaderKernels& m_headers;
   PendingRecord& m_record;
   // Whether a keyword occurs in the pieces of the record taken so far. Once
   // it does, the later pieces need no search; a header line's own result
@@ -309,18 +333,19 @@ class RecordPass {
 
 }  // namespace
 
-bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record) {
-  // Built once per pass, from the table as it stands now. Left
-  // uninitialised: the build sets what its way of searching reads, and the
-  // pair tables, a few hundred KiB, cost neither time nor memory when a few
-  // keywords need none of them.
-  const std::unique_ptr<KeywordMatcher> matcher(new KeywordMatcher);
-  BuildKeywordMatcher(*matcher, table);
+bool IsHeaderLine(const char* piece, std::size_t length) {
+  return HeaderKernelsFor(BaselineSimdLevel()).isHeaderLine(piece, length);
+}
+
+bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record,
+                   SimdLevel level) {
+  // Built once per pass, from the table as it stands now.
+  const KeywordMatcherPtr matcher = BuildKeywordMatcher(table, level);
   // Whole lines are taken where the input holds them unless a row holds a
   // byte of a line end, which only a piece read on its own shows as it is.
   const std::unique_ptr<LineRun> run(SomeRowHoldsAnyOf(table, LineRun::kLineEndBytes) ? nullptr : new LineRun);
 
-  RecordPass pass(output, *matcher, record);
+  RecordPass pass(output, *matcher, HeaderKernelsFor(level), record);
   bool stopped = false;
   while (!stopped) {
     pass.KeepLines();

@@ -15,6 +15,7 @@
 
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
+#include "platform/simd_level.h"
 
 namespace kelvane {
 
@@ -47,7 +48,9 @@ bool IsHeaderLine(const char* piece, std::size_t length);
 // record still in the read block with one WriteLines, which gives what
 // writing their pieces would. Read and write failures are raised by the
 // files. Before it returns, every full block of output has reached the file
-// (see CStdioFile::WaitForWrites).
-bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record);
+// (see CStdioFile::WaitForWrites). The header test and the keyword search
+// use the kernels of level.
+bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record,
+                   SimdLevel level);
 
 }  // namespace kelvane

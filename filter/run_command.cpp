@@ -21,8 +21,12 @@ namespace {
 
 // Everything a run works in, set up once at its start and gone at its end.
 struct RunStorage {
-  explicit RunStorage(FileSystem& fileSystem)
-      : input(fileSystem), keywordFile(fileSystem), output(fileSystem), removed(fileSystem), finder(fileSystem) {}
+  RunStorage(FileSystem& fileSystem, SimdLevel level)
+      : input(fileSystem, level),
+        keywordFile(fileSystem, level),
+        output(fileSystem, level),
+        removed(fileSystem, level),
+        finder(fileSystem) {}
 
   char outputPath[kOutputPathSize]{};
   KeywordTable table{};
@@ -67,10 +71,10 @@ bool MayReplace(CFileFind& finder, MessageBoxOwner& questionOwner, const char* p
 }  // namespace
 
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem, EncodingChoice encoding, const NgRunRequest* request,
-                           NgRunReport* report) {
+                           FileSystem& fileSystem, EncodingChoice encoding, SimdLevel level,
+                           const NgRunRequest* request, NgRunReport* report) {
   // The members close whatever is open when the run leaves early or unwinds.
-  const auto run = std::make_unique<RunStorage>(fileSystem);
+  const auto run = std::make_unique<RunStorage>(fileSystem, level);
 
   const bool outputFits = MakeOutputPath(droppedPath.c_str(), run->outputPath);
 
@@ -126,10 +130,10 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   KeywordProblem problem = optionLines.problem();
   const bool counting = report != nullptr && report->counting;
   if (problem.kind == KeywordProblem::Kind::kNone && !options.Any() && !keepRemoved && !counting) {
-    stopped = FilterRecords(run->input, run->output, run->table, *run->record);
+    stopped = FilterRecords(run->input, run->output, run->table, *run->record, level);
   } else if (problem.kind == KeywordProblem::Kind::kNone) {
     RecordCounts counts;
-    problem = RunPassWithOptions(options, logEncoding, run->table, run->input, run->output,
+    problem = RunPassWithOptions(options, logEncoding, level, run->table, run->input, run->output,
                                  keepRemoved ? &run->removed : nullptr, *run->record, counts, stopped);
     if (report != nullptr) report->counts = counts;
   }

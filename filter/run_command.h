@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/simd_level.h"
+
 namespace kelvane {
 
 class MessageBoxOwner;
@@ -64,9 +66,11 @@ enum class EncodingChoice {
 // option lines (filter/ng/) and those of request, which may also ask for a
 // file of the records left out (looked up, asked about and created as the
 // output is); report, when given, is told the records' counts and why the
-// keyword file was unreadable.
+// keyword file was unreadable. The files and the pass use the kernels of
+// level: the processor's own unless a test names another.
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
                            FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto,
-                           const NgRunRequest* request = nullptr, NgRunReport* report = nullptr);
+                           SimdLevel level = DetectedSimdLevel(), const NgRunRequest* request = nullptr,
+                           NgRunReport* report = nullptr);
 
 }  // namespace kelvane

@@ -24,9 +24,9 @@
 #include "filter/record_filter.h"
 #include "fuzz_input.h"
 #include "output_dir.h"
+#include "platform/simd_level.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
-#include "simd_levels.h"
 #include "test_files.h"
 
 using kelvane::CStdioFile;
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // a raw log, bit 5 for a built one with CR LF line ends, bits 1 and 2 for
   // the SIMD level.
   const std::size_t chunk = mode < 64 ? 1 + mode % 61 : 0;
-  const kelvane::testing::ScopedSimdLevel level(static_cast<kelvane::SimdLevel>(mode >> 1 & 3));
+  const auto level = static_cast<kelvane::SimdLevel>(mode >> 1 & 3);
 
   // The table as the run would hold it; each row is seen up to its NUL.
   auto table = std::make_unique<kelvane::KeywordTable>();
@@ -156,12 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   {
     FaultFileSystem rig;
     rig.SetReadChunk(chunk);
-    CStdioFile input(chunk != 0 ? rig : kelvane::DefaultFileSystem());
-    CStdioFile output;
+    CStdioFile input(chunk != 0 ? rig : kelvane::DefaultFileSystem(), level);
+    CStdioFile output(kelvane::DefaultFileSystem(), level);
     Check(input.Open(source.path(), CStdioFile::modeRead), "open the input");
     Check(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite), "create the output");
     auto record = std::make_unique<kelvane::PendingRecord>();
-    stopped = kelvane::FilterRecords(input, output, *table, *record);
+    stopped = kelvane::FilterRecords(input, output, *table, *record, level);
     Check(record->count >= 0 && record->count <= kelvane::kPendingRows, "pending row count");
     input.Close();
     output.Close();

@@ -1,7 +1,6 @@
 #include "platform/simd_level.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/simd.h"
 
@@ -9,7 +8,7 @@ namespace kelvane {
 namespace {
 
 SimdLevel Detect() {
-#if KELVANE_SSE2
+#if KELVANE_X86_SIMD
   // The compiler's own detection also asks the system whether it saves the
   // wide registers.
   __builtin_cpu_init();
@@ -21,8 +20,6 @@ SimdLevel Detect() {
 #endif
 }
 
-std::atomic<int> g_limit{static_cast<int>(SimdLevel::kAvx512)};
-
 }  // namespace
 
 SimdLevel DetectedSimdLevel() {
@@ -30,14 +27,9 @@ SimdLevel DetectedSimdLevel() {
   return detected;
 }
 
-SimdLevel BaselineSimdLevel() { return KELVANE_SSE2 ? SimdLevel::kSse2 : SimdLevel::kNone; }
+SimdLevel BaselineSimdLevel() { return KELVANE_X86_SIMD ? SimdLevel::kSse2 : SimdLevel::kNone; }
 
-SimdLevel ActiveSimdLevel() {
-  const auto limit = static_cast<SimdLevel>(g_limit.load(std::memory_order_relaxed));
-  return std::clamp(limit, BaselineSimdLevel(), DetectedSimdLevel());
-}
-
-void LimitSimdLevel(SimdLevel level) { g_limit.store(static_cast<int>(level), std::memory_order_relaxed); }
+SimdLevel UsableSimdLevel(SimdLevel level) { return std::clamp(level, BaselineSimdLevel(), DetectedSimdLevel()); }
 
 const char* SimdLevelName(SimdLevel level) {
   switch (level) {

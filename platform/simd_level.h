@@ -1,5 +1,7 @@
-// The SIMD level the fast paths use, chosen once for the processor the
-// program runs on, never for the one that built it.
+// The SIMD level the fast paths use, chosen for the processor the program
+// runs on, never for the one that built it. The level is found once and
+// handed down: each module picks its kernels for the level it is given, and
+// a test names the level it wants.
 #pragma once
 
 namespace kelvane {
@@ -14,21 +16,24 @@ enum class SimdLevel : int {
 };
 
 // The highest level that both this build and the processor (with the
-// system saving its registers) have.
+// system saving its registers) have; found on the first call.
 SimdLevel DetectedSimdLevel();
 
 // The lowest level of this build: kSse2 where it has SIMD at all, whose
 // code is used on every processor it runs on; kNone otherwise.
 SimdLevel BaselineSimdLevel();
 
-// The level the fast paths use: the detected one, unless LimitSimdLevel
-// set a lower one (never below the baseline).
-SimdLevel ActiveSimdLevel();
+// The level a module uses when asked for level: never above the detected
+// one, nor below the baseline.
+SimdLevel UsableSimdLevel(SimdLevel level);
 
-// Holds every later choice of the process at most to level, so that the
-// tests run each level the processor has; a level above the detected one
-// gives the detected one.
-void LimitSimdLevel(SimdLevel level);
+// Of a module's tables of kernels, one for each level from kNone to
+// kAvx512, the one for level, held to what the processor has. A build
+// without SIMD has the plain table in every place.
+template <class Kernels>
+const Kernels& KernelsOfLevel(const Kernels (&byLevel)[4], SimdLevel level) {
+  return byLevel[static_cast<int>(UsableSimdLevel(level))];
+}
 
 // The name of a level, for messages and test names: "none", "sse2", "avx2",
 // "avx512".

@@ -9,11 +9,19 @@
 #include "platform/simd.h"
 #include "platform/simd_level.h"
 
-#if KELVANE_SSE2
+#if KELVANE_X86_SIMD
 #include <immintrin.h>
 #endif
 
 namespace kelvane {
+
+// The kernels of one level for the bytes of the read and write blocks.
+struct TextKernels {
+  std::size_t (*copyTextRun)(char* dst, const char* src, std::size_t count, std::size_t& firstNul);
+  bool (*copyLineBody)(char* dst, const char* src, std::size_t count);
+  uint64_t (*runStopsAt)(const char* src);
+};
+
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
@@ -33,9 +41,23 @@ constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
 // 32 bytes at a time are copied and tested for any byte up to 0x1A, which
 // LF, CR, Ctrl-Z and NUL all are; only a block with such a byte (in text,
 // nearly always the line's end) is tested exactly.
-std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size_t& firstNul) {
+std::size_t CopyTextRunFrom(char* dst, const char* src, std::size_t i, std::size_t count, std::size_t& firstNul) {
+  for (; i < count; ++i) {
+    const auto c = static_cast<unsigned char>(src[i]);
+    if (IsTextModeByte(c)) break;
+    if (c == '\0' && firstNul == kNoNul) firstNul = i;
+    dst[i] = src[i];
+  }
+  return i;
+}
+
+std::size_t CopyTextRunPlain(char* dst, const char* src, std::size_t count, std::size_t& firstNul) {
+  return CopyTextRunFrom(dst, src, 0, count, firstNul);
+}
+
+#if KELVANE_X86_SIMD
+std::size_t CopyTextRunSse2(char* dst, const char* src, std::size_t count, std::size_t& firstNul) {
   std::size_t i = 0;
-#if KELVANE_SSE2
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
@@ -72,15 +94,9 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
     }
     if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
-#endif
-  for (; i < count; ++i) {
-    const auto c = static_cast<unsigned char>(src[i]);
-    if (IsTextModeByte(c)) break;
-    if (c == '\0' && firstNul == kNoNul) firstNul = i;
-    dst[i] = src[i];
-  }
-  return i;
+  return CopyTextRunFrom(dst, src, i, count, firstNul);
 }
+#endif
 
 // Copies the count bytes at src to dst and gives true when none of them is
 // a LF; dst then holds them all. With a LF among them, dst may hold some of
@@ -88,27 +104,29 @@ std::size_t CopyTextRun(char* dst, const char* src, std::size_t count, std::size
 //
 // A piece is copied and searched in one go: 16 bytes at a time where the
 // processor allows, the last 16 overlapping the ones before.
-bool CopyLineBody(char* dst, const char* src, std::size_t count) {
-#if KELVANE_SSE2
-  if (count >= 16) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    __m128i seen = _mm_setzero_si128();
-    const auto copy = [&](std::size_t at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
-      seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, lf));
-    };
-    for (std::size_t i = 0; i + 16 <= count; i += 16) copy(i);
-    copy(count - 16);
-    return _mm_movemask_epi8(seen) == 0;
-  }
-#endif
+bool CopyLineBodyPlain(char* dst, const char* src, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if (src[i] == '\n') return false;
     dst[i] = src[i];
   }
   return true;
 }
+
+#if KELVANE_X86_SIMD
+bool CopyLineBodySse2(char* dst, const char* src, std::size_t count) {
+  if (count < 16) return CopyLineBodyPlain(dst, src, count);
+  const __m128i lf = _mm_set1_epi8('\n');
+  __m128i seen = _mm_setzero_si128();
+  const auto copy = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), v);
+    seen = _mm_or_si128(seen, _mm_cmpeq_epi8(v, lf));
+  };
+  for (std::size_t i = 0; i + 16 <= count; i += 16) copy(i);
+  copy(count - 16);
+  return _mm_movemask_epi8(seen) == 0;
+}
+#endif
 
 // The bytes that end a run of lines: LF, where a line ends, and NUL and
 // Ctrl-Z, which only ReadString deals with.
@@ -117,9 +135,17 @@ constexpr bool IsRunStop(char c) { return c == '\n' || c == '\0' || c == kCtrlZ;
 constexpr std::size_t kSweep = 64;
 
 // The run stops among the kSweep bytes at src, one bit per byte.
-uint64_t RunStopsAt(const char* src) {
+uint64_t RunStopsAtPlain(const char* src) {
   uint64_t stops = 0;
-#if KELVANE_SSE2
+  for (std::size_t at = 0; at < kSweep; ++at) {
+    if (IsRunStop(src[at])) stops |= uint64_t{1} << at;
+  }
+  return stops;
+}
+
+#if KELVANE_X86_SIMD
+uint64_t RunStopsAtSse2(const char* src) {
+  uint64_t stops = 0;
   // LF and Ctrl-Z differ in one bit only, so one compare finds both.
   const __m128i bit4 = _mm_set1_epi8(0x10);
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
@@ -129,15 +155,9 @@ uint64_t RunStopsAt(const char* src) {
     const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit4), ctrlZ), _mm_cmpeq_epi8(v, zero));
     stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(stop))) << at;
   }
-#else
-  for (std::size_t at = 0; at < kSweep; ++at) {
-    if (IsRunStop(src[at])) stops |= uint64_t{1} << at;
-  }
-#endif
   return stops;
 }
 
-#if KELVANE_SSE2
 KELVANE_TARGET_AVX2 uint64_t RunStopsAtAvx2(const char* src) {
   const __m256i bit4 = _mm256_set1_epi8(0x10);
   const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZ);
@@ -159,17 +179,20 @@ KELVANE_TARGET_AVX512 uint64_t RunStopsAtAvx512(const char* src) {
 }
 #endif
 
-using RunStopsFinder = uint64_t (*)(const char*);
-
-// The finder of run stops for the level.
-RunStopsFinder RunStopsFinderFor(SimdLevel level) {
-#if KELVANE_SSE2
-  if (level >= SimdLevel::kAvx512) return RunStopsAtAvx512;
-  if (level >= SimdLevel::kAvx2) return RunStopsAtAvx2;
+constexpr TextKernels kPlainTextKernels{&CopyTextRunPlain, &CopyLineBodyPlain, &RunStopsAtPlain};
+constexpr TextKernels kTextKernels[] = {
+#if KELVANE_X86_SIMD
+    kPlainTextKernels,
+    {&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtSse2},
+    {&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtAvx2},
+    {&CopyTextRunSse2, &CopyLineBodySse2, &RunStopsAtAvx512},
+#else
+    kPlainTextKernels,
+    kPlainTextKernels,
+    kPlainTextKernels,
+    kPlainTextKernels,
 #endif
-  static_cast<void>(level);
-  return RunStopsAt;
-}
+};
 
 // Whether the lines of run follow the piece rules one by one, byte by byte:
 // what a Debug build checks of every run the sweep gives.
@@ -188,6 +211,9 @@ RunStopsFinder RunStopsFinderFor(SimdLevel level) {
 }
 
 }  // namespace
+
+CStdioFile::CStdioFile(FileSystem& fileSystem, SimdLevel level)
+    : m_fileSystem(&fileSystem), m_kernels(&KernelsOfLevel(kTextKernels, level)) {}
 
 CStdioFile::~CStdioFile() {
   if (!IsOpen()) return;
@@ -262,7 +288,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
     }
     const std::size_t scan = std::min(m_end - m_pos, max - taken);
     std::size_t nulInRun = kNoNul;
-    const std::size_t i = CopyTextRun(buffer + taken, src, scan, nulInRun);
+    const std::size_t i = m_kernels->copyTextRun(buffer + taken, src, scan, nulInRun);
     if (firstNul == kNoNul && nulInRun != kNoNul) firstNul = taken + nulInRun;
     taken += i;
     m_pos += i;
@@ -319,7 +345,8 @@ bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
   std::size_t crLfLines = 0;
   std::size_t lineStart = 0;  // of the line not yet ended
   bool stopped = false;
-  const RunStopsFinder stopsAt = RunStopsFinderFor(ActiveSimdLevel());
+  // Kept in a local: the stores into run could otherwise change it.
+  uint64_t (*const runStopsAt)(const char*) = m_kernels->runStopsAt;
   char last[kSweep];
   for (std::size_t c = 0; c < count && !stopped; c += kSweep) {
     const char* chunk = src + c;
@@ -330,7 +357,7 @@ bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
       std::memset(last + (count - c), 'x', kSweep - (count - c));
       chunk = last;
     }
-    for (uint64_t stops = stopsAt(chunk); stops != 0; stops &= stops - 1) {
+    for (uint64_t stops = runStopsAt(chunk); stops != 0; stops &= stops - 1) {
       const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
       if (src[lf] != '\n') {
         stopped = true;
@@ -426,7 +453,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   // What the filter writes is nearly always a line piece whose only LF is
   // its last byte, and nearly always the block has room for it.
   if (length > 0 && length < kWriteBufferSize - m_outUsed && bytes[length - 1] == '\n' &&
-      CopyLineBody(m_out + m_outUsed, bytes, length - 1)) {
+      m_kernels->copyLineBody(m_out + m_outUsed, bytes, length - 1)) {
     m_out[m_outUsed + length - 1] = '\r';
     m_out[m_outUsed + length] = '\n';
     m_outUsed += length + 1;

@@ -26,8 +26,11 @@
 #include "platform/block_reader.h"
 #include "platform/block_writer.h"
 #include "platform/file_system.h"
+#include "platform/simd_level.h"
 
 namespace kelvane {
+
+struct TextKernels;
 
 // Whole lines of a file's read block, as ReadLines takes them. Line i's
 // content (its bytes before the line end) runs from Start(i) to
@@ -59,8 +62,9 @@ class CStdioFile {
     modeCreate = 0x1000,
   };
 
-  // fileSystem opens the file; it must outlive the object.
-  explicit CStdioFile(FileSystem& fileSystem = DefaultFileSystem()) : m_fileSystem(&fileSystem) {}
+  // fileSystem opens the file; it must outlive the object. The bytes are
+  // read and written with the kernels of level.
+  explicit CStdioFile(FileSystem& fileSystem = DefaultFileSystem(), SimdLevel level = DetectedSimdLevel());
   // An open file is closed, its buffer written out; a failure then is
   // swallowed, since an earlier failure is usually why the file is being
   // destroyed open.
@@ -155,6 +159,7 @@ class CStdioFile {
   int WriteAll(const char* bytes, std::size_t count);
 
   FileSystem* m_fileSystem;
+  const TextKernels* m_kernels;
   std::unique_ptr<OsFile> m_file;
   std::string m_path;
 

@@ -1,9 +1,10 @@
 # Run with cmake -P. Every SIMD fast path of the sources is guarded by the
-# one macro of platform/simd.h, KELVANE_SSE2, which alone tests the
+# one macro of platform/simd.h, KELVANE_X86_SIMD, which alone tests the
 # compiler's own macros and is off when KELVANE_NO_SIMD is defined; in a
 # build made with KELVANE_ENABLE_SIMD OFF every file is compiled with
 # KELVANE_NO_SIMD defined, so that its tests run the plain paths; in any
-# other build no file is.
+# other build no file is. No file is compiled with a flag for a wider
+# instruction set.
 #
 #   -DSOURCE_DIR=<the project> -DCOMPILE_COMMANDS=<compile_commands.json>
 #   -DEXPECT_NO_SIMD=<ON|OFF>
@@ -23,14 +24,14 @@ set(simd_sources "")
 foreach(source IN LISTS sources)
   file(STRINGS "${SOURCE_DIR}/${source}" conditions REGEX "^[ \t]*#[ \t]*(if|elif)")
   foreach(line IN LISTS conditions)
-    if(line MATCHES "KELVANE_SSE2")
+    if(line MATCHES "KELVANE_X86_SIMD")
       list(APPEND simd_sources "${source}")
     endif()
     if(NOT line MATCHES "${simd_macros}")
       continue()
     endif()
     if(NOT source STREQUAL guard_header)
-      string(APPEND failures "${source}: tests the compiler's SIMD macros itself; guard with KELVANE_SSE2: ${line}\n")
+      string(APPEND failures "${source}: tests the compiler's SIMD macros itself; guard with KELVANE_X86_SIMD: ${line}\n")
     elseif(NOT line MATCHES "!defined\\(KELVANE_NO_SIMD\\)")
       string(APPEND failures "${source}: a fast path that KELVANE_NO_SIMD does not turn off: ${line}\n")
     endif()
@@ -54,6 +55,12 @@ foreach(i RANGE ${last})
     set(defined ON)
   else()
     set(defined OFF)
+  endif()
+  # A wider level reaches the processor only through the functions marked
+  # for it: a file-wide flag would let the compiler use its instructions in
+  # any function of the file, and the build machine choose the level.
+  if(command MATCHES " (-mavx[0-9a-z]*|-msse[34][.0-9]*|-mssse3|-march=[^ ]*)")
+    string(APPEND failures "${relative} is compiled for a wider instruction set than the baseline: ${CMAKE_MATCH_0}\n")
   endif()
   if(EXPECT_NO_SIMD AND NOT defined)
     string(APPEND failures "${relative} is compiled without KELVANE_NO_SIMD\n")

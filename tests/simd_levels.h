@@ -1,4 +1,4 @@
-// The SIMD levels a test runs its cases at: each one from the build's
+// The SIMD levels a test runs its cases at, each handed to what it tests: each one from the build's
 // baseline up to the highest the processor has, so that every fast path the
 // machine can run is held to the same answers. A build without SIMD has the
 // plain level alone.
@@ -17,14 +17,5 @@ inline std::vector<SimdLevel> LevelsOfThisMachine() {
   }
   return levels;
 }
-
-// Holds the process to one level while it lives, and lifts the limit again.
-class ScopedSimdLevel {
- public:
-  explicit ScopedSimdLevel(SimdLevel level) { LimitSimdLevel(level); }
-  ~ScopedSimdLevel() { LimitSimdLevel(SimdLevel::kAvx512); }
-  ScopedSimdLevel(const ScopedSimdLevel&) = delete;
-  ScopedSimdLevel& operator=(const ScopedSimdLevel&) = delete;
-};
 
 }  // namespace kelvane::testing

@@ -1,4 +1,3 @@
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include "filter/ng/ng_matcher.h"
 
 #include <pcre2.h>
@@ -7,7 +6,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "filter/keyword_matcher.h"
 #include "filter/limits.h"
 #include "filter/ng/characters.h"
 
@@ -160,8 +158,8 @@ std::vector<std::string> RequiredLiterals(std::string_view p) {
   return literals;
 }
 
-NgMatcher::NgMatcher(const NgOptions& options, TextEncoding logEncoding)
-    : m_options(options), m_encoding(logEncoding), m_form(logEncoding, options.fold, options.kana) {}
+NgMatcher::NgMatcher(const NgOptions& options, TextEncoding logEncoding, SimdLevel level)
+    : m_options(options), m_encoding(logEncoding), m_level(level), m_form(logEncoding, options.fold, options.kana) {}
 
 NgMatcher::~NgMatcher() {
   for (Pattern& pattern : m_patterns) pcre2_code_free(pattern.code);
@@ -211,11 +209,9 @@ KeywordProblem NgMatcher::Build(const KeywordTable& table) {
     if (folded.empty()) continue;
     if (!AddRow(m_literalTable, folded)) m_longLiterals.push_back(folded);
   }
-  m_literals.reset(new KeywordMatcher);
-  BuildKeywordMatcher(*m_literals, m_literalTable);
+  m_literals = BuildKeywordMatcher(m_literalTable, m_level);
   if (!m_patterns.empty()) {
-    m_prefilter.reset(new KeywordMatcher);
-    BuildKeywordMatcher(*m_prefilter, m_prefilterTable);
+    m_prefilter = BuildKeywordMatcher(m_prefilterTable, m_level);
     auto* context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(context, kPatternMatchLimit);
     pcre2_set_depth_limit(context, kPatternDepthLimit);

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "filter/keyword_table.h"
+#include "filter/match/keyword_matcher.h"
 #include "filter/ng/ng_options.h"
 #include "filter/ng/text_form.h"
+#include "platform/simd_level.h"
 #include "platform/text_encoding.h"
 
 namespace kelvane {
-
-struct KeywordMatcher;
 
 // Why the keyword file (or the box) cannot be read with the options: the
 // run ends as if the keyword file could not be opened.
@@ -63,7 +63,8 @@ struct PatternLimitHit {
 
 class NgMatcher {
  public:
-  NgMatcher(const NgOptions& options, TextEncoding logEncoding);
+  // The literal rows are sought with the kernels of level.
+  NgMatcher(const NgOptions& options, TextEncoding logEncoding, SimdLevel level = DetectedSimdLevel());
   ~NgMatcher();
   NgMatcher(const NgMatcher&) = delete;
   NgMatcher& operator=(const NgMatcher&) = delete;
@@ -85,16 +86,17 @@ class NgMatcher {
 
   NgOptions m_options;
   TextEncoding m_encoding;
+  SimdLevel m_level;
   TextForm m_form;
   KeywordTable m_literalTable{};
-  std::unique_ptr<KeywordMatcher> m_literals;
+  KeywordMatcherPtr m_literals;
   // Folded literals too long for the table's rows.
   std::vector<std::string> m_longLiterals;
   std::vector<Pattern> m_patterns;
   // One required literal of each pattern that has one, and the patterns
   // with none, which run on every piece.
   KeywordTable m_prefilterTable{};
-  std::unique_ptr<KeywordMatcher> m_prefilter;
+  KeywordMatcherPtr m_prefilter;
   bool m_someUnfiltered = false;
   void* m_matchContext = nullptr;
   void* m_matchData = nullptr;

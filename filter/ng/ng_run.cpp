@@ -3,19 +3,19 @@
 #include <memory>
 #include <optional>
 
-#include "filter/keyword_matcher.h"
+#include "filter/match/keyword_matcher.h"
 #include "filter/ng/reply_chain.h"
 
 namespace kelvane {
 
-KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEncoding, const KeywordTable& table,
-                                  CStdioFile& input, CStdioFile& output, CStdioFile* removed, PendingRecord& record,
-                                  RecordCounts& counts, bool& stopped) {
+KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEncoding, SimdLevel level,
+                                  const KeywordTable& table, CStdioFile& input, CStdioFile& output, CStdioFile* removed,
+                                  PendingRecord& record, RecordCounts& counts, bool& stopped) {
   std::unique_ptr<NgMatcher> characters;
-  std::unique_ptr<KeywordMatcher> bytes;
+  KeywordMatcherPtr bytes;
   PieceTest test;
   if (options.OnCharacters()) {
-    characters = std::make_unique<NgMatcher>(options, logEncoding);
+    characters = std::make_unique<NgMatcher>(options, logEncoding, level);
     KeywordProblem problem = characters->Build(table);
     if (problem.kind != KeywordProblem::Kind::kNone) return problem;
     test = [&characters](const char* piece, std::size_t length, int64_t line) {
@@ -26,10 +26,7 @@ KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEnco
       }
     };
   } else {
-    // Left uninitialised, as the plain pass leaves it: the build sets what
-    // its way of searching reads.
-    bytes.reset(new KeywordMatcher);
-    BuildKeywordMatcher(*bytes, table);
+    bytes = BuildKeywordMatcher(table, level);
     test = [&bytes](const char* piece, std::size_t length, int64_t) {
       return PieceHoldsKeyword(*bytes, piece, length);
     };

@@ -8,6 +8,7 @@
 #include "filter/ng/ng_matcher.h"
 #include "filter/ng/ng_options.h"
 #include "filter/ng/ng_pass.h"
+#include "platform/simd_level.h"
 #include "platform/text_encoding.h"
 
 namespace kelvane {
@@ -25,12 +26,12 @@ struct NgRunReport {
   KeywordProblem problem;  // why the keyword file was unreadable, if it was
 };
 
-// Builds the keyword test for the table's rows and runs the pass with
-// options (FilterRecordsWithOptions). Gives the problem that ends the run
+// Builds the keyword test for the table's rows, with the kernels of level,
+// and runs the pass with options (FilterRecordsWithOptions). Gives the problem that ends the run
 // in its place when the rows cannot be read; stopped is the pass's result.
 // A match past a pattern's limits raises PatternLimitError.
-KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEncoding, const KeywordTable& table,
-                                  CStdioFile& input, CStdioFile& output, CStdioFile* removed, PendingRecord& record,
-                                  RecordCounts& counts, bool& stopped);
+KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEncoding, SimdLevel level,
+                                  const KeywordTable& table, CStdioFile& input, CStdioFile& output, CStdioFile* removed,
+                                  PendingRecord& record, RecordCounts& counts, bool& stopped);
 
 }  // namespace kelvane

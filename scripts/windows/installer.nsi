@@ -12,7 +12,8 @@
 ;
 ; STAGE holds kelvane.exe, kelvane-cli.exe, kelvane.ini (the bytes a first
 ; start writes), the licence LICENSE.txt, which the licence page shows and
-; the folder keeps, and the help page help\kelvane.html, which F1 looks for
+; the folder keeps, the licences of the libraries linked in
+; (LICENSE-*.txt), and the help page help\kelvane.html, which F1 looks for
 ; beside kelvane.exe. Silent use:
 ; setup.exe /S [/D=C:\path], uninstall.exe /S.
 Unicode true
@@ -79,6 +80,7 @@ Section "kelvane"
   ; the shortcut's own folder, this one, and removes nothing.
   File "${STAGE}\kelvane.ini"
   File "${STAGE}\LICENSE.txt"
+  File "${STAGE}\LICENSE-*.txt"
   SetOutPath "$INSTDIR\help"
   File "${STAGE}\help\kelvane.html"
   SetOutPath "$INSTDIR"
@@ -173,6 +175,7 @@ Section "Uninstall"
   Delete "$INSTDIR\kelvane-cli.exe"
   Delete "$INSTDIR\kelvane.ini"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\LICENSE-*.txt"
   Delete "$INSTDIR\help\kelvane.html"
   RMDir "$INSTDIR\help"
   Delete "$INSTDIR\uninstall.exe"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Makes the two Windows downloads from the built programs:
-#   package.sh KELVANE_EXE KELVANE_CLI_EXE VERSION OUT_DIR
+#   package.sh KELVANE_EXE KELVANE_CLI_EXE VERSION OUT_DIR [NAME=LICENCE_FILE...]
 # OUT_DIR/kelvane-VERSION-win64.zip: a folder kelvane-VERSION with both
 # programs, the kelvane.ini of comment lines (res/kelvane.ini), a short
-# Japanese readme, the licence (LICENSE.txt) and the help page F1 opens
+# Japanese readme, the licence (LICENSE.txt), the licence of each library
+# linked into the programs (LICENSE-NAME.txt) and the help page F1 opens
 # (help\kelvane.html).
 # OUT_DIR/kelvane-VERSION-setup.exe: the installer (installer.nsi).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 kelvane_exe=$1 cli_exe=$2 version=$3 out=$4
+shift 4
 
 mkdir -p "$out"
 out=$(realpath "$out")
@@ -36,6 +38,11 @@ cp "$root/res/kelvane.ini" "$folder/kelvane.ini"
 # The licence the programs are granted under, as Notepad opens it (CR LF);
 # the installer shows the same file on its licence page.
 sed -e 's/$/\r/' "$root/LICENSE" >"$folder/LICENSE.txt"
+# The libraries linked in are under licences of their own, which ask for
+# their texts to go with the programs.
+for licence in "$@"; do
+  sed -e 's/$/\r/' "${licence#*=}" >"$folder/LICENSE-${licence%%=*}.txt"
+done
 # The help page where kelvane.exe looks for it, beside itself
 # (app/win32/help_page.h); the same page as the Linux dialog's.
 mkdir "$folder/help"

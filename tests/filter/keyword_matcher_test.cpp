@@ -3,7 +3,7 @@
 // passes against the reference model of the pass. Pieces, tables and whole
 // inputs are generated from fixed seeds over a small alphabet, so that
 // matches, near misses, slashes, line ends and NULs are all frequent.
-#include "filter/keyword_matcher.h"
+#include "filter/match/keyword_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,6 @@ namespace {
 using kelvane::testing::EveryPairHolds;
 using kelvane::testing::LevelsOfThisMachine;
 using kelvane::testing::ReadFile;
-using kelvane::testing::ScopedSimdLevel;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
 
@@ -99,7 +98,6 @@ std::unique_ptr<KeywordTable> RandomTable(Random& random, const std::vector<std:
 }
 
 TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
-  auto matcher = std::make_unique<KeywordMatcher>();
   for (const SimdLevel level : LevelsOfThisMachine()) {
     SCOPED_TRACE(SimdLevelName(level));
     int64_t holds = 0;
@@ -114,9 +112,9 @@ TEST(KeywordMatcher, AgreesWithEveryPairOnGeneratedPieces) {
         pieces.push_back(RandomBytes(random, length, random.Chance(20)));
       }
       const auto table = RandomTable(random, pieces);
-      BuildKeywordMatcher(*matcher, *table, level);
-      ++tablesBy[static_cast<int32_t>(matcher->strategy)];
-      withByteRows += matcher->byteRowCount > 0 ? 1 : 0;
+      const KeywordMatcherPtr matcher = BuildKeywordMatcher(*table, level);
+      ++tablesBy[static_cast<int32_t>(StrategyOf(*matcher))];
+      withByteRows += SeeksByteRows(*matcher) ? 1 : 0;
       for (const std::string& bytes : pieces) {
         const std::size_t visible = std::strlen(bytes.c_str());
         const bool expected = EveryPairHolds(*table, bytes.c_str());
@@ -177,12 +175,11 @@ TEST_P(KeywordMatcherCases, AnswersLikeFindKeyword) {
   auto table = std::make_unique<KeywordTable>();
   table->count = 0;
   for (const std::string& row : c.rows) AddRow(*table, row);
-  auto matcher = std::make_unique<KeywordMatcher>();
   // Held in storage of its own length, so that a look past it is caught.
   const auto piece = std::make_unique<char[]>(c.piece.size());
   std::memcpy(piece.get(), c.piece.data(), c.piece.size());
   for (const SimdLevel level : LevelsOfThisMachine()) {
-    BuildKeywordMatcher(*matcher, *table, level);
+    const KeywordMatcherPtr matcher = BuildKeywordMatcher(*table, level);
     EXPECT_EQ(PieceHoldsKeyword(*matcher, piece.get(), c.piece.size()), c.holds) << SimdLevelName(level);
   }
   EXPECT_EQ(EveryPairHolds(*table, c.piece.c_str()), c.holds) << "the case itself is wrong";
@@ -197,10 +194,9 @@ TEST(KeywordMatcher, WorstTableOfLongestRows) {
   for (int32_t r = 0; r < kKeywordRows; ++r) {
     AddRow(*table, std::string(kKeywordRowSize - 2, 'a') + static_cast<char>(0x80 + r));
   }
-  auto matcher = std::make_unique<KeywordMatcher>();
   for (const SimdLevel level : LevelsOfThisMachine()) {
     SCOPED_TRACE(SimdLevelName(level));
-    BuildKeywordMatcher(*matcher, *table, level);
+    const KeywordMatcherPtr matcher = BuildKeywordMatcher(*table, level);
     for (int32_t r = 0; r < kKeywordRows; ++r) {
       const std::string piece = "x" + std::string(table->rows[r]) + "\n";
       EXPECT_TRUE(PieceHoldsKeyword(*matcher, piece.c_str(), piece.size())) << "row " << r;
@@ -243,7 +239,6 @@ std::string HiraganaText(Random& random, bool utf8, std::size_t characters) {
 }
 
 TEST(KeywordMatcher, HardTablesAgreeWithEveryPair) {
-  auto matcher = std::make_unique<KeywordMatcher>();
   for (const HardTable& hard : kHardTables) {
     SCOPED_TRACE(hard.name);
     Random random(static_cast<uint64_t>(hard.kind) * 2 + (hard.utf8 ? 1 : 0) + 7);
@@ -270,7 +265,7 @@ TEST(KeywordMatcher, HardTablesAgreeWithEveryPair) {
       pieces.push_back(piece);
     }
     for (const SimdLevel level : LevelsOfThisMachine()) {
-      BuildKeywordMatcher(*matcher, *table, level);
+      const KeywordMatcherPtr matcher = BuildKeywordMatcher(*table, level);
       int32_t holds = 0;
       for (const std::string& piece : pieces) {
         const auto stored = std::make_unique<char[]>(piece.size());
@@ -353,10 +348,9 @@ TEST_P(KeywordMatcherPlaced, AnswersLikeFindKeywordAtEveryPlace) {
   auto table = std::make_unique<KeywordTable>();
   table->count = 0;
   for (const std::string& row : c.rows) AddRow(*table, row);
-  auto matcher = std::make_unique<KeywordMatcher>();
   const SimdLevel level = GetParam()->level;
-  BuildKeywordMatcher(*matcher, *table, level);
-  ASSERT_EQ(matcher->strategy, level == SimdLevel::kAvx512 ? MatchStrategy::kFingerprint : c.strategy);
+  const KeywordMatcherPtr matcher = BuildKeywordMatcher(*table, level);
+  ASSERT_EQ(StrategyOf(*matcher), level == SimdLevel::kAvx512 ? MatchStrategy::kFingerprint : c.strategy);
   // A few rounds of the widest stride, and more than two blocks of the
   // widest compare.
   constexpr std::size_t kLongest = 3 * 8 * kMatcherStride + 4;
@@ -450,14 +444,13 @@ TEST(KeywordMatcher, PassAgreesWithTheModelOnGeneratedInputs) {
 
     const std::string expected = model::TextModeWritten(model::Join(model.written));
     for (const SimdLevel level : LevelsOfThisMachine()) {
-      const ScopedSimdLevel held(level);
       bool stopped = false;
       {
-        CStdioFile in;
-        CStdioFile out;
+        CStdioFile in(DefaultFileSystem(), level);
+        CStdioFile out(DefaultFileSystem(), level);
         ASSERT_TRUE(in.Open(inPath.c_str(), CStdioFile::modeRead));
         ASSERT_TRUE(out.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
-        stopped = FilterRecords(in, out, *table, *record);
+        stopped = FilterRecords(in, out, *table, *record, level);
       }
       EXPECT_EQ(stopped, model.stopped) << "seed " << seed << ", " << SimdLevelName(level);
       EXPECT_TRUE(ReadFile(outPath) == expected)

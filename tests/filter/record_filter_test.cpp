@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fault_file_system.h"
-#include "filter/keyword_matcher.h"
+#include "filter/match/keyword_matcher.h"
 #include "plain_decisions.h"
 #include "platform/stdio_file.h"
 #include "random_bytes.h"
@@ -210,8 +210,7 @@ TEST_P(RecordHoldsKeywordTest, MatcherAndEveryPairAgreeWithTheCase) {
   std::memset(table->rows, 'Z', sizeof table->rows);
   table->count = 0;
   for (const std::string& k : c.keywords) std::strcpy(table->rows[table->count++], k.c_str());
-  auto matcher = std::make_unique<KeywordMatcher>();
-  BuildKeywordMatcher(*matcher, *table);
+  const KeywordMatcherPtr matcher = BuildKeywordMatcher(*table, DetectedSimdLevel());
   bool holds = false;
   for (int32_t row = 0; row < c.rowsInRecord; ++row) {
     holds = holds || PieceHoldsKeyword(*matcher, record->rows[row], std::strlen(record->rows[row]));
@@ -554,7 +553,7 @@ TEST_P(FilterRecordsTest, WritesKeptRecords) {
     CStdioFile output;
     ASSERT_TRUE(input.Open(inPath.c_str(), CStdioFile::modeRead));
     ASSERT_TRUE(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
-    EXPECT_EQ(FilterRecords(input, output, *table, *record), c.stopped);
+    EXPECT_EQ(FilterRecords(input, output, *table, *record, DetectedSimdLevel()), c.stopped);
     output.Close();
     const std::string written = ReadFile(outPath);
     const std::string expected = WithCrLf(c.output);
@@ -596,13 +595,13 @@ TEST(FilterRecords, SecondPassStartsAfresh) {
     CStdioFile output;
     ASSERT_TRUE(input.Open((dir / "a.txt").c_str(), CStdioFile::modeRead));
     ASSERT_TRUE(output.Open((dir / "a-out.txt").c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
-    EXPECT_FALSE(FilterRecords(input, output, *table, *record));
+    EXPECT_FALSE(FilterRecords(input, output, *table, *record, DetectedSimdLevel()));
   }
   CStdioFile input;
   CStdioFile output;
   ASSERT_TRUE(input.Open((dir / "b.txt").c_str(), CStdioFile::modeRead));
   ASSERT_TRUE(output.Open((dir / "b-out.txt").c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
-  EXPECT_FALSE(FilterRecords(input, output, *table, *record));
+  EXPECT_FALSE(FilterRecords(input, output, *table, *record, DetectedSimdLevel()));
   output.Close();
   EXPECT_EQ(ReadFile(dir / "b-out.txt"), "1 2009/10/18\r\nb\r\n");
 }

@@ -271,8 +271,7 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
 
   for (const auto& [chunk, level] : reads) {
     SCOPED_TRACE(ChunkName(chunk) + ", " + kelvane::SimdLevelName(level));
-    const kelvane::testing::ScopedSimdLevel held(level);
-    CStdioFile file(FilesFor(chunk, memory));
+    CStdioFile file(FilesFor(chunk, memory), level);
     EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "before the open";
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
     CStdioFile output;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "filter/keyword_matcher.h"
+#include "filter/match/keyword_matcher.h"
 #include "filter/ng/ng_options.h"
 #include "filter/ng/reply_chain.h"
 #include "platform/stdio_file.h"
@@ -65,8 +65,7 @@ struct PassRun {
 };
 
 PassRun RunWithOptions(const TempDir& dir, const KeywordTable& table, int32_t chainLevels) {
-  auto matcher = std::make_unique<KeywordMatcher>();
-  BuildKeywordMatcher(*matcher, table);
+  const KeywordMatcherPtr matcher = BuildKeywordMatcher(table, DetectedSimdLevel());
   auto record = std::make_unique<PendingRecord>();
   CStdioFile input;
   CStdioFile output;
@@ -107,7 +106,7 @@ TEST(NgPassTest, WritesWhatThePlainPassWrites) {
       CStdioFile output;
       ASSERT_TRUE(input.Open((dir / "in.txt").c_str(), CStdioFile::modeRead));
       ASSERT_TRUE(output.Open((dir / "plain.txt").c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
-      plainStopped = FilterRecords(input, output, *table, *record);
+      plainStopped = FilterRecords(input, output, *table, *record, DetectedSimdLevel());
     }
     const PassRun run = RunWithOptions(dir, *table, 0);
     ASSERT_EQ(run.stopped, plainStopped) << "seed " << seed;

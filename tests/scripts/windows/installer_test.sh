@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installer and the zip under Wine:
-#   installer_test.sh PYTHON WINE_RUN PREFIX SETUP_EXE ZIP
+#   installer_test.sh PYTHON WINE_RUN PREFIX SETUP_EXE ZIP [NAME=LICENCE_FILE...]
 # The zip holds both programs, the comment-only kelvane.ini, the readme, the
-# licence and the help page. The setup shows the licence on its licence page;
+# licence, the licence of each library linked in (LICENSE-NAME.txt, the
+# file given with CR LF) and the help page. The setup shows the licence on its licence page;
 # run silently into a folder of its own (/S /D=), it puts both programs, the
 # licence, the help page and uninstall.exe there and a shortcut in
 # every account's Start menu that starts the dialog with --desktop, and
@@ -18,6 +19,8 @@ wine_run=$(realpath "$2")
 prefix=$3
 setup=$(realpath "$4")
 zip_file=$(realpath "$5")
+shift 5
+library_licences=("$@")
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 
 work=$(mktemp -d)
@@ -47,8 +50,18 @@ comments=$root/res/kelvane.ini
 unzip -q "$zip_file" -d "$work/zip"
 version=$(basename "$zip_file" -win64.zip)
 listing=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
-[[ $listing == "./$version/LICENSE.txt ./$version/help/kelvane.html ./$version/kelvane-cli.exe ./$version/kelvane.exe ./$version/kelvane.ini ./$version/readme.txt " ]] ||
-  fail "zip holds: $listing"
+library_files=()
+for entry in "${library_licences[@]}"; do
+  library_files+=("LICENSE-${entry%%=*}.txt")
+done
+expected_listing=$(printf "./$version/%s\n" LICENSE.txt help/kelvane.html kelvane-cli.exe kelvane.exe kelvane.ini \
+  readme.txt "${library_files[@]}" | sort | tr '\n' ' ')
+[[ $listing == "$expected_listing" ]] || fail "zip holds: $listing, not $expected_listing"
+for entry in "${library_licences[@]}"; do
+  sed -e 's/$/\r/' "${entry#*=}" >"$work/LICENSE-${entry%%=*}.txt"
+  cmp "$work/LICENSE-${entry%%=*}.txt" "$work/zip/$version/LICENSE-${entry%%=*}.txt" ||
+    fail "the zip's LICENSE-${entry%%=*}.txt is not ${entry#*=}"
+done
 # The licence, LICENSE with the CR LF line ends Notepad wants, on the
 # installer's licence page too.
 licence=$work/LICENSE.txt
@@ -96,13 +109,18 @@ round() {
   rm -rf "$user_folder"
   appdata_listing >"$work/appdata.before"
   run_wine "$setup" /S "/D=$install_win" || fail "$name: setup exited with $?"
-  for f in kelvane.exe kelvane-cli.exe kelvane.ini LICENSE.txt help/kelvane.html uninstall.exe; do
+  for f in kelvane.exe kelvane-cli.exe kelvane.ini LICENSE.txt help/kelvane.html uninstall.exe \
+    "${library_files[@]}"; do
     [[ -f $install/$f ]] || fail "$name: $f is not in the install folder"
   done
   cmp "$root/res/help/kelvane.html" "$install/help/kelvane.html" || fail "$name: the installed help page is not res/help's"
   cmp "$work/zip/$version/kelvane.exe" "$install/kelvane.exe" || fail "$name: the installed kelvane.exe is not the zip's"
   cmp "$comments" "$install/kelvane.ini" || fail "$name: the installed kelvane.ini is not the first one"
   cmp "$licence" "$install/LICENSE.txt" || fail "$name: the installed LICENSE.txt is not LICENSE"
+  for entry in "${library_licences[@]}"; do
+    cmp "$work/LICENSE-${entry%%=*}.txt" "$install/LICENSE-${entry%%=*}.txt" ||
+      fail "$name: the installed LICENSE-${entry%%=*}.txt is not ${entry#*=}"
+  done
   appdata_listing | diff "$work/appdata.before" - >&2 || fail "$name: the install changed the application data"
   [[ -f $shortcut ]] || fail "$name: no Start-menu shortcut"
   # What the link starts, and with what, in which folder.
