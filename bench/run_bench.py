@@ -247,7 +247,9 @@ def make_patterns(data):
         words = [w for w in f.read().split(b"\n") if w]
 
     def escaped(word):
-        return b"".join(b"\\" + bytes([c]) if c < 0x80 and not chr(c).isalnum() else bytes([c]) for c in word)
+        # By characters: a trail byte of CP932 may be an ASCII sign.
+        text = word.decode("cp932")
+        return "".join("\\" + c if c < "\x80" and not c.isalnum() else c for c in text).encode("cp932")
 
     with open(os.path.join(kdir, "kelvane.ini"), "wb") as out:
         for i in range(10):

@@ -88,7 +88,7 @@ bool FoldKeeps(int32_t character) { return Keeps().Keeps(character); }
 TextForm::TextForm(TextEncoding encoding, bool fold, bool kana) : m_encoding(encoding), m_fold(fold), m_kana(kana) {
   if (m_fold) Keeps();
   m_out.reserve(4096);
-  m_segment.reserve(1024);
+  m_cluster.reserve(1024);
 }
 
 void TextForm::Append(int32_t c) {
@@ -96,16 +96,10 @@ void TextForm::Append(int32_t c) {
   AppendUtf8(c, m_out);
 }
 
-void TextForm::FlushSegment() {
-  if (!m_segmentChanges) {
-    for (const int32_t c : m_segment) Append(c);
-    m_segment.clear();
-    return;
-  }
+void TextForm::FoldCluster() {
   m_utf8.clear();
-  for (const int32_t c : m_segment) AppendUtf8(c, m_utf8);
-  m_segment.clear();
-  m_segmentChanges = false;
+  for (const int32_t c : m_cluster) AppendUtf8(c, m_utf8);
+  m_cluster.clear();
   const auto* text = reinterpret_cast<const utf8proc_uint8_t*>(m_utf8.data());
   const auto length = static_cast<utf8proc_ssize_t>(m_utf8.size());
   if (m_folded.size() < m_utf8.size() * 4 + 16) m_folded.resize(m_utf8.size() * 4 + 16);
@@ -129,26 +123,43 @@ void TextForm::FlushSegment() {
 std::string_view TextForm::Of(std::string_view bytes) {
   // The quick checks: text that comes out as it went in.
   if (AsciiKept(bytes)) return bytes;
-  if (m_encoding == TextEncoding::kUtf8 && (!m_fold || FoldKeepsAll(bytes)) && (!m_kana || HasNoKatakana(bytes))) {
+  if (m_encoding == TextEncoding::kUtf8 && (!m_fold || FoldKeepsAll(bytes)) &&
+      (!m_kana || HasNoKatakana(bytes))) {
     return bytes;
   }
 
+  // Characters that folding keeps go out one by one. A run of others is
+  // folded as one, with the kept character before it, which may compose
+  // with them (か and a voiced mark); a kept character is never the second
+  // of a composition, so nothing folds across the one after the run.
   m_out.clear();
-  m_segment.clear();
-  m_segmentChanges = false;
+  m_cluster.clear();
+  const KeepTable* keeps = m_fold ? &Keeps() : nullptr;
+  int32_t lastKept = kNoCharacter;
+  std::size_t lastKeptAt = 0;
   while (!bytes.empty()) {
     int32_t c = 0;
-    const std::size_t taken = DecodeCharacter(m_encoding, bytes, c);
-    if (c == kNoCharacter) {
-      FlushSegment();
-      m_out += kNoCharacterByte;
-    } else {
-      m_segment.push_back(c);
-      if (m_fold && !FoldKeeps(c)) m_segmentChanges = true;
+    bytes.remove_prefix(DecodeCharacter(m_encoding, bytes, c));
+    if (keeps != nullptr && c != kNoCharacter && !keeps->Keeps(c)) {
+      if (m_cluster.empty() && lastKept != kNoCharacter) {
+        m_out.resize(lastKeptAt);
+        m_cluster.push_back(lastKept);
+      }
+      m_cluster.push_back(c);
+      lastKept = kNoCharacter;
+      continue;
     }
-    bytes.remove_prefix(taken);
+    if (!m_cluster.empty()) FoldCluster();
+    if (c == kNoCharacter) {
+      m_out += kNoCharacterByte;
+      lastKept = kNoCharacter;
+      continue;
+    }
+    lastKept = c;
+    lastKeptAt = m_out.size();
+    Append(c);
   }
-  FlushSegment();
+  if (!m_cluster.empty()) FoldCluster();
   return m_out;
 }
 

@@ -24,17 +24,17 @@ class TextForm {
   std::string_view Of(std::string_view bytes);
 
  private:
-  void FlushSegment();
+  // Appends the form of the characters of m_cluster, folded together.
+  void FoldCluster();
   void Append(int32_t character);
 
   TextEncoding m_encoding;
   bool m_fold;
   bool m_kana;
   std::string m_out;
-  // The characters since the last byte that begins none, and whether
-  // folding may change them.
-  std::vector<int32_t> m_segment;
-  bool m_segmentChanges = false;
+  // Characters that folding may change, with the one before them when
+  // folding keeps that one (it may compose with them), folded as one.
+  std::vector<int32_t> m_cluster;
   std::string m_utf8;
   std::vector<int32_t> m_folded;
 };

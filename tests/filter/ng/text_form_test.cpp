@@ -3,9 +3,13 @@
 #include "filter/ng/text_form.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
+
+#include "random_bytes.h"
 
 #include "filter/ng/characters.h"
 
@@ -126,6 +130,28 @@ TEST(FormTest, KeptCharactersFoldToThemselves) {
   EXPECT_FALSE(FoldKeeps(0xFF21));  // Ａ
   EXPECT_FALSE(FoldKeeps(0x3099));  // the combining voiced mark joins the kana before it
   EXPECT_TRUE(FoldKeeps(0x3042));
+}
+
+// Folding by pieces gives what utf8proc gives for the whole text at once,
+// on random text of characters that compose, decompose, change case, are
+// kept or are ignored, beside each other.
+TEST(FormTest, FoldsAsTheWholeTextFolds) {
+  const char* const kPool[] = {"a", "A", "e", "\xCC\x81" /* U+0301 */, "か", "\xE3\x82\x99" /* U+3099 */, "ｶ", "ﾞ",
+                               "ﾟ", "ﾊ", "Ａ", "①", "㈱", "ﬁ", "ß", "İ", "한", "\xE1\x84\x92" /* U+1112 */,
+                               "\xE1\x85\xA1" /* U+1161 */, "\xE1\x86\xAB" /* U+11AB */, "日", " ", "　",
+                               "\xC2\xAD" /* soft hyphen */, "ㄱ", "Ω", "\xE2\x84\xA6" /* ohm */, "ｱ", "ア"};
+  testing::Random random(7);
+  TextForm form(TextEncoding::kUtf8, true, false);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const uint32_t n = 1 + random.Below(12);
+    for (uint32_t i = 0; i < n; ++i) text += kPool[random.Below(sizeof kPool / sizeof kPool[0])];
+    utf8proc_uint8_t* whole = utf8proc_NFKC_Casefold(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+    ASSERT_NE(whole, nullptr);
+    const std::string expected(reinterpret_cast<const char*>(whole));
+    std::free(whole);
+    ASSERT_EQ(std::string(form.Of(text)), expected) << text;
+  }
 }
 
 }  // namespace
