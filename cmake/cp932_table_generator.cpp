@@ -37,7 +37,7 @@ int main() {
   }
   std::printf("// Generated at build time from the build machine's iconv CP932.\n");
   std::printf("// Single bytes: the character, -1 for none, -2 for a lead byte.\n");
-  std::printf("inline constexpr int32_t kCp932SingleBytes[256] = {\n");
+  std::printf("const int32_t kCp932SingleBytes[256] = {\n");
   for (unsigned b = 0; b < 256; ++b) {
     const unsigned char byte = static_cast<unsigned char>(b);
     const long c = IsLead(b) ? -2 : Decode(cd, &byte, 1);
@@ -45,7 +45,7 @@ int main() {
   }
   std::printf("};\n");
   std::printf("// Pairs: [lead index][trail - 0x40], 0 for none.\n");
-  std::printf("inline constexpr uint16_t kCp932Pairs[60][189] = {\n");
+  std::printf("const uint16_t kCp932Pairs[60][189] = {\n");
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsLead(lead)) continue;
     std::printf("{");

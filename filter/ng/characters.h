@@ -25,17 +25,19 @@ inline constexpr int32_t kNoCharacter = -1;
 // The character at the start of bytes (not empty) in encoding (CP932 or
 // UTF-8): its code point, or kNoCharacter for one byte. Gives the bytes it
 // takes, 1 or more.
-std::size_t DecodeCharacter(TextEncoding encoding, std::string_view bytes, int32_t& character);
+inline std::size_t DecodeCharacter(TextEncoding encoding, std::string_view bytes, int32_t& character);
 
 // The byte that stands for a kNoCharacter in decoded UTF-8 text: it is no
 // part of any UTF-8 character, so nothing valid matches it or across it.
 inline constexpr char kNoCharacterByte = '\xFF';
 
 // Appends the UTF-8 form of a code point (0 to U+10FFFF, no surrogate).
-void AppendUtf8(int32_t character, std::string& out);
+inline void AppendUtf8(int32_t character, std::string& out);
 
 // bytes decoded and written again as UTF-8, each kNoCharacter as
 // kNoCharacterByte.
 std::string DecodeToUtf8(TextEncoding encoding, std::string_view bytes);
 
 }  // namespace kelvane
+
+#include "filter/ng/characters_impl.h"

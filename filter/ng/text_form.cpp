@@ -3,6 +3,9 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "filter/ng/characters.h"
 
@@ -30,25 +33,61 @@ bool KeepsAlone(int32_t c) {
   return n == 1 && folded[0] == c;
 }
 
-// The answer of KeepsAlone for every character of the Basic Multilingual
-// Plane, worked out once; the planes above take the slow road.
-class KeepTable {
+// A character with no combining class that is no second of a composition
+// (a Hangul vowel or final consonant is one, by rule): nothing before it
+// composes with it.
+bool IsBoundary(int32_t c) {
+  if (c >= 0x1100 && c <= 0x11FF) return false;
+  const utf8proc_property_t* property = utf8proc_get_property(c);
+  return property->combining_class == 0 && (property->comb_index == UINT16_MAX || property->comb_index < 0x8000);
+}
+
+// What folding makes of each character of the Basic Multilingual Plane
+// alone, worked out once: the character itself where KeepsAlone holds; the
+// one character it folds to where both are boundaries (Ａ, ｶ, A, and が,
+// which decomposes and composes again), checked between two letters a;
+// kSlow for every other (and for the planes above), which is folded with
+// its neighbours. A character that maps to itself is kept.
+class FoldTable {
  public:
-  KeepTable() {
-    for (int32_t c = 0; c < 0x10000; ++c) {
-      if (KeepsAlone(c)) m_bits[static_cast<std::size_t>(c) >> 6] |= uint64_t{1} << (c & 63);
-    }
+  static constexpr uint16_t kSlow = 0xFFFF;
+
+  FoldTable() {
+    for (int32_t c = 0; c < 0x10000; ++c) m_map[static_cast<std::size_t>(c)] = Work(c);
   }
-  bool Keeps(int32_t c) const {
-    return c < 0x10000 && ((m_bits[static_cast<std::size_t>(c) >> 6] >> (c & 63)) & 1) != 0;
-  }
+  bool Keeps(int32_t c) const { return c < 0x10000 && m_map[static_cast<std::size_t>(c)] == c; }
+  // The one character c folds to, or kSlow.
+  int32_t Map(int32_t c) const { return c < 0x10000 ? m_map[static_cast<std::size_t>(c)] : kSlow; }
 
  private:
-  std::array<uint64_t, 0x10000 / 64> m_bits{};
+  static uint16_t Work(int32_t c) {
+    if (c == kSlow || (c >= 0xD800 && c <= 0xDFFF)) return kSlow;
+    if (KeepsAlone(c)) return static_cast<uint16_t>(c);
+    if (!IsBoundary(c)) return kSlow;
+    utf8proc_int32_t folded[32];
+    int boundclass = 0;
+    utf8proc_ssize_t n = utf8proc_decompose_char(c, folded, 32, kNfkcCasefold, &boundclass);
+    if (n <= 0 || n > 32) return kSlow;
+    n = utf8proc_normalize_utf32(folded, n, kNfkcCasefold);
+    if (n != 1 || folded[0] >= 0x10000 || !IsBoundary(folded[0])) return kSlow;
+    // Between two letters, as the text has it, the same.
+    std::string text = "a";
+    std::string expected = "a";
+    AppendUtf8(c, text);
+    AppendUtf8(folded[0], expected);
+    text += 'a';
+    expected += 'a';
+    utf8proc_uint8_t* whole = utf8proc_NFKC_Casefold(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+    const bool same = whole != nullptr && expected == reinterpret_cast<const char*>(whole);
+    std::free(whole);
+    return same ? static_cast<uint16_t>(folded[0]) : kSlow;
+  }
+
+  std::array<uint16_t, 0x10000> m_map{};
 };
 
-const KeepTable& Keeps() {
-  static const KeepTable table;
+const FoldTable& Folds() {
+  static const FoldTable table;
   return table;
 }
 
@@ -72,7 +111,7 @@ bool HasNoKatakana(std::string_view utf8) {
 // Whether folding keeps every character of UTF-8 text; a byte that begins
 // no character keeps too, since nothing is folded across it.
 bool FoldKeepsAll(std::string_view utf8) {
-  const KeepTable& keeps = Keeps();
+  const FoldTable& keeps = Folds();
   while (!utf8.empty()) {
     int32_t c = 0;
     utf8.remove_prefix(DecodeCharacter(TextEncoding::kUtf8, utf8, c));
@@ -83,12 +122,87 @@ bool FoldKeepsAll(std::string_view utf8) {
 
 }  // namespace
 
-bool FoldKeeps(int32_t character) { return Keeps().Keeps(character); }
+bool FoldKeeps(int32_t character) { return Folds().Keeps(character); }
+
+constexpr uint32_t kNeedsNeighbours = 0;
+constexpr uint32_t kLeadEntry = 0xFFFFFFFFu;
+
+// A character's form packed for the quick table: its UTF-8 bytes, their
+// count in the top byte.
+uint32_t Packed(int32_t c, bool kana) {
+  if (kana && c >= kKatakanaFirst && c <= kKatakanaLast) c -= kKanaDistance;
+  std::string utf8;
+  if (c == kNoCharacter) {
+    utf8 += kNoCharacterByte;
+  } else {
+    AppendUtf8(c, utf8);
+  }
+  uint32_t packed = static_cast<uint32_t>(utf8.size()) << 24;
+  for (std::size_t i = 0; i < utf8.size(); ++i) packed |= uint32_t{static_cast<unsigned char>(utf8[i])} << (8 * i);
+  return packed;
+}
 
 TextForm::TextForm(TextEncoding encoding, bool fold, bool kana) : m_encoding(encoding), m_fold(fold), m_kana(kana) {
-  if (m_fold) Keeps();
+  if (m_fold) Folds();
   m_out.reserve(4096);
   m_cluster.reserve(1024);
+  if (m_encoding != TextEncoding::kCp932 || (!m_fold && !m_kana)) return;
+  // Every character of CP932 is in the Basic Multilingual Plane, so each
+  // has its form in three UTF-8 bytes at most.
+  m_cp932Forms.assign(256 + 60 * 189, kNeedsNeighbours);
+  const auto formOf = [this](int32_t c) {
+    if (c == kNoCharacter) return Packed(c, false);
+    const int32_t folded = m_fold ? Folds().Map(c) : c;
+    return folded == FoldTable::kSlow ? kNeedsNeighbours : Packed(folded, m_kana);
+  };
+  for (unsigned b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    int32_t c = 0;
+    // A lead byte alone, cut off at the end, begins no character.
+    const bool lead = DecodeCharacter(m_encoding, std::string_view(&byte, 1), c) == 1 && c == kNoCharacter &&
+                      ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));
+    m_cp932Forms[b] = lead ? kLeadEntry : formOf(c);
+  }
+  for (unsigned row = 0; row < 60; ++row) {
+    const unsigned lead = row < 31 ? 0x81 + row : 0xE0 + row - 31;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      int32_t c = 0;
+      if (DecodeCharacter(m_encoding, std::string_view(pair, 2), c) == 2) {
+        m_cp932Forms[256 + row * 189 + (trail - 0x40)] = formOf(c);
+      }
+    }
+  }
+}
+
+bool TextForm::QuickCp932Form(std::string_view bytes) {
+  // One byte more: each form is copied as four bytes.
+  m_out.resize(bytes.size() * 3 + 1);
+  char* out = m_out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    uint32_t form = m_cp932Forms[in[i]];
+    if (form == kLeadEntry) {
+      const unsigned lead = in[i];
+      const unsigned trail = i + 1 < n ? in[i + 1] : 0;
+      const uint32_t pair =
+          trail >= 0x40 && trail <= 0xFC
+              ? m_cp932Forms[256 + (lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31) * 189 + (trail - 0x40)]
+              : kNeedsNeighbours;
+      // A pair the table lacks: its lead byte begins no character.
+      if (pair == kNeedsNeighbours) return false;
+      form = pair;
+      i += 2;
+    } else {
+      ++i;
+    }
+    if (form == kNeedsNeighbours) return false;
+    std::memcpy(out, &form, 4);
+    out += form >> 24;
+  }
+  m_out.resize(static_cast<std::size_t>(out - m_out.data()));
+  return true;
 }
 
 void TextForm::Append(int32_t c) {
@@ -123,31 +237,39 @@ void TextForm::FoldCluster() {
 std::string_view TextForm::Of(std::string_view bytes) {
   // The quick checks: text that comes out as it went in.
   if (AsciiKept(bytes)) return bytes;
-  if (m_encoding == TextEncoding::kUtf8 && (!m_fold || FoldKeepsAll(bytes)) &&
-      (!m_kana || HasNoKatakana(bytes))) {
+  if (m_encoding == TextEncoding::kUtf8 && (!m_fold || FoldKeepsAll(bytes)) && (!m_kana || HasNoKatakana(bytes))) {
     return bytes;
   }
 
+  if (!m_cp932Forms.empty() && QuickCp932Form(bytes)) return m_out;
+  return GeneralForm(bytes);
+}
+
+std::string_view TextForm::GeneralForm(std::string_view bytes) {
   // Characters that folding keeps go out one by one. A run of others is
   // folded as one, with the kept character before it, which may compose
   // with them (か and a voiced mark); a kept character is never the second
   // of a composition, so nothing folds across the one after the run.
   m_out.clear();
   m_cluster.clear();
-  const KeepTable* keeps = m_fold ? &Keeps() : nullptr;
+  const FoldTable* folds = m_fold ? &Folds() : nullptr;
   int32_t lastKept = kNoCharacter;
   std::size_t lastKeptAt = 0;
   while (!bytes.empty()) {
     int32_t c = 0;
     bytes.remove_prefix(DecodeCharacter(m_encoding, bytes, c));
-    if (keeps != nullptr && c != kNoCharacter && !keeps->Keeps(c)) {
-      if (m_cluster.empty() && lastKept != kNoCharacter) {
-        m_out.resize(lastKeptAt);
-        m_cluster.push_back(lastKept);
+    if (folds != nullptr && c != kNoCharacter) {
+      const int32_t folded = folds->Map(c);
+      if (folded == FoldTable::kSlow) {
+        if (m_cluster.empty() && lastKept != kNoCharacter) {
+          m_out.resize(lastKeptAt);
+          m_cluster.push_back(lastKept);
+        }
+        m_cluster.push_back(c);
+        lastKept = kNoCharacter;
+        continue;
       }
-      m_cluster.push_back(c);
-      lastKept = kNoCharacter;
-      continue;
+      c = folded;
     }
     if (!m_cluster.empty()) FoldCluster();
     if (c == kNoCharacter) {

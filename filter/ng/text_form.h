@@ -26,6 +26,10 @@ class TextForm {
  private:
   // Appends the form of the characters of m_cluster, folded together.
   void FoldCluster();
+  // The form of CP932 text through m_cp932Forms, or false where a
+  // character needs folding with its neighbours.
+  bool QuickCp932Form(std::string_view bytes);
+  std::string_view GeneralForm(std::string_view bytes);
   void Append(int32_t character);
 
   TextEncoding m_encoding;
@@ -37,6 +41,10 @@ class TextForm {
   std::vector<int32_t> m_cluster;
   std::string m_utf8;
   std::vector<int32_t> m_folded;
+  // For CP932 with fold or kana: the form of each single byte (256) and of
+  // each pair (60 leads by 189 trails), as up to three UTF-8 bytes and their
+  // count in the top byte; kNeedsNeighbours where folding needs them.
+  std::vector<uint32_t> m_cp932Forms;
 };
 
 // Whether folding leaves the character as it is, also beside any other

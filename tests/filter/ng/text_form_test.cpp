@@ -136,10 +136,35 @@ TEST(FormTest, KeptCharactersFoldToThemselves) {
 // on random text of characters that compose, decompose, change case, are
 // kept or are ignored, beside each other.
 TEST(FormTest, FoldsAsTheWholeTextFolds) {
-  const char* const kPool[] = {"a", "A", "e", "\xCC\x81" /* U+0301 */, "か", "\xE3\x82\x99" /* U+3099 */, "ｶ", "ﾞ",
-                               "ﾟ", "ﾊ", "Ａ", "①", "㈱", "ﬁ", "ß", "İ", "한", "\xE1\x84\x92" /* U+1112 */,
-                               "\xE1\x85\xA1" /* U+1161 */, "\xE1\x86\xAB" /* U+11AB */, "日", " ", "　",
-                               "\xC2\xAD" /* soft hyphen */, "ㄱ", "Ω", "\xE2\x84\xA6" /* ohm */, "ｱ", "ア"};
+  const char* const kPool[] = {"a",
+                               "A",
+                               "e",
+                               "\xCC\x81" /* U+0301 */,
+                               "か",
+                               "\xE3\x82\x99" /* U+3099 */,
+                               "ｶ",
+                               "ﾞ",
+                               "ﾟ",
+                               "ﾊ",
+                               "Ａ",
+                               "①",
+                               "㈱",
+                               "ﬁ",
+                               "ß",
+                               "İ",
+                               "한",
+                               "\xE1\x84\x92" /* U+1112 */,
+                               "\xE1\x85\xA1" /* U+1161 */,
+                               "\xE1\x86\xAB" /* U+11AB */,
+                               "日",
+                               " ",
+                               "　",
+                               "\xC2\xAD" /* soft hyphen */,
+                               "ㄱ",
+                               "Ω",
+                               "\xE2\x84\xA6" /* ohm */,
+                               "ｱ",
+                               "ア"};
   testing::Random random(7);
   TextForm form(TextEncoding::kUtf8, true, false);
   for (int round = 0; round < 3000; ++round) {
@@ -151,6 +176,52 @@ TEST(FormTest, FoldsAsTheWholeTextFolds) {
     const std::string expected(reinterpret_cast<const char*>(whole));
     std::free(whole);
     ASSERT_EQ(std::string(form.Of(text)), expected) << text;
+  }
+}
+
+// A Shift-JIS log takes the quick table where it can: the form is the one
+// its text decoded and folded whole gives, with kana after folding.
+TEST(FormTest, Cp932FoldsAsItsDecodedTextFolds) {
+  const char* const kPool[] = {"a",
+                               "A",
+                               "Z",
+                               "1",
+                               " ",
+                               "\xB6" /* ｶ */,
+                               "\xDE" /* ﾞ */,
+                               "\xDF" /* ﾟ */,
+                               "\xCA" /* ﾊ */,
+                               "\x82\xA9" /* か */,
+                               "\x81\x4A" /* ゛ */,
+                               "\x82\x60" /* Ａ */,
+                               "\x87\x40" /* ① */,
+                               "\x83\x41" /* ア */,
+                               "\x83\x94" /* ヴ */,
+                               "\x81\x40",
+                               "\x93\xFA" /* 日 */,
+                               "\x82\xAA" /* が */,
+                               "\x81\x97" /* ＠ */,
+                               "\xB1" /* ｱ */};
+  testing::Random random(11);
+  for (const bool kana : {false, true}) {
+    TextForm form(TextEncoding::kCp932, true, kana);
+    for (int round = 0; round < 3000; ++round) {
+      std::string text;
+      const uint32_t n = 1 + random.Below(12);
+      for (uint32_t i = 0; i < n; ++i) text += kPool[random.Below(sizeof kPool / sizeof kPool[0])];
+      const std::string decoded = DecodeToUtf8(TextEncoding::kCp932, text);
+      utf8proc_uint8_t* whole = utf8proc_NFKC_Casefold(reinterpret_cast<const utf8proc_uint8_t*>(decoded.c_str()));
+      ASSERT_NE(whole, nullptr);
+      std::string expected;
+      for (std::string_view rest(reinterpret_cast<const char*>(whole)); !rest.empty();) {
+        int32_t c = 0;
+        rest.remove_prefix(DecodeCharacter(TextEncoding::kUtf8, rest, c));
+        if (kana && c >= 0x30A1 && c <= 0x30F6) c -= 0x60;
+        AppendUtf8(c, expected);
+      }
+      std::free(whole);
+      ASSERT_EQ(std::string(form.Of(text)), expected) << decoded << (kana ? " with kana" : "");
+    }
   }
 }
 
