@@ -167,6 +167,11 @@ NgMatcher::~NgMatcher() {
   pcre2_match_context_free(static_cast<pcre2_match_context*>(m_matchContext));
 }
 
+std::string PatternLimitMessage(const PatternLimitError& error, const std::string& inputPath) {
+  return "正規表現 " + error.pattern() + " の照合が " + inputPath + " の " + std::to_string(error.line()) +
+         " 行目で上限に達しました。";
+}
+
 const std::string& NgMatcher::PatternRow(std::size_t pattern) const { return m_patterns[pattern].row; }
 
 KeywordProblem NgMatcher::Build(const KeywordTable& table) {

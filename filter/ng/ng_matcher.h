@@ -56,6 +56,10 @@ class PatternLimitError : public std::runtime_error {
   int64_t m_line;
 };
 
+// The dialog's error box for it: the pattern, the input's path and the
+// line, in the dialog's Japanese (UTF-8).
+std::string PatternLimitMessage(const PatternLimitError& error, const std::string& inputPath);
+
 // Thrown by NgMatcher::Holds before the caller knows the line.
 struct PatternLimitHit {
   std::size_t pattern;

@@ -164,7 +164,8 @@ printf '1 2009/10/18\nok\n2 2009/10/18\n%sb\n3 2009/10/18\n' "$(printf 'a%.0s' {
 out=$(run -y --regex thread.txt 2>err.txt)
 status=$?
 [[ $out == "ファイルがドロップされました。" && $status -eq 1 ]] || fail "pattern limit: '$out', exit $status"
-grep -qF "the pattern /(a+)+\$/ reached the limits of a match in $work/thread.txt at line 4" err.txt ||
+# The input is named by its full path, as the system writes it.
+grep -qE 'the pattern /\(a\+\)\+\$/ reached the limits of a match in .*thread\.txt at line 4$' err.txt ||
   fail "pattern limit: $(cat err.txt)"
 
 checks_done "option checks" "the filtering options end to end"
