@@ -60,9 +60,27 @@ CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv,
   return info;
 }
 
-const char* DialogUsageText() {
+const char* DialogUsageText(MessageLanguage language) {
   // The one line that differs is where each system keeps a user's folder
   // (app/desktop_folder.h, app/win32/desktop_folder.h), and where to read on.
+  if (language == MessageLanguage::kJapanese) {
+    return "使い方: kelvane [--desktop] [ファイル]\n"
+           "ダイアログを開きます。ファイルは、ダイアログにドロップされたものとして扱います。\n"
+#ifdef _WIN32
+           "  --desktop  %APPDATA%\\kelvane\\ で起動する (最初の起動で、注釈行だけの\n"
+           "             kelvane.ini とともに作る)\n"
+#else
+           "  --desktop  ${XDG_CONFIG_HOME:-~/.config}/kelvane/ で起動する (最初の起動で、\n"
+           "             注釈行だけの kelvane.ini とともに作る)\n"
+#endif
+           "  --help     この説明を表示して終了する\n"
+           "  --version  版を表示して終了する\n"
+#ifdef _WIN32
+           "詳しくは readme.txt を見てください。\n";
+#else
+           "詳しくは kelvane(1) を見てください。\n";
+#endif
+  }
   return "Usage: kelvane [--desktop] [FILE]\n"
          "Opens the dialog; FILE is taken as if it had been dropped on it.\n"
 #ifdef _WIN32
@@ -83,16 +101,19 @@ const char* DialogUsageText() {
 
 std::string DialogVersionText() { return std::string("kelvane ") + kVersionDotted + "\n"; }
 
-std::optional<int> AnswerWithoutDialog(const CCommandLineInfo& info, const StreamWriter& write) {
+std::optional<int> AnswerWithoutDialog(const CCommandLineInfo& info, MessageLanguage language,
+                                       const StreamWriter& write) {
   switch (info.m_action) {
     case CCommandLineInfo::Action::kHelp:
-      write(stdout, DialogUsageText());
+      write(stdout, DialogUsageText(language));
       return 0;
     case CCommandLineInfo::Action::kVersion:
       write(stdout, DialogVersionText());
       return 0;
     case CCommandLineInfo::Action::kUsageError:
-      write(stderr, "kelvane: unknown option " + info.m_strError + "\n" + DialogUsageText());
+      write(stderr, std::string(language == MessageLanguage::kJapanese ? "kelvane: 不明なオプションです: "
+                                                                       : "kelvane: unknown option ") +
+                        info.m_strError + "\n" + DialogUsageText(language));
       return 2;
     case CCommandLineInfo::Action::kShowDialog:
       break;

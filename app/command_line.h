@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/user_language.h"
+
 namespace kelvane {
 
 // An option the toolkit takes from the command line itself (Qt's -style
@@ -47,8 +49,9 @@ struct CCommandLineInfo {
 CCommandLineInfo ParseDialogCommandLine(int argc, const char* const* argv,
                                         std::span<const ToolkitOption> toolkitOptions = {});
 
-// Printed for --help, --version and after a usage error.
-const char* DialogUsageText();
+// Printed for --help and after a usage error, in the user's language.
+const char* DialogUsageText(MessageLanguage language);
+// Printed for --version: the program's name and version, in any language.
 std::string DialogVersionText();
 
 // Writes text to stdout or stderr the way the program's system wants it.
@@ -56,8 +59,10 @@ using StreamWriter = std::function<void(std::FILE* stream, std::string_view text
 
 // --help and --version print their text and give 0; a usage error writes
 // "kelvane: unknown option ARG" and the usage on standard error and gives
-// 2. A start that shows the dialog writes nothing and gives no status.
-std::optional<int> AnswerWithoutDialog(const CCommandLineInfo& info, const StreamWriter& write);
+// 2, both in language. A start that shows the dialog writes nothing and
+// gives no status.
+std::optional<int> AnswerWithoutDialog(const CCommandLineInfo& info, MessageLanguage language,
+                                       const StreamWriter& write);
 
 // Readies theApp for a start that shows the dialog: FILE made absolute
 // before the current directory changes, then, for --desktop, the user's

@@ -1,6 +1,7 @@
 // kelvane: the dialog. Drop a text file on it, type keywords one per line,
 // press "実行".
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <optional>
 
@@ -11,10 +12,15 @@
 #include "app/toolkit_start.h"
 #include "app/translations.h"
 #include "platform/process.h"
+#include "platform/user_language.h"
 
 int main(int argc, char** argv) {
   using namespace kelvane;
   PrepareProcessForFileErrors();
+  // The toolkit sets the locale from the environment too, but only once it
+  // starts; the texts before it follow the same locale.
+  std::setlocale(LC_ALL, "");
+  const MessageLanguage language = UserMessageLanguage();
   // Read before the toolkit starts, so that --help, --version and a usage
   // error need no display; the toolkit's own options are stepped over and
   // left in argv for it. The file name stays the file system's bytes.
@@ -22,11 +28,11 @@ int main(int argc, char** argv) {
   const StreamWriter write = [](std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
   };
-  if (const std::optional<int> status = AnswerWithoutDialog(info, write)) return *status;
+  if (const std::optional<int> status = AnswerWithoutDialog(info, language, write)) return *status;
 
   std::optional<QApplication> application;
   {
-    const ToolkitStartGuard guard;
+    const ToolkitStartGuard guard(language);
     application.emplace(argc, argv);
   }
   SetApplicationIdentity();

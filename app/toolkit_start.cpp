@@ -1,11 +1,13 @@
 #include "app/toolkit_start.h"
 
+#include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -31,20 +33,50 @@ constexpr ToolkitOption kToolkitOptions[] = {
     {"-qdevel", false},
 };
 
-QtMessageHandler g_previousHandler = nullptr;
+// A message of the toolkit held back while the guard lives, with what its
+// context points to.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file;
+  int line;
+  QByteArray function;
+  QByteArray category;
+  QString message;
+};
 
-void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+QtMessageHandler g_previousHandler = nullptr;
+MessageLanguage g_language = MessageLanguage::kEnglish;
+std::vector<HeldMessage> g_held;
+
+void Pass(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (g_previousHandler) {
+    g_previousHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+  }
+}
+
+void PassHeld() {
+  for (const HeldMessage& held : g_held) {
+    const QMessageLogContext context(held.file.isNull() ? nullptr : held.file.constData(), held.line,
+                                     held.function.isNull() ? nullptr : held.function.constData(),
+                                     held.category.isNull() ? nullptr : held.category.constData());
+    Pass(held.type, context, held.message);
+  }
+  g_held.clear();
+}
+
+void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
-    if (g_previousHandler) {
-      g_previousHandler(type, context, message);
-    } else {
-      std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
-    }
+    g_held.push_back({type, QByteArray(context.file), context.line, QByteArray(context.function),
+                      QByteArray(context.category), message});
     return;
   }
   // The toolkit's last words here tell how to reinstall it, which is beside
-  // the point: the lines before them named the display it could not reach.
-  std::fputs(kNoDisplayText, stderr);
+  // the point: the lines held before them name the display it could not
+  // reach.
+  std::fputs(NoDisplayText(g_language), stderr);
+  PassHeld();
   std::fflush(stderr);
   std::_Exit(kExitNoDisplay);
 }
@@ -53,9 +85,21 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
 
 std::span<const ToolkitOption> ToolkitCommandLineOptions() { return kToolkitOptions; }
 
-ToolkitStartGuard::ToolkitStartGuard() { g_previousHandler = qInstallMessageHandler(EndOnFatal); }
+const char* NoDisplayText(MessageLanguage language) {
+  return language == MessageLanguage::kJapanese
+             ? "kelvane: 表示するディスプレイがないため、ダイアログを表示できません。\n"
+             : "kelvane: the dialog cannot be shown: there is no display to show it on\n";
+}
 
-ToolkitStartGuard::~ToolkitStartGuard() { qInstallMessageHandler(g_previousHandler); }
+ToolkitStartGuard::ToolkitStartGuard(MessageLanguage language) {
+  g_language = language;
+  g_previousHandler = qInstallMessageHandler(HoldOrEnd);
+}
+
+ToolkitStartGuard::~ToolkitStartGuard() {
+  qInstallMessageHandler(g_previousHandler);
+  PassHeld();
+}
 
 void EndProcessAtOnce(int status) {
   if (const QClipboard* clipboard = QGuiApplication::clipboard()) {

@@ -13,18 +13,21 @@ namespace kelvane {
 // The options Qt and its X11 platform take out of argv, as Qt 6 knows them.
 std::span<const ToolkitOption> ToolkitCommandLineOptions();
 
-// Exit status and the line written when the toolkit cannot start.
+// Exit status and the line written, in the user's language, when the
+// toolkit cannot start.
 inline constexpr int kExitNoDisplay = 1;
-inline constexpr char kNoDisplayText[] = "kelvane: the dialog cannot be shown: there is no display to show it on\n";
+const char* NoDisplayText(MessageLanguage language);
 
-// While it lives, a fatal message of the toolkit (it cannot reach a display
-// or load a platform) ends the process with kNoDisplayText on standard error
-// and kExitNoDisplay, after the toolkit's own lines have said why. Held
-// around the application object's construction only, so that a fatal error
-// later still aborts as it should.
+// While it lives, the toolkit's messages are held back, and a fatal one (it
+// cannot reach a display or load a platform) ends the process with
+// NoDisplayText on standard error and kExitNoDisplay: that line comes first,
+// then the toolkit's held lines, which say why in its own words. When the
+// guard ends the held lines go out as they would have. Held around the
+// application object's construction only, so that a fatal error later
+// still aborts as it should.
 class ToolkitStartGuard {
  public:
-  ToolkitStartGuard();
+  explicit ToolkitStartGuard(MessageLanguage language);
   ~ToolkitStartGuard();
   ToolkitStartGuard(const ToolkitStartGuard&) = delete;
   ToolkitStartGuard& operator=(const ToolkitStartGuard&) = delete;

@@ -226,8 +226,9 @@ const char* HelpText() {
 }
 
 const char* VersionText() {
-  static const std::string text = std::string("kelvane ") + kVersionDotted + "\n" + kProductName + " (" +
-                                  kFileDescription + ") " + kProductVersion + "\n";
+  // The program's own name: the version block's names and description are
+  // kelvane.exe's, which Windows shows in the file's properties.
+  static const std::string text = std::string("kelvane-cli ") + kVersionDotted + "\n";
   return text.c_str();
 }
 

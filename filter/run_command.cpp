@@ -149,6 +149,12 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   // line as it was before the run.
   run->input.Close();
   run->keywordFile.Close();
+  // With the file of the records left out, both are written out before
+  // either takes its name: a failure in one leaves both names as they were.
+  if (keepRemoved) {
+    run->output.Flush();
+    run->removed.Flush();
+  }
   run->output.Close();
   if (keepRemoved) run->removed.Close();
   run->finder.Close();

@@ -4,19 +4,15 @@
 // past one is a fault. Where a part fits, it is the model's part; where it
 // is cut, it is the longest prefix of whole characters within 255 bytes (a
 // byte that begins no well-formed UTF-8 character is one of its own). Where the whole path fits, joining the parts
-// gives the path back, and the output name is the path with "J" before its extension. The wildcard match of the file
-// search is checked against a table-driven one.
-#include <algorithm>
+// gives the path back, and the output name is the path with "J" before its extension.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "filter/output_path.h"
 #include "fuzz_input.h"
-#include "platform/file_find.h"
 #include "platform/path_split.h"
 #include "reference_model.h"
 
@@ -84,22 +80,6 @@ void CheckPart(const char* got, const std::string& whole, const char* what) {
   Check(whole.substr(0, kept) == got, what);
 }
 
-// '*' any run of bytes, '?' any one byte, by the usual table.
-bool ModelWildcard(std::string_view name, std::string_view pattern) {
-  std::vector<std::vector<bool>> match(pattern.size() + 1, std::vector<bool>(name.size() + 1, false));
-  match[0][0] = true;
-  for (std::size_t p = 1; p <= pattern.size(); ++p) {
-    for (std::size_t n = 0; n <= name.size(); ++n) {
-      if (pattern[p - 1] == '*') {
-        match[p][n] = match[p - 1][n] || (n > 0 && match[p][n - 1]);
-      } else if (n > 0) {
-        match[p][n] = match[p - 1][n - 1] && (pattern[p - 1] == '?' || pattern[p - 1] == name[n - 1]);
-      }
-    }
-  }
-  return match[pattern.size()][name.size()];
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -131,12 +111,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string expected = kelvane::model::OutputPath(path);
   Check(fits == !expected.empty(), "output path fits");
   Check(expected == output[0], "output path");
-
-  // The wildcard match, on the two halves of what is left.
-  const std::string_view rest = in.Rest();
-  const std::string_view pattern = kelvane::model::UpToNul(rest.substr(0, std::min<std::size_t>(rest.size(), 24)));
-  const std::string name(kelvane::model::UpToNul(rest.substr(std::min<std::size_t>(rest.size(), 24), 64)));
-  Check(kelvane::MatchesWildcard(name.c_str(), std::string(pattern).c_str()) == ModelWildcard(name, pattern),
-        "wildcard match");
   return 0;
 }

@@ -11,8 +11,8 @@ class CFileFind {
   // fileSystem makes the search; it must outlive the object.
   explicit CFileFind(FileSystem& fileSystem = DefaultFileSystem()) : m_fileSystem(&fileSystem) {}
 
-  // True when an entry of the path's folder matches the path's last
-  // component, as FileSystem::FindFile tells it. False when nothing of the
+  // True when the path's folder holds an entry of the path's last
+  // component, looked up as itself, as FileSystem::FindFile tells it. False when nothing of the
   // name exists, and also when the search could not tell: SearchFailed()
   // says which. The second argument is accepted and unused.
   bool FindFile(const char* path, unsigned flags = 0);
@@ -33,9 +33,5 @@ class CFileFind {
   bool m_found = false;
   bool m_failed = false;
 };
-
-// Whether a name matches a pattern of '*' and '?', byte by byte. Every other
-// byte, '[' and '\' included, stands for itself.
-bool MatchesWildcard(const char* name, const char* pattern);
 
 }  // namespace kelvane

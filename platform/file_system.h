@@ -17,6 +17,12 @@
 // this process holds. On POSIX that is kept by locks, which bind only the
 // programs that take them (an editor is not kept out); on Windows by the
 // system's sharing, which binds every program.
+//
+// A file made for writing is no file under its name until it is published:
+// it is written without a name, or under a temporary one in its own folder,
+// and Publish gives it its name, in place of an old file of that name, in
+// one step. Until then the name stays as it was, whatever happens to the
+// run, and a file that is released unpublished is gone with its bytes.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +45,22 @@ struct OsResult {
 struct SearchResult {
   bool found = false;
   int osError = 0;
+};
+
+// Why CreateForWriting gave no file.
+enum class CreateRefusal {
+  kNone,
+  kLink,               // a symbolic link at the name (on Windows any reparse point)
+  kNotRegularFile,     // a folder, a FIFO, a device
+  kNoWriteBit,         // an existing file without any write bit (on Windows: read-only)
+  kInUseInThisRun,     // an OsFile of this process holds it, by any of its names
+  kInUseByAnotherRun,  // another process reads or writes it, or makes a file of that name
+  kSystemError,        // the system refused; osError says why
+};
+
+struct CreateRefusalInfo {
+  CreateRefusal reason = CreateRefusal::kNone;
+  int osError = 0;  // for kSystemError, the system's error number
 };
 
 // One open file of the system, held for exclusive use until it is released.
@@ -66,7 +88,19 @@ class OsFile {
   // folder, was removed while it was open) is lost: its Close gives an error
   // number too (ENOENT on POSIX). The file is released either way; no call
   // but destruction follows.
+  //
+  // A file made by CreateForWriting and not published is discarded here:
+  // its bytes are gone and its name is as it was before it was made. The
+  // one file that cannot be discarded is an old output written in place
+  // (see CreateForWriting), which keeps what was written to it.
   virtual int Close() = 0;
+
+  // Gives a file made by CreateForWriting its name, replacing what the name
+  // held, then releases it; 0, or the system's error number when it could
+  // not (the name is then as it was, and nothing of the file is left). A
+  // file opened for reading is just released. No call but destruction
+  // follows.
+  virtual int Publish() { return Close(); }
 };
 
 class FileSystem {
@@ -79,23 +113,34 @@ class FileSystem {
   // OsFile of this process holds now, by any of its names.
   virtual std::unique_ptr<OsFile> OpenForReading(const char* path) = 0;
 
-  // A regular file, newly created or emptied, open for writing only; or null
-  // with nothing open and nothing changed on disk. Null for a symbolic link
-  // at the name (never followed, not even a dangling one; on Windows any
-  // reparse point, a junction too), anything that is not a regular file, an
-  // existing file without any write permission bit (on Windows: read-only),
-  // and a file that an OsFile of this process holds now. Every check comes
-  // before an existing file is emptied.
-  virtual std::unique_ptr<OsFile> CreateForWriting(const char* path) = 0;
+  // A new, empty regular file for path, open for writing only, that takes
+  // the name only when it is published (see OsFile::Publish); or null with
+  // nothing open and nothing changed on disk, and refusal saying why. Null
+  // for a symbolic link at the name (never followed, not even a dangling
+  // one; on Windows any reparse point, a junction too), anything that is not
+  // a regular file, an existing file without any write permission bit (on
+  // Windows: read-only) or that cannot be opened for writing, a file that an
+  // OsFile of this process holds now, and a name that another process makes
+  // a file for at the same time (until that file is published or released,
+  // or its process ends, however it ends). The checks are those of the name
+  // as it is when the file is made.
+  //
+  // A published file replacing an old one is a new file, with the old one's
+  // permissions (and its owner and group, where the user may give them):
+  // another hard link of the old file keeps the old bytes. Where the folder
+  // cannot take a new file but an old file of the name can be written, the
+  // old file is emptied and written in place: the one case where a failed
+  // or killed run leaves a cut-short file under the name.
+  virtual std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) = 0;
 
-  // Whether an entry of the path's folder matches the path's last component:
-  // a file, a folder, a hidden entry or a dangling link alike. The exact name
-  // is looked up first, as the file system compares names (on Windows
-  // without regard to case); then '*' (any run of bytes) and '?' (any one
-  // byte) match over the entries, leading dots included, byte for byte on
-  // every system. '/' separates folders, on Windows '\' and a drive's "C:"
-  // too; a path without one names an entry of the current folder. An empty
-  // path finds nothing.
+  // Whether the path's folder holds an entry of the path's last component:
+  // a file, a folder, a hidden entry or a dangling link alike. The name is
+  // looked up as itself, as the file system compares names (on Windows
+  // without regard to case): '*' and '?' are no wildcards. On POSIX they are
+  // bytes of a name like any other; on Windows no name may hold them (nor
+  // '<', '>' or '"'), so such a path finds nothing. '/' separates folders,
+  // on Windows '\' and a drive's "C:" too; a path without one names an
+  // entry of the current folder. An empty path finds nothing.
   //
   // Not found with osError 0 means the system said that nothing of the name
   // is there (no such entry, no such folder, a name longer than any entry

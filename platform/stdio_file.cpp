@@ -217,6 +217,10 @@ CStdioFile::CStdioFile(FileSystem& fileSystem, SimdLevel level)
 
 CStdioFile::~CStdioFile() {
   if (!IsOpen()) return;
+  if (m_forWriting) {
+    Discard();
+    return;
+  }
   try {
     Close();
   } catch (const CFileException&) {
@@ -226,13 +230,16 @@ CStdioFile::~CStdioFile() {
 }
 
 bool CStdioFile::Open(const char* path, unsigned flags) {
+  m_refusal = CreateRefusalInfo{};
   if (IsOpen() || path == nullptr || *path == '\0') return false;
-  if ((flags & modeCreate) != 0 && (flags & modeWrite) != 0) {
-    m_file = m_fileSystem->CreateForWriting(path);
+  m_forWriting = (flags & modeCreate) != 0 && (flags & modeWrite) != 0;
+  if (m_forWriting) {
+    m_file = m_fileSystem->CreateForWriting(path, m_refusal);
   } else if (flags == modeRead) {
     m_file = m_fileSystem->OpenForReading(path);
   }
   if (m_file == nullptr) return false;
+  m_writeError = 0;
   m_path = m_fileSystem->MakeFullPath(path);
   m_atEnd = false;
   m_pos = 0;
@@ -504,13 +511,44 @@ void CStdioFile::SubmitBlock() {
   const int error = m_writer->Submit(m_outUsed);
   m_out = m_writer->Block();
   m_outUsed = 0;
-  if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
+  if (error != 0) {
+    if (m_writeError == 0) m_writeError = error;
+    throw CFileException(CFileException::diskFull, m_path, error);
+  }
 }
 
 void CStdioFile::WaitForWrites() {
   if (!IsOpen() || m_writer == nullptr) return;
   const int error = m_writer->Wait();
+  if (error != 0) {
+    if (m_writeError == 0) m_writeError = error;
+    throw CFileException(CFileException::diskFull, m_path, error);
+  }
+}
+
+void CStdioFile::Flush() {
+  if (!IsOpen() || m_writer == nullptr) return;
+  int error = m_writer->Wait();
+  // After a failure nothing more goes out, so that the file ends with the
+  // last byte the system took.
+  if (error == 0 && m_writeError == 0 && !m_writer->Failed() && m_outUsed > 0) error = WriteAll(m_out, m_outUsed);
+  m_outUsed = 0;
+  if (m_writeError == 0) m_writeError = error;
+  if (error == 0) error = m_writeError;
   if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
+}
+
+void CStdioFile::Discard() {
+  if (!IsOpen()) return;
+  m_writer.reset();
+  m_out = nullptr;
+  m_outUsed = 0;
+  m_reader.reset();
+  m_in = nullptr;
+  m_pos = 0;
+  m_end = 0;
+  const std::unique_ptr<OsFile> file = std::move(m_file);
+  file->Close();
 }
 
 // Runs on the writer's thread for full blocks, and on the caller's for the
@@ -535,11 +573,14 @@ void CStdioFile::Close() {
     error = m_writer->Wait();
     // After a failure nothing more goes out, so that the file ends with the
     // last byte the system took.
-    if (error == 0 && !m_writer->Failed() && m_outUsed > 0) error = WriteAll(m_out, m_outUsed);
+    if (error == 0 && m_writeError == 0 && !m_writer->Failed() && m_outUsed > 0) error = WriteAll(m_out, m_outUsed);
     m_writer.reset();
     m_out = nullptr;
     m_outUsed = 0;
   }
+  // A write that failed before, reported or not, keeps the output from its
+  // name.
+  if (error == 0) error = m_writeError;
   // Reading ahead ends before the file is released.
   m_reader.reset();
   m_in = nullptr;
@@ -547,7 +588,7 @@ void CStdioFile::Close() {
   m_end = 0;
   // The object is closed before anything is raised.
   const std::unique_ptr<OsFile> file = std::move(m_file);
-  const int closeError = file->Close();
+  const int closeError = m_forWriting && error == 0 ? file->Publish() : file->Close();
   if (error == 0) error = closeError;
   if (error != 0) throw CFileException(CFileException::diskFull, m_path, error);
 }
@@ -582,6 +623,7 @@ class PeekedFile : public OsFile {
   }
   OsResult Write(const void* buffer, std::size_t count) override { return m_file->Write(buffer, count); }
   int Close() override { return m_file->Close(); }
+  int Publish() override { return m_file->Publish(); }
 
  private:
   std::unique_ptr<OsFile> m_file;

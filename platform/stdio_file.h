@@ -13,6 +13,12 @@
 // held for exclusive use: no other CStdioFile of the process can open it (by
 // any of its names) until it is closed.
 //
+// A file created for writing takes its name only at Close, once every byte
+// is written and every error known (see FileSystem::CreateForWriting): a
+// file destroyed or discarded before is gone, and the name is as it was. A
+// run that makes several outputs flushes each, then closes each, so that
+// none is published while another may still fail.
+//
 // The file and its full path come from the FileSystem the object is given
 // (the system's own unless a test hands in another); everything here is the
 // same on every system.
@@ -65,21 +71,25 @@ class CStdioFile {
   // fileSystem opens the file; it must outlive the object. The bytes are
   // read and written with the kernels of level.
   explicit CStdioFile(FileSystem& fileSystem = DefaultFileSystem(), SimdLevel level = DetectedSimdLevel());
-  // An open file is closed, its buffer written out; a failure then is
-  // swallowed, since an earlier failure is usually why the file is being
+  // A file open for reading is closed. A file created for writing and not
+  // closed is discarded: an earlier failure is usually why it is being
   // destroyed open.
   ~CStdioFile();
   CStdioFile(const CStdioFile&) = delete;
   CStdioFile& operator=(const CStdioFile&) = delete;
 
   // modeRead opens an existing regular file for reading. modeCreate |
-  // modeWrite creates a regular file or empties an existing one. False, with
-  // nothing open and nothing changed on disk, for an empty path, a missing
-  // file, no access, anything that is not a regular file, a file already open
-  // in this process, and (when creating) a symbolic link at the name or an
-  // existing file without any write permission bit (see FileSystem). Never
-  // blocks.
+  // modeWrite makes a new file that replaces what the name holds when it is
+  // closed. False, with nothing open and nothing changed on disk, for an
+  // empty path, a missing file, no access, anything that is not a regular
+  // file, a file already open in this process, and (when creating) a
+  // symbolic link at the name, an existing file without any write
+  // permission bit, or an output another process makes (see FileSystem;
+  // GetCreateRefusal tells which). Never blocks.
   bool Open(const char* path, unsigned flags);
+
+  // Why the last Open for writing failed; kNone after any other Open.
+  const CreateRefusalInfo& GetCreateRefusal() const { return m_refusal; }
 
   // Reads the next line piece into buffer: at most limit - 1 bytes, up to and
   // including a LF, and a NUL after them. Null, with the buffer untouched, at
@@ -135,9 +145,20 @@ class CStdioFile {
   // Close.
   void WaitForWrites();
 
-  // Writes out the buffer and releases the file. The object counts as closed
-  // before a failure is raised.
+  // Writes out every byte written so far and raises the failure of any
+  // write; a file created for writing stays unpublished and open.
+  void Flush();
+
+  // Writes out the buffer and releases the file; a file created for writing
+  // is published under its name, in place of what the name held, only when
+  // every write succeeded. The object counts as closed before a failure is
+  // raised, and a failed output is discarded.
   void Close();
+
+  // Releases a file created for writing without publishing it: its bytes go
+  // and its name stays as it was. Raises nothing. A file open for reading is
+  // just closed.
+  void Discard();
 
   bool IsOpen() const { return m_file != nullptr; }
   // The path as opened, made absolute by the file system (as given when it
@@ -162,6 +183,9 @@ class CStdioFile {
   const TextKernels* m_kernels;
   std::unique_ptr<OsFile> m_file;
   std::string m_path;
+  bool m_forWriting = false;
+  CreateRefusalInfo m_refusal;
+  int m_writeError = 0;  // the first failed write's, raised or not
 
   bool m_atEnd = false;  // end of file or Ctrl-Z seen: every later read is null
   // Made with the first read; m_in holds the bytes m_pos to m_end of the

@@ -18,6 +18,8 @@ const char* FileCallName(FileCall call) {
       return "search";
     case FileCall::kFullPath:
       return "full path";
+    case FileCall::kPublish:
+      return "publish";
   }
   return "?";
 }
@@ -66,12 +68,18 @@ class FaultFileSystem::File final : public OsFile {
     return result;
   }
 
-  int Close() override {
+  int Close() override { return Release(FileCall::kClose); }
+  int Publish() override { return Release(FileCall::kPublish); }
+
+ private:
+  int Release(FileCall call) {
     const std::lock_guard<std::mutex> lock(m_rig.m_mutex);
+    if (m_real == nullptr) return 0;
     FileCallInfo info;
-    const Fault fault = m_rig.Enter(FileCall::kClose, m_path, 0, info);
-    // The real file is released whatever the fault says, as the system does.
-    int error = m_real->Close();
+    const Fault fault = m_rig.Enter(call, m_path, 0, info);
+    // The real file is released whatever the fault says, as the system does;
+    // a publish that fails discards it, as the system's does.
+    int error = call == FileCall::kPublish && fault.kind != Fault::kFail ? m_real->Publish() : m_real->Close();
     m_real.reset();
     --m_rig.m_openFiles;
     if (fault.kind == Fault::kFail) error = fault.osError;
@@ -79,7 +87,6 @@ class FaultFileSystem::File final : public OsFile {
     return error;
   }
 
- private:
   FaultFileSystem& m_rig;
   std::unique_ptr<OsFile> m_real;
   std::string m_path;
@@ -91,8 +98,8 @@ std::unique_ptr<OsFile> FaultFileSystem::OpenForReading(const char* path) {
   return Wrap(m_base.OpenForReading(path), path);
 }
 
-std::unique_ptr<OsFile> FaultFileSystem::CreateForWriting(const char* path) {
-  return Wrap(m_base.CreateForWriting(path), path);
+std::unique_ptr<OsFile> FaultFileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
+  return Wrap(m_base.CreateForWriting(path, refusal), path);
 }
 
 SearchResult FaultFileSystem::FindFile(const char* path) {
@@ -161,6 +168,16 @@ bool IsHeldOpen(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
   return DefaultFileSystem().OpenForReading(path.c_str()) == nullptr;
+}
+
+std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) found.push_back(name);
+  }
+  return found;
 }
 
 }  // namespace kelvane::testing

@@ -3,6 +3,9 @@
 // write and close of its files and the real ones, and between every file
 // search and full path and the other's.
 //
+// A file made for writing is published through the rig too, so that the
+// step that gives an output its name can fail like any other.
+//
 // It can cap the bytes of each read or write (so that pieces and CR LF pairs
 // straddle the reader's buffer), fail chosen calls with a chosen error, make
 // a write short, and record each call with what it moved or found. Hand it to
@@ -24,7 +27,7 @@
 
 namespace kelvane::testing {
 
-enum class FileCall { kRead, kWrite, kClose, kFindFile, kFullPath };
+enum class FileCall { kRead, kWrite, kClose, kFindFile, kFullPath, kPublish };
 
 const char* FileCallName(FileCall call);
 
@@ -43,7 +46,8 @@ struct Fault {
   enum Kind {
     kPass,   // it goes on unchanged
     kFail,   // it moves nothing and fails with osError; a close still
-             // releases the file; a search cannot tell (with osError); a
+             // releases the file; a publish leaves the name as it was and
+             // discards the file; a search cannot tell (with osError); a
              // full path cannot be made, and the name comes back as given
     kShort,  // a write puts out half its bytes (at least one) and succeeds
   };
@@ -73,7 +77,7 @@ class FaultFileSystem : public FileSystem {
   explicit FaultFileSystem(FileSystem& base = DefaultFileSystem());
 
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
 
@@ -122,7 +126,7 @@ class FaultFileSystem : public FileSystem {
   Fault Enter(FileCall call, const std::string& path, std::size_t count, FileCallInfo& info);
   void Leave(const FileCallInfo& info, const OsResult& result, const void* written, bool found = false);
 
-  static constexpr std::size_t kCallKinds = static_cast<std::size_t>(FileCall::kFullPath) + 1;
+  static constexpr std::size_t kCallKinds = static_cast<std::size_t>(FileCall::kPublish) + 1;
 
   FileSystem& m_base;
   std::size_t m_readChunk = 0;
@@ -140,5 +144,9 @@ class FaultFileSystem : public FileSystem {
 // True when path is a regular file that this process holds open now: the
 // system refuses another open of it.
 bool IsHeldOpen(const std::string& path);
+
+// The temporary files an output leaves in folder (names ending ".tmp"),
+// which every run must have removed by the time it ends.
+std::vector<std::string> TemporaryFilesIn(const std::string& folder);
 
 }  // namespace kelvane::testing

@@ -52,7 +52,11 @@ std::string MemoryFileSystem::Content(const std::string& path) const {
 
 std::unique_ptr<OsFile> MemoryFileSystem::OpenForReading(const char* path) { return Open(path, false); }
 
-std::unique_ptr<OsFile> MemoryFileSystem::CreateForWriting(const char* path) { return Open(path, true); }
+std::unique_ptr<OsFile> MemoryFileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
+  std::unique_ptr<OsFile> file = Open(path, true);
+  refusal = CreateRefusalInfo{file == nullptr ? CreateRefusal::kInUseInThisRun : CreateRefusal::kNone, 0};
+  return file;
+}
 
 SearchResult MemoryFileSystem::FindFile(const char* path) {
   return SearchResult{path != nullptr && m_files.count(path) != 0, 0};

@@ -1,9 +1,11 @@
 #include "app/win32/dialog_window.h"
 
 #include <utility>
+#include <vector>
 
 #include "app/icon_position.h"
 #include "app/program_file.h"
+#include "app/win32/dialog_font.h"
 #include "app/win32/dialog_text.h"
 #include "app/win32/help_page.h"
 #include "platform/wide_string.h"
@@ -23,6 +25,20 @@ std::wstring WindowText(HWND window) {
   const int copied = GetWindowTextW(window, text.data(), length + 1);
   text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
   return text;
+}
+
+// The dialog's window, built modeless from its template with the face
+// chosen for it (dialog_font.h); null when the template cannot be loaded.
+HWND CreateMainDialog(HWND parent, DLGPROC proc, LPARAM param) {
+  const HINSTANCE instance = ProgramInstance();
+  const HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(IDD_RECORDFILTER_DIALOG), RT_DIALOG);
+  const HGLOBAL loaded = resource != nullptr ? LoadResource(instance, resource) : nullptr;
+  const auto* bytes = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  if (bytes == nullptr) return nullptr;
+  const std::vector<BYTE> chosen = TemplateWithFace({bytes, SizeofResource(instance, resource)}, ChooseDialogFace());
+  // A template the face cannot be put into is shown as it stands.
+  const auto* dialogTemplate = reinterpret_cast<LPCDLGTEMPLATEW>(chosen.empty() ? bytes : chosen.data());
+  return CreateDialogIndirectParamW(instance, dialogTemplate, parent, proc, param);
 }
 
 }  // namespace
@@ -49,8 +65,7 @@ int Win32DialogWindow::DoModal() {
   // Built modeless and run by a loop of the dialog's own, so that the keys
   // the dialog takes itself are seen before the dialog manager hands them to
   // a control. The window shows itself once it is initialised.
-  const HWND window = CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(IDD_RECORDFILTER_DIALOG), m_parent,
-                                         DialogProc, reinterpret_cast<LPARAM>(this));
+  const HWND window = CreateMainDialog(m_parent, DialogProc, reinterpret_cast<LPARAM>(this));
   if (window == nullptr) return -1;
   if (m_parent != nullptr) EnableWindow(m_parent, FALSE);
   MSG msg;

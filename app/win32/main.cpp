@@ -16,6 +16,7 @@
 #include "app/win32/desktop_folder.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "platform/user_language.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace kelvane;
@@ -31,7 +32,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   const CCommandLineInfo info = ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data());
   const StreamWriter write = [](std::FILE* stream, std::string_view text) { WriteToTerminal(stream, text); };
-  if (const std::optional<int> status = AnswerWithoutDialog(info, write)) return *status;
+  if (const std::optional<int> status = AnswerWithoutDialog(info, UserMessageLanguage(), write)) return *status;
   PrepareDialogStart(
       info, [](std::string& error) { return EnterDesktopFolder(DesktopFolderPath(), error); }, write);
 

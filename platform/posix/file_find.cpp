@@ -1,13 +1,10 @@
-// The POSIX side of the file search. The system answers for the exact name;
-// the wildcards are matched here over the folder's entries. Only "no such
-// entry" and "no such folder" count as nothing there: any other failure
-// leaves the search unable to tell.
-#include <dirent.h>
+// The POSIX side of the file search: the system answers for the name as it
+// stands, '*' and '?' included, since they are bytes a file name may hold.
+// Only "no such entry" and "no such folder" count as nothing there: any
+// other failure leaves the search unable to tell.
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 #include "platform/file_find.h"
 #include "platform/posix/posix_file_system.h"
@@ -20,41 +17,16 @@ namespace {
 // longer than any entry can have.
 bool MeansNothingThere(int error) { return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG; }
 
-SearchResult Lookup(int error) { return MeansNothingThere(error) ? SearchResult{} : SearchResult{false, error}; }
-
 }  // namespace
 
 SearchResult PosixFileSystem::FindFile(const char* path) {
   if (path == nullptr || *path == '\0') return {};
-
+  // lstat, so that a link counts as itself: a dangling one is something of
+  // the name too.
   struct stat st {};
   if (::lstat(path, &st) == 0) return SearchResult{true, 0};
-  const int exactError = errno;
-
-  const char* slash = std::strrchr(path, '/');
-  const char* name = slash ? slash + 1 : path;
-  if (*name == '\0' || std::strpbrk(name, "*?") == nullptr) return Lookup(exactError);
-
-  const std::string folder = slash ? std::string(path, slash - path + 1) : std::string("./");
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return Lookup(errno);
-  SearchResult result;
-  for (;;) {
-    // readdir gives null both at the end and on a failure; only a failure
-    // sets errno.
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      result.osError = errno;
-      break;
-    }
-    if (MatchesWildcard(entry->d_name, name)) {
-      result.found = true;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return result;
+  const int error = errno;
+  return MeansNothingThere(error) ? SearchResult{} : SearchResult{false, error};
 }
 
 }  // namespace kelvane

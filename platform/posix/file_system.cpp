@@ -1,6 +1,7 @@
 // The POSIX side of the file seam: opening with every check made before
 // anything is changed, exclusive use in the process through the open-file
-// registry, and across processes through a lock on each open file. The
+// registry, and across processes through a lock on each open file and a
+// claim on each output's name. The output itself is posix_output.cpp; the
 // file search and full paths are in file_find.cpp and full_path.cpp.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,12 +10,16 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "platform/posix/file_lock.h"
 #include "platform/posix/open_file_registry.h"
 #include "platform/posix/posix_file.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_output.h"
+#include "platform/posix/temporary_names.h"
 
 namespace kelvane {
 namespace {
@@ -31,15 +36,14 @@ void ClearNonBlocking(int fd) {
 }
 
 // The descriptor as an OsFile holding the claim on the file; null, with fd
-// closed, when the process holds the file already. A file for writing must
-// keep its name until it is closed.
-std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st, bool forWriting) {
+// closed, when the process holds the file already.
+std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st) {
   const FileIdentity id = IdentityOf(st);
   if (!ClaimFile(id)) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd, id, forWriting);
+  return std::make_unique<PosixFile>(fd, id);
 }
 
 // The folder that holds path's last component.
@@ -70,120 +74,164 @@ std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
     ::close(fd);
     return nullptr;
   }
-  return Adopt(fd, st, false);
+  return Adopt(fd, st);
 }
 
-std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path) {
-  bool exists = false;
-  std::unique_ptr<OsFile> file = CreateNew(path, exists);
-  if (file != nullptr || !exists) return file;
-  return EmptyExisting(path);
-}
-
-// A new file appears under its name only once it is locked, where the file
-// system can make a file without a name (O_TMPFILE) and give it one later
-// (linkat): no other process can open it before, and a refused create leaves
-// nothing behind. Elsewhere O_EXCL with O_NOFOLLOW creates a new file only
-// where nothing of that name exists, not even a dangling symbolic link.
-// exists tells that something does.
-std::unique_ptr<OsFile> PosixFileSystem::CreateNew(const char* path, bool& exists) {
-  std::unique_ptr<OsFile> nameless;
-  if (CreateNameless(path, exists, nameless)) return nameless;
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    exists = errno == EEXIST;
+std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
+  refusal = CreateRefusalInfo{};
+  const auto refuse = [&refusal](CreateRefusal reason, int osError = 0) -> std::unique_ptr<OsFile> {
+    refusal = CreateRefusalInfo{reason, reason == CreateRefusal::kSystemError ? osError : 0};
     return nullptr;
-  }
-  // Between the create and the lock another process may have found the new
-  // file and locked it: then it is that process's output, left to it.
-  if (!LockOpenFile(fd, FileLockKind::kExclusive)) {
-    ::close(fd);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !ClaimFile(IdentityOf(st))) {
-    // The empty file this call just made goes while it is still locked, so
-    // that no other process takes it up in between.
-    ::unlink(path);
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixFile>(fd, IdentityOf(st), true);
-}
-
-// The nameless way of CreateNew. True when it decided: file is the new file,
-// or null with exists telling whether something has the name. False when
-// the file system (or the kernel) cannot make a file without a name, or
-// cannot give it one, and nothing was changed: the named way is taken then.
-bool PosixFileSystem::CreateNameless(const char* path, bool& exists, std::unique_ptr<OsFile>& file) {
-#if defined(O_TMPFILE)
-  exists = false;
-  const int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
-  struct stat st {};
-  // Nobody else can reach the file yet, so the lock is granted; it is taken
-  // before the name, which lets others in.
-  if (!LockOpenFile(fd, FileLockKind::kExclusive) || ::fstat(fd, &st) != 0 || !ClaimFile(IdentityOf(st))) {
-    ::close(fd);  // the file goes with its only descriptor
-    file = nullptr;
-    return true;
-  }
-  // The descriptor's entry in /proc names the file for linkat; AT_EMPTY_PATH
-  // does without /proc but needs a privilege.
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  int result = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
-  if (result != 0 && errno != EEXIST) result = ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
-  if (result == 0) {
-    file = std::make_unique<PosixFile>(fd, IdentityOf(st), true);
-    return true;
-  }
-  const int error = errno;
-  ReleaseFile(IdentityOf(st));
-  ::close(fd);
-  if (error != EEXIST) return false;
-  // Something has the name: a dangling symbolic link counts too, as linkat
-  // never follows one.
-  exists = true;
-  file = nullptr;
-  return true;
-#else
-  (void)path;
-  (void)exists;
-  (void)file;
-  return false;
-#endif
-}
-
-// Something exists under the name. Every check comes before it is emptied: a
-// link, a FIFO, a device, a file without any write bit (read-only even for
-// root) or a file this process holds open (the input under another name) is
-// left as it is.
-std::unique_ptr<OsFile> PosixFileSystem::EmptyExisting(const char* path) {
+  };
+  // Every check of an old output comes first: the rename that publishes the
+  // new file would replace a link, a read-only file or the input itself.
   struct stat existing {};
-  if (::lstat(path, &existing) != 0 || !S_ISREG(existing.st_mode)) return nullptr;
-  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return nullptr;
-  if (IsFileOpen(IdentityOf(existing))) return nullptr;
+  bool exists = ::lstat(path, &existing) == 0;
+  if (!exists && errno != ENOENT) return refuse(CreateRefusal::kSystemError, errno);
+  if (exists) {
+    if (S_ISLNK(existing.st_mode)) return refuse(CreateRefusal::kLink);
+    if (!S_ISREG(existing.st_mode)) return refuse(CreateRefusal::kNotRegularFile);
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return refuse(CreateRefusal::kNoWriteBit);
+    if (IsFileOpen(IdentityOf(existing))) return refuse(CreateRefusal::kInUseInThisRun);
+  }
+
+  const std::string folder = FolderOf(path);
+  struct stat folderStat {};
+  if (::stat(folder.c_str(), &folderStat) != 0) return refuse(CreateRefusal::kSystemError, errno);
+  const char* const slash = std::strrchr(path, '/');
+  const std::string_view name = slash == nullptr ? std::string_view(path) : std::string_view(slash + 1);
+  auto lock = std::make_unique<OutputNameLock>();
+  int lockError = 0;
+  switch (lock->Take(folderStat.st_dev, folderStat.st_ino, name, lockError)) {
+    case OutputNameLock::Result::kHeld:
+      break;
+    case OutputNameLock::Result::kHeldInThisProcess:
+      return refuse(CreateRefusal::kInUseInThisRun);
+    case OutputNameLock::Result::kHeldByAnother:
+      return refuse(CreateRefusal::kInUseByAnotherRun);
+    case OutputNameLock::Result::kFailed:
+      return refuse(CreateRefusal::kSystemError, lockError);
+  }
+
+  // The old output is held as a file open for writing until the new one
+  // replaces it: no other run reads it meanwhile, and one that reads it now
+  // keeps this one off.
+  std::unique_ptr<PosixFile> old;
+  if (exists) {
+    CreateRefusal reason = CreateRefusal::kNone;
+    int osError = 0;
+    old = OpenOldOutput(path, existing, reason, osError);
+    if (old == nullptr) {
+      if (reason == CreateRefusal::kNone) {
+        // The name went meanwhile: the output is new after all.
+        exists = false;
+      } else {
+        return refuse(reason, osError);
+      }
+    }
+  }
+  return MakeOutput(path, folder, std::move(lock), std::move(old), exists ? &existing : nullptr, refusal);
+}
+
+// The old output open for writing, locked and claimed; null with reason set
+// when it is refused, or with reason kNone when nothing has the name now.
+std::unique_ptr<PosixFile> PosixFileSystem::OpenOldOutput(const char* path, const struct stat& existing,
+                                                          CreateRefusal& reason, int& osError) {
   const int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return nullptr;
+    reason = error == ELOOP ? CreateRefusal::kLink : CreateRefusal::kSystemError;
+    osError = error;
+    return nullptr;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, existing)) {
     ::close(fd);
+    // Something else took the name between the look and the open.
+    reason = CreateRefusal::kInUseByAnotherRun;
     return nullptr;
   }
   ClearNonBlocking(fd);
-  // The lock and the claim come before the truncation: a file that another
-  // process reads or writes, or that this process took under another name
-  // meanwhile, is not emptied. Once the lock is held the name must still be
-  // the file locked, or it may be a new file that its maker removed again.
+  // Once the lock is held the name must still be the file locked, or it may
+  // be a file that its maker removed again.
   struct stat now {};
   if (!LockOpenFile(fd, FileLockKind::kExclusive) || ::lstat(path, &now) != 0 || !SameFile(now, st)) {
     ::close(fd);
+    reason = CreateRefusal::kInUseByAnotherRun;
     return nullptr;
   }
-  std::unique_ptr<OsFile> file = Adopt(fd, st, true);
-  if (file == nullptr) return nullptr;
-  if (::ftruncate(fd, 0) != 0) return nullptr;  // the file goes, and its claim with it
-  return file;
+  if (!ClaimFile(IdentityOf(st))) {
+    ::close(fd);
+    reason = CreateRefusal::kInUseInThisRun;
+    return nullptr;
+  }
+  // An old output written in place must keep its name to the end.
+  return std::make_unique<PosixFile>(fd, IdentityOf(st), true);
+}
+
+// The new file in the output's folder: nameless where the file system makes
+// such files, else under a temporary name; where the folder takes no new
+// file at all, the old output itself, emptied. old is null and existing
+// null for a new output.
+std::unique_ptr<OsFile> PosixFileSystem::MakeOutput(const char* path, const std::string& folder,
+                                                    std::unique_ptr<OutputNameLock> lock,
+                                                    std::unique_ptr<PosixFile> old, const struct stat* existing,
+                                                    CreateRefusalInfo& refusal) {
+  PosixOutput::Way way = PosixOutput::Way::kNameless;
+  std::string temporary;
+  int slot = -1;
+  int fd = -1;
+#if defined(O_TMPFILE)
+  if (m_nameless) {
+    fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+    // linkat names it through /proc, which must be there.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (fd >= 0 && ::access(self.c_str(), F_OK) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+#endif
+  int createError = 0;
+  if (fd < 0) {
+    way = PosixOutput::Way::kTemporaryName;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+      temporary = TemporaryNameBeside(path);
+      slot = RememberTemporaryName(temporary.c_str());
+      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+      if (fd >= 0) break;
+      createError = errno;
+      ForgetTemporaryName(slot);
+      slot = -1;
+      if (createError != EEXIST) break;
+    }
+  }
+  if (fd < 0) {
+    if (old == nullptr) {
+      refusal = CreateRefusalInfo{CreateRefusal::kSystemError, createError};
+      return nullptr;
+    }
+    // The folder takes no new file, but the old output can be written.
+    if (::ftruncate(old->Descriptor(), 0) != 0) {
+      refusal = CreateRefusalInfo{CreateRefusal::kSystemError, errno};
+      return nullptr;
+    }
+    return std::make_unique<PosixOutput>(std::move(lock), PosixOutput::Way::kInPlace, path, nullptr, std::move(old),
+                                         std::string(), -1);
+  }
+  // Nobody else can reach a nameless file, and a named one only through a
+  // name nobody looks for; the lock keeps readers out of the latter.
+  LockOpenFile(fd, FileLockKind::kExclusive);
+  if (existing != nullptr) {
+    // The owner first: a change of owner may clear the set-ID bits.
+    const bool sameOwner = ::fchown(fd, existing->st_uid, existing->st_gid) == 0;
+    ::fchmod(fd, existing->st_mode & (sameOwner ? 07777 : 0777));
+  }
+  // The new file is no file of the user's until it is published, and is
+  // released then: it is never claimed.
+  return std::make_unique<PosixOutput>(std::move(lock), way, path, std::make_unique<PosixFile>(fd, FileIdentity{0, 0}),
+                                       std::move(old), std::move(temporary), slot);
 }
 
 FileSystem& DefaultFileSystem() {

@@ -26,6 +26,9 @@ class PosixFile final : public OsFile {
   OsResult Write(const void* buffer, std::size_t count) override;
   int Close() override;
 
+  // The descriptor, -1 once closed; it stays the file's.
+  int Descriptor() const { return m_fd; }
+
  private:
   int m_fd;
   FileIdentity m_id;

@@ -6,25 +6,37 @@
 #error "platform/posix/ is the platform layer's own; include the headers of platform/ instead"
 #endif
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/posix/output_name_lock.h"
+#include "platform/posix/posix_file.h"
 
 namespace kelvane {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  // nameless false makes every output under a temporary name, as on a file
+  // system without nameless files, so that this way can be tried anywhere.
+  explicit PosixFileSystem(bool nameless = true) : m_nameless(nameless) {}
+
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
 
  private:
-  static std::unique_ptr<OsFile> CreateNew(const char* path, bool& exists);
-  static bool CreateNameless(const char* path, bool& exists, std::unique_ptr<OsFile>& file);
-  static std::unique_ptr<OsFile> EmptyExisting(const char* path);
+  static std::unique_ptr<PosixFile> OpenOldOutput(const char* path, const struct stat& existing, CreateRefusal& reason,
+                                                  int& osError);
+  std::unique_ptr<OsFile> MakeOutput(const char* path, const std::string& folder, std::unique_ptr<OutputNameLock> lock,
+                                     std::unique_ptr<PosixFile> old, const struct stat* existing,
+                                     CreateRefusalInfo& refusal);
+
+  bool m_nameless;
 };
 
 }  // namespace kelvane

@@ -4,14 +4,23 @@
 // and one never reads what another is writing, while parallel runs still
 // share their kelvane.ini. Inside the process a table of open files, by
 // volume and file ID, keeps out the second open that sharing would allow
-// (the input opened again as kelvane.ini), by any of the file's names. The
-// file search and full paths are in file_find.cpp and full_path.cpp.
+// (the input opened again as kelvane.ini), by any of the file's names. An
+// output is made under a temporary name that goes with its handle and takes
+// the output's name by a rename on that handle (see Win32Output); a named
+// mutex keeps a second run off an output's name. The file search and full
+// paths are in file_find.cpp and full_path.cpp.
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/open_file_table.h"
@@ -92,6 +101,8 @@ class Win32File final : public OsFile {
     return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
   }
 
+  HANDLE Handle() const { return m_handle; }
+
  private:
   HANDLE m_handle;
   FileIdentity m_id;
@@ -99,7 +110,7 @@ class Win32File final : public OsFile {
 
 // The handle as an OsFile holding the claim on the file; null, with the
 // handle closed, when it is no regular file or the process holds it already.
-std::unique_ptr<OsFile> Adopt(HANDLE handle) {
+std::unique_ptr<Win32File> Adopt(HANDLE handle) {
   FileIdentity id{};
   DWORD attributes = 0;
   if (!RegularFileIdentity(handle, id, attributes) || !OpenFiles().Claim(id)) {
@@ -108,6 +119,159 @@ std::unique_ptr<OsFile> Adopt(HANDLE handle) {
   }
   return std::make_unique<Win32File>(handle, id);
 }
+
+// --- Outputs ------------------------------------------------------------------
+
+// The names this process claims, as their mutexes are named, so that a second
+// claim here can be told from another process's.
+OpenFileTable<std::wstring>& ClaimedNames() {
+  static OpenFileTable<std::wstring> table;
+  return table;
+}
+
+// The claim on an output's name across processes: a named mutex keyed by the
+// folder (volume and file ID) and the name without regard to case, which the
+// system destroys with the last handle, when its process ends however it
+// ends. Nothing is left in the user's folder.
+class NameClaim {
+ public:
+  ~NameClaim() { Release(); }
+  NameClaim() = default;
+  NameClaim(const NameClaim&) = delete;
+  NameClaim& operator=(const NameClaim&) = delete;
+
+  // kNone when held; otherwise why not, with error for a system error.
+  CreateRefusal Take(const std::wstring& folder, const std::wstring& name, DWORD& error) {
+    const HANDLE folderHandle =
+        ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folderHandle == INVALID_HANDLE_VALUE) {
+      error = ::GetLastError();
+      return CreateRefusal::kSystemError;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL known = ::GetFileInformationByHandle(folderHandle, &info);
+    error = ::GetLastError();
+    ::CloseHandle(folderHandle);
+    if (!known) return CreateRefusal::kSystemError;
+    std::wstring upper = name;
+    if (!upper.empty()) ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    // FNV-1a over the name's UTF-16 units: a collision only refuses an
+    // unrelated output of the same folder.
+    unsigned long long hash = 14695981039346656037ull;
+    for (const wchar_t c : upper) {
+      hash ^= static_cast<unsigned short>(c);
+      hash *= 1099511628211ull;
+    }
+    wchar_t key[96];
+    ::swprintf(key, sizeof key / sizeof key[0], L"Local\\kelvane-output-%08lx-%08lx%08lx-%016llx",
+               static_cast<unsigned long>(info.dwVolumeSerialNumber), static_cast<unsigned long>(info.nFileIndexHigh),
+               static_cast<unsigned long>(info.nFileIndexLow), hash);
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, key);
+    if (mutex == nullptr) {
+      error = ::GetLastError();
+      return CreateRefusal::kSystemError;
+    }
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+      ::CloseHandle(mutex);
+      return ClaimedNames().IsOpen(key) ? CreateRefusal::kInUseInThisRun : CreateRefusal::kInUseByAnotherRun;
+    }
+    m_mutex = mutex;
+    m_key = key;
+    ClaimedNames().Claim(m_key);
+    return CreateRefusal::kNone;
+  }
+
+  void Release() {
+    if (m_mutex == nullptr) return;
+    ClaimedNames().Release(m_key);
+    ::CloseHandle(m_mutex);
+    m_mutex = nullptr;
+  }
+
+ private:
+  HANDLE m_mutex = nullptr;
+  std::wstring m_key;
+};
+
+// Marks the file behind handle to go when its last handle closes, or takes
+// that mark away: a run that dies leaves no temporary file.
+bool SetDeleteOnClose(HANDLE handle, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// The output: a new file under a temporary name of its folder, marked to go
+// when it is closed, that takes the output's name by a rename on its own
+// handle when published; or, where the folder takes no new file, the old
+// output written in place.
+class Win32Output final : public OsFile {
+ public:
+  Win32Output(std::unique_ptr<NameClaim> claim, std::wstring path, std::unique_ptr<Win32File> temporary,
+              std::unique_ptr<Win32File> old)
+      : m_claim(std::move(claim)), m_path(std::move(path)), m_temporary(std::move(temporary)), m_old(std::move(old)) {}
+  ~Win32Output() override { Close(); }
+
+  OsResult Read(void* buffer, std::size_t count) override { return Written().Read(buffer, count); }
+  OsResult Write(const void* buffer, std::size_t count) override { return Written().Write(buffer, count); }
+
+  int Close() override {
+    if (m_done) return 0;
+    m_done = true;
+    int error = 0;
+    if (m_temporary != nullptr) {
+      // Still marked: closing it removes it.
+      m_temporary.reset();
+    } else if (m_old != nullptr) {
+      error = m_old->Close();
+    }
+    m_old.reset();
+    m_claim->Release();
+    return error;
+  }
+
+  int Publish() override {
+    if (m_done) return 0;
+    if (m_temporary == nullptr) return Close();
+    m_done = true;
+    // The old output must be closed for the rename to replace it; a reader
+    // that took it up since keeps it, and the publish fails.
+    const bool replacing = m_old != nullptr;
+    if (m_old != nullptr) m_old->Close();
+    m_old.reset();
+    const HANDLE handle = m_temporary->Handle();
+    int error = 0;
+    if (!SetDeleteOnClose(handle, false)) {
+      error = static_cast<int>(::GetLastError());
+    } else {
+      const std::size_t nameBytes = m_path.size() * sizeof(wchar_t);
+      std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+      auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+      rename->ReplaceIfExists = replacing ? TRUE : FALSE;
+      rename->RootDirectory = nullptr;
+      rename->FileNameLength = static_cast<DWORD>(nameBytes);
+      std::memcpy(rename->FileName, m_path.data(), nameBytes);
+      if (!::SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+        error = static_cast<int>(::GetLastError());
+        SetDeleteOnClose(handle, true);
+      }
+    }
+    const int closeError = m_temporary->Close();
+    m_temporary.reset();
+    m_claim->Release();
+    return error != 0 ? error : closeError;
+  }
+
+ private:
+  Win32File& Written() { return m_temporary != nullptr ? *m_temporary : *m_old; }
+
+  std::unique_ptr<NameClaim> m_claim;
+  std::wstring m_path;
+  std::unique_ptr<Win32File> m_temporary;
+  std::unique_ptr<Win32File> m_old;
+  bool m_done = false;
+};
 
 }  // namespace
 
@@ -123,52 +287,95 @@ std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
   return Adopt(handle);
 }
 
-std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path) {
-  const std::wstring name = Utf8ToWide(path);
-  bool exists = false;
-  std::unique_ptr<OsFile> file = CreateNew(name, exists);
-  if (file != nullptr || !exists) return file;
-  return EmptyExisting(name);
-}
+std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
+  refusal = CreateRefusalInfo{};
+  const auto refuse = [&refusal](CreateRefusal reason, DWORD osError = 0) -> std::unique_ptr<OsFile> {
+    refusal = CreateRefusalInfo{reason, reason == CreateRefusal::kSystemError ? static_cast<int>(osError) : 0};
+    return nullptr;
+  };
+  if (path == nullptr || *path == '\0') return refuse(CreateRefusal::kSystemError, ERROR_PATH_NOT_FOUND);
+  const std::wstring given = Utf8ToWide(path);
+  // The rename needs the full path, and the claim the folder.
+  const DWORD length = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return refuse(CreateRefusal::kSystemError, ::GetLastError());
+  std::wstring full(length, L'\0');
+  wchar_t* namePart = nullptr;
+  const DWORD written = ::GetFullPathNameW(given.c_str(), length, full.data(), &namePart);
+  if (written == 0 || written >= length || namePart == nullptr)
+    return refuse(CreateRefusal::kSystemError, ERROR_INVALID_NAME);
+  const std::wstring name(namePart);
+  full.resize(written);
+  const std::wstring folder = full.substr(0, full.size() - name.size());
 
-// CREATE_NEW makes a file only where nothing of that name exists, not even a
-// dangling link; exists tells that something does.
-std::unique_ptr<OsFile> Win32FileSystem::CreateNew(const std::wstring& path, bool& exists) {
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // Every check of an old output comes first: the rename would replace a
+  // link, a read-only file or the input itself.
+  const DWORD before = ::GetFileAttributesW(full.c_str());
+  const bool exists = before != INVALID_FILE_ATTRIBUTES;
+  if (!exists) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return refuse(CreateRefusal::kSystemError, error);
+  } else {
+    if ((before & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return refuse(CreateRefusal::kLink);
+    if ((before & kNotRegular) != 0) return refuse(CreateRefusal::kNotRegularFile);
+    if ((before & FILE_ATTRIBUTE_READONLY) != 0) return refuse(CreateRefusal::kNoWriteBit);
+  }
+
+  auto claim = std::make_unique<NameClaim>();
+  DWORD claimError = 0;
+  const CreateRefusal claimed = claim->Take(folder, name, claimError);
+  if (claimed != CreateRefusal::kNone) return refuse(claimed, claimError);
+
+  // The old output is held, shared with no one, until the new one replaces
+  // it: nobody reads or writes it meanwhile.
+  std::unique_ptr<Win32File> old;
+  if (exists) {
+    const HANDLE handle = ::CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_SHARING_VIOLATION) return refuse(CreateRefusal::kInUseByAnotherRun);
+      if (error != ERROR_FILE_NOT_FOUND) return refuse(CreateRefusal::kSystemError, error);
+      // Gone meanwhile: the output is new after all, and old stays null.
+    } else {
+      FileIdentity id{};
+      DWORD attributes = 0;
+      if (!RegularFileIdentity(handle, id, attributes) ||
+          (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0) {
+        ::CloseHandle(handle);
+        return refuse(CreateRefusal::kNotRegularFile);
+      }
+      if (!OpenFiles().Claim(id)) {
+        ::CloseHandle(handle);
+        return refuse(CreateRefusal::kInUseInThisRun);
+      }
+      old = std::make_unique<Win32File>(handle, id);
+    }
+  }
+
+  static std::atomic<unsigned> counter{0};
+  wchar_t suffix[48];
+  ::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%lu-%u.tmp",
+             static_cast<unsigned long>(::GetCurrentProcessId()), counter.fetch_add(1));
+  const std::wstring temporary = folder + L"." + name.substr(0, 200) + suffix;
+  const HANDLE handle =
+      ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    return nullptr;
+    if (old == nullptr) return refuse(CreateRefusal::kSystemError, error);
+    // The folder takes no new file, but the old output can be written.
+    if (!::SetEndOfFile(old->Handle())) return refuse(CreateRefusal::kSystemError, ::GetLastError());
+    return std::make_unique<Win32Output>(std::move(claim), full, nullptr, std::move(old));
   }
-  std::unique_ptr<OsFile> file = Adopt(handle);
-  if (file == nullptr) ::DeleteFileW(path.c_str());  // the empty file this call just made
-  return file;
-}
-
-// Something exists under the name. Every check comes before it is emptied: a
-// link or junction (opened as itself, never followed), a directory, a
-// read-only file, and a file this process holds open (the input under
-// another name) are left as they are.
-std::unique_ptr<OsFile> Win32FileSystem::EmptyExisting(const std::wstring& path) {
-  const DWORD before = ::GetFileAttributesW(path.c_str());
-  constexpr DWORD kRefused = kNotRegular | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
-  if (before == INVALID_FILE_ATTRIBUTES || (before & kRefused) != 0) return nullptr;
-  // Without truncation: the checks on the handle come first.
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  FileIdentity id{};
-  DWORD attributes = 0;
-  if (!RegularFileIdentity(handle, id, attributes) || (attributes & kRefused) != 0 || !OpenFiles().Claim(id)) {
+  if (!SetDeleteOnClose(handle, true)) {
+    const DWORD error = ::GetLastError();
     ::CloseHandle(handle);
-    return nullptr;
+    ::DeleteFileW(temporary.c_str());
+    return refuse(CreateRefusal::kSystemError, error);
   }
-  auto file = std::make_unique<Win32File>(handle, id);
-  // The claim comes before the truncation: a file the process took under
-  // another name meanwhile is not emptied.
-  if (!::SetEndOfFile(handle)) return nullptr;  // the file goes, and its claim with it
-  return file;
+  // The new file is never claimed: nobody can open it until it has its name,
+  // and it is released then.
+  return std::make_unique<Win32Output>(std::move(claim), full, std::make_unique<Win32File>(handle, FileIdentity{}),
+                                       std::move(old));
 }
 
 FileSystem& DefaultFileSystem() {

@@ -17,13 +17,9 @@ namespace kelvane {
 class Win32FileSystem final : public FileSystem {
  public:
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
-
- private:
-  static std::unique_ptr<OsFile> CreateNew(const std::wstring& path, bool& exists);
-  static std::unique_ptr<OsFile> EmptyExisting(const std::wstring& path);
 };
 
 }  // namespace kelvane

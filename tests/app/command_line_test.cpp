@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -105,24 +106,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogCommandLineTest, ::testing::ValuesIn(kCase
 
 // What a start writes before any window exists: --help and --version on
 // standard output with status 0, a usage error on standard error with 2,
-// and nothing at all for a start that shows the dialog.
+// and nothing at all for a start that shows the dialog; the help and the
+// error in the user's language, the version line in any.
 TEST(StartUpTest, AnswersWithoutTheDialogWhereTheLineSaysSo) {
+  constexpr MessageLanguage kEn = MessageLanguage::kEnglish;
+  constexpr MessageLanguage kJa = MessageLanguage::kJapanese;
   const struct {
     const char* name;
+    MessageLanguage language;
     std::vector<const char*> args;
     std::optional<int> status;
     std::string out;
     std::string err;
   } rows[] = {
-      {"help", {"--help"}, 0, DialogUsageText(), ""},
-      {"version", {"--version"}, 0, DialogVersionText(), ""},
+      {"help", kEn, {"--help"}, 0, DialogUsageText(kEn), ""},
+      {"help_in_japanese", kJa, {"--help"}, 0, DialogUsageText(kJa), ""},
+      {"version", kEn, {"--version"}, 0, DialogVersionText(), ""},
+      {"version_in_japanese", kJa, {"--version"}, 0, DialogVersionText(), ""},
       {"usage_error",
+       kEn,
        {"--dektop", "t.txt"},
        2,
        "",
-       std::string("kelvane: unknown option --dektop\n") + DialogUsageText()},
-      {"dialog", {"t.txt"}, std::nullopt, "", ""},
-      {"dialog_without_file", {}, std::nullopt, "", ""},
+       std::string("kelvane: unknown option --dektop\n") + DialogUsageText(kEn)},
+      {"usage_error_in_japanese",
+       kJa,
+       {"--dektop", "t.txt"},
+       2,
+       "",
+       std::string("kelvane: 不明なオプションです: --dektop\n") + DialogUsageText(kJa)},
+      {"dialog", kEn, {"t.txt"}, std::nullopt, "", ""},
+      {"dialog_without_file", kJa, {}, std::nullopt, "", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -130,12 +144,28 @@ TEST(StartUpTest, AnswersWithoutTheDialogWhereTheLineSaysSo) {
     argv.insert(argv.end(), row.args.begin(), row.args.end());
     std::string out, err;
     const auto status =
-        AnswerWithoutDialog(ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data()),
+        AnswerWithoutDialog(ParseDialogCommandLine(static_cast<int>(argv.size()), argv.data()), row.language,
                             [&](std::FILE* stream, std::string_view text) { (stream == stdout ? out : err) += text; });
     EXPECT_EQ(status, row.status);
     EXPECT_EQ(out, row.out);
     EXPECT_EQ(err, row.err);
   }
+}
+
+// The two usage texts tell the same options, line for line, each in its
+// own language.
+TEST(StartUpTest, UsageTellsTheSameOptionsInBothLanguages) {
+  const std::string english = DialogUsageText(MessageLanguage::kEnglish);
+  const std::string japanese = DialogUsageText(MessageLanguage::kJapanese);
+  EXPECT_EQ(english.rfind("Usage: kelvane [--desktop] [FILE]\n", 0), 0u) << english;
+  EXPECT_EQ(japanese.rfind("使い方: kelvane [--desktop] [ファイル]\n", 0), 0u) << japanese;
+  EXPECT_EQ(std::count(english.begin(), english.end(), '\n'), std::count(japanese.begin(), japanese.end(), '\n'));
+  for (const char* option : {"  --desktop  ", "  --help     ", "  --version  "}) {
+    EXPECT_NE(english.find(option), std::string::npos) << option;
+    EXPECT_NE(japanese.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(japanese.find("ドロップ"), std::string::npos) << japanese;
+  EXPECT_EQ(japanese.find("Usage"), std::string::npos) << japanese;
 }
 
 // A start that shows the dialog: FILE made absolute for theApp before the

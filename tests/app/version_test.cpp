@@ -9,20 +9,23 @@
 #include <string>
 
 #include "app/application_identity.h"
+#include "app/command_line.h"
 #include "cli/cli_options.h"
 #include "kelvane/version.h"
 
 namespace kelvane {
 namespace {
 
-TEST(VersionTest, CommandLinePrintsTheVersionBlock) {
-  const std::string text = VersionText();
-  // Scripts read the first line; the second shows the product's own names.
-  EXPECT_EQ(text.substr(0, text.find('\n') + 1), std::string("kelvane ") + kVersionDotted + "\n");
-  const std::string second = text.substr(text.find('\n') + 1);
-  EXPECT_NE(second.find(kProductName), std::string::npos) << second;
-  EXPECT_NE(second.find(kFileDescription), std::string::npos) << second;
-  EXPECT_NE(second.find(kProductVersion), std::string::npos) << second;
+// Each program names itself and the version, on one line that scripts read;
+// the names of kelvane.exe's version block (its description and product
+// name) belong to neither.
+TEST(VersionTest, EachProgramPrintsItsOwnNameAndTheVersion) {
+  EXPECT_EQ(std::string(VersionText()), std::string("kelvane-cli ") + kVersionDotted + "\n");
+  EXPECT_EQ(DialogVersionText(), std::string("kelvane ") + kVersionDotted + "\n");
+  for (const std::string& text : {std::string(VersionText()), DialogVersionText()}) {
+    EXPECT_EQ(text.find(KELVANE_PRODUCT_NAME), std::string::npos) << text;
+    EXPECT_EQ(text.find(KELVANE_FILE_DESCRIPTION), std::string::npos) << text;
+  }
 }
 
 TEST(VersionTest, EveryFormComesFromTheFourNumbers) {

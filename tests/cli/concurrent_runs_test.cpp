@@ -9,6 +9,7 @@
 // no test here depends on how fast anything runs.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "cli/cli_process.h"
+#include "fault_file_system.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 #include "reference_model.h"
@@ -110,10 +112,18 @@ class HeldProcess {
     return ending;
   }
 
-  void Kill() {
-    ::kill(m_pid, SIGKILL);
+  void Kill() { Signal(SIGKILL); }
+
+  // Sends the signal and waits for the helper's end; gives the signal that
+  // ended it, or -1 when it exited.
+  int Signal(int signal) {
+    ::kill(m_pid, signal);
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
     ::close(m_go);
-    Wait();
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
   }
 
  private:
@@ -294,42 +304,45 @@ TEST_F(ConcurrentRunsTest, EightRunsShareTheKeywordFile) {
   EXPECT_EQ(reader.Finish(), "closed");
 }
 
-// Another process changes the names of the output while a run writes it.
-// Only an output left with no name at all is lost: the run reports that as
-// a failure to write it, and its status line keeps the drop's sentence.
+// Another process changes the output's folder or its earlier output while a
+// run writes the new one, which has no name yet. Only an output whose folder
+// is gone is lost: the run reports that as a failure to write it, and its
+// status line keeps the drop's sentence. Otherwise the new output takes its
+// name, and what was done to the earlier one stays done.
 struct LostNameCase {
   const char* name;
   void (*change)(const std::string& folder);  // the run's folder
-  const char* keptAs;                         // where the output is found afterwards; null when lost
+  bool lost;                                  // the new output cannot take its name
+  const char* earlierKeptAs;                  // where the earlier output is found afterwards (in the test's
+                                              // folder); null for nowhere
 };
 
 void PrintTo(const LostNameCase& c, std::ostream* os) { *os << c.name; }
 
 const LostNameCase kLostNameCases[] = {
-    {"FolderRemoved", [](const std::string& folder) { std::filesystem::remove_all(folder); }, nullptr},
-    {"OutputRemoved", [](const std::string& folder) { std::filesystem::remove(folder + "/threadJ.txt"); }, nullptr},
-    {"OutputRenamed",
-     [](const std::string& folder) { std::filesystem::rename(folder + "/threadJ.txt", folder + "/kept.txt"); },
-     "kept.txt"},
-    {"AnotherNameLeft",
-     [](const std::string& folder) {
-       std::filesystem::create_hard_link(folder + "/threadJ.txt", folder + "/kept.txt");
-       std::filesystem::remove(folder + "/threadJ.txt");
-     },
-     "kept.txt"},
+    {"FolderRemoved", [](const std::string& folder) { std::filesystem::remove_all(folder); }, true, nullptr},
+    {"FolderRenamed", [](const std::string& folder) { std::filesystem::rename(folder, folder + "-moved"); }, true,
+     "sub-moved/threadJ.txt"},
+    {"EarlierOutputRemoved", [](const std::string& folder) { std::filesystem::remove(folder + "/threadJ.txt"); }, false,
+     nullptr},
+    {"EarlierOutputRenamed",
+     [](const std::string& folder) { std::filesystem::rename(folder + "/threadJ.txt", folder + "/kept.txt"); }, false,
+     "sub/kept.txt"},
 };
 
 class LostNameTest : public ConcurrentRunsTest, public ::testing::WithParamInterface<LostNameCase> {};
 
-TEST_P(LostNameTest, NamelessOutputIsAWriteFailure) {
+TEST_P(LostNameTest, OnlyALostFolderIsAWriteFailure) {
   const LostNameCase& c = GetParam();
   ASSERT_TRUE(std::filesystem::create_directory(Path("sub")));
   WriteFile(Path("sub/thread.txt"), m_thread);
+  const std::string earlier = "an earlier output\r\n";
+  WriteFile(Path("sub/threadJ.txt"), earlier);
   HeldProcess run(m_dir.path(), {"run", "sub/thread.txt", "t1"});
   ASSERT_TRUE(run.held());
   c.change(Path("sub"));
   const HeldProcess::Ending ending = run.FinishAll();
-  if (c.keptAs == nullptr) {
+  if (c.lost) {
     EXPECT_EQ(ending.exitCode, 3) << "a lost output was reported as written";
     ASSERT_EQ(ending.lines.size(), 2u);
     EXPECT_EQ(ending.lines[0], kStatusDropped);
@@ -337,11 +350,140 @@ TEST_P(LostNameTest, NamelessOutputIsAWriteFailure) {
   } else {
     EXPECT_EQ(ending.exitCode, 0);
     EXPECT_EQ(ending.lines, std::vector<std::string>{kStatusFinished});
-    EXPECT_EQ(ReadFile(Path(std::string("sub/") + c.keptAs)), Filtered(m_thread, "t1"));
+    EXPECT_EQ(ReadFile(Path("sub/threadJ.txt")), Filtered(m_thread, "t1"));
+  }
+  if (c.earlierKeptAs != nullptr) {
+    EXPECT_EQ(ReadFile(Path(c.earlierKeptAs)), earlier);
+  }
+  for (const char* folder : {"sub", "sub-moved"}) {
+    if (Exists(Path(folder))) {
+      EXPECT_EQ(kelvane::testing::TemporaryFilesIn(Path(folder)), std::vector<std::string>{}) << folder;
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, LostNameTest, ::testing::ValuesIn(kLostNameCases), kelvane::testing::CaseName());
+
+// A run stopped by a signal at a point of its output's life leaves the
+// output's name as it was, and the next run is not kept off. SIGINT and
+// SIGTERM remove a temporary file and still end the process as the signal
+// does; a SIGKILL leaves nothing of a nameless output, but the temporary
+// file of one made under a temporary name (where the file system makes no
+// nameless files) stays behind, whole up to what was written.
+struct StopCase {
+  const char* name;
+  const char* point;  // see held_run.cpp
+  const char* way;
+  int signal;
+  bool earlier;  // an earlier output waits to be replaced
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+const StopCase kStopCases[] = {
+    {"KillAtOpen", "open", "nameless", SIGKILL, true},
+    {"KillMidWrite", "write", "nameless", SIGKILL, true},
+    {"KillBeforePublish", "publish", "nameless", SIGKILL, true},
+    {"KillBeforePublishOfANewOutput", "publish", "nameless", SIGKILL, false},
+    {"TermMidWrite", "write", "nameless", SIGTERM, true},
+    {"IntBeforePublish", "publish", "nameless", SIGINT, true},
+    {"NamedTermMidWrite", "write", "named", SIGTERM, true},
+    {"NamedIntBeforePublish", "publish", "named", SIGINT, false},
+    {"NamedKillMidWrite", "write", "named", SIGKILL, true},
+};
+
+class StoppedRunTest : public ConcurrentRunsTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedRunTest, LeavesTheNameAsItWas) {
+  const StopCase& c = GetParam();
+  // More than two of the blocks the output is written in.
+  const std::string log = NumberedThread(120000, "big");
+  WriteFile(Path("thread.txt"), log);
+  const std::string earlier = "an earlier output\r\n";
+  if (c.earlier) WriteFile(Path("threadJ.txt"), earlier);
+  const auto before = Snapshot(m_dir.path());
+  HeldProcess run(m_dir.path(), {"run-at", c.point, c.way, "thread.txt", "spam"});
+  ASSERT_TRUE(run.held());
+  EXPECT_EQ(run.Signal(c.signal), c.signal) << "the run did not end by its signal";
+
+  const std::vector<std::string> left = kelvane::testing::TemporaryFilesIn(m_dir.path());
+  const bool named = std::string(c.way) == "named";
+  if (named && c.signal == SIGKILL) {
+    // What remains where the system cannot remove it for a killed run.
+    ASSERT_EQ(left.size(), 1u);
+    const std::string kept = ReadFile(Path(left[0]));
+    EXPECT_EQ(Filtered(log, "spam").compare(0, kept.size(), kept), 0) << "the file left is no prefix of the output";
+    ::unlink(Path(left[0]).c_str());
+  } else {
+    EXPECT_EQ(left, std::vector<std::string>{}) << "a temporary file was left";
+  }
+  ExpectOnlyChanged(before, {});
+
+  const CliRun next = Run({"-y", "-k", "eggs", "thread.txt"});
+  ExpectEnded(next);
+  EXPECT_EQ(next.out, kFinished) << "the stopped run kept its claim";
+  EXPECT_TRUE(ReadFile(Path("threadJ.txt")) == Filtered(log, "eggs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedRunTest, ::testing::ValuesIn(kStopCases), kelvane::testing::CaseName());
+
+// A run halted just before its output takes its name, then let go, on both
+// ways of making it: the output appears whole and in one step.
+TEST_F(ConcurrentRunsTest, HeldBeforePublishThenLetGo) {
+  for (const char* way : {"nameless", "named"}) {
+    SCOPED_TRACE(way);
+    WriteFile(Path("threadJ.txt"), "an earlier output\r\n");
+    HeldProcess run(m_dir.path(), {"run-at", "publish", way, "thread.txt", "spam"});
+    ASSERT_TRUE(run.held());
+    EXPECT_EQ(ReadFile(Path("threadJ.txt")), "an earlier output\r\n") << "the name changed before the publish";
+    EXPECT_EQ(run.Finish(), kStatusFinished);
+    EXPECT_EQ(ReadFile(Path("threadJ.txt")), Filtered(m_thread, "spam"));
+    EXPECT_EQ(kelvane::testing::TemporaryFilesIn(m_dir.path()), std::vector<std::string>{});
+  }
+}
+
+// A reader that opens the output again and again while runs replace it sees
+// a whole output every time: the earlier one or a new one, never a part.
+TEST_F(ConcurrentRunsTest, RacingReaderSeesOnlyWholeOutputs) {
+  const std::string log = NumberedThread(4000, "race");
+  WriteFile(Path("thread.txt"), log);
+  const std::string outputs[3] = {"an earlier output\r\n", Filtered(log, "spam"), Filtered(log, "eggs")};
+  WriteFile(Path("threadJ.txt"), outputs[0]);
+  int report[2];
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    ::close(report[0]);
+    long reads = 0;
+    long parts = 0;
+    // Until the parent makes the file "stop".
+    for (;;) {
+      const std::string seen = ReadFile(Path("threadJ.txt"));
+      ++reads;
+      if (seen != outputs[0] && seen != outputs[1] && seen != outputs[2]) ++parts;
+      struct stat st {};
+      if (::stat(Path("stop").c_str(), &st) == 0) break;
+    }
+    const long counts[2] = {reads, parts};
+    (void)!::write(report[1], counts, sizeof counts);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  for (int i = 0; i < 20; ++i) {
+    const CliRun run = Run({"-y", "-k", i % 2 == 0 ? "spam" : "eggs", "thread.txt"});
+    ExpectEnded(run);
+    EXPECT_EQ(run.out, kFinished);
+  }
+  WriteFile(Path("stop"), "");
+  long counts[2] = {0, 0};
+  EXPECT_EQ(::read(report[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_GT(counts[0], 20) << "the reader hardly ran";
+  EXPECT_EQ(counts[1], 0) << "the reader saw " << counts[1] << " outputs that were not whole";
+}
 
 // Two runs on one input, started together with different keywords, left
 // to meet however they do: whichever way it falls, each either finishes or

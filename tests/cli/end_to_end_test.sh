@@ -309,18 +309,20 @@ run mem.txt thread.txt
 expect_rc 1
 expect_stdout "mem.txt: $S_DROPPED" "thread.txt: $S_DONE"
 expect_stderr_has "$dir/mem.txt"
-expect_file memJ.txt ""
+expect_absent memJ.txt
 
 new_case "write failure: a file-size limit"
 # Output of more than two of the 1 MiB blocks it is written in, under a
 # limit of 64 KiB.
 seq -f '2009/10/18 line number %.0f of a long enough log' 1 60000 > big.txt
-(ulimit -f 64; "$cli" big.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
+printf 'an earlier output\r\n' > bigJ.txt
+(ulimit -f 64; "$cli" -y big.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
 # The failure comes during the pass, before the outcome: the status line
-# keeps the drop sentence.
+# keeps the drop sentence, and the earlier output stays whole.
 expect_rc 1; expect_stdout "$S_DROPPED"
 expect_stderr_has "$dir/bigJ.txt"
-[ "$(stat -c %s bigJ.txt)" -eq 65536 ] && ok || fail "output is not what the limit let through"
+expect_file bigJ.txt $'an earlier output\r\n'
+[ -z "$(ls -A | grep '\.tmp$')" ] && ok || fail "a temporary file was left: $(ls -A)"
 
 new_case "write failure at the final close"
 # Less than a block of output stays in the buffer until the close, which
@@ -329,7 +331,7 @@ for i in $(seq 1 60); do printf '2009/10/%02d line %d\n' $((i % 28 + 1)) "$i"; d
 (ulimit -f 1; "$cli" small.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
 expect_rc 1; expect_stdout "$S_DROPPED"
 expect_stderr_has "$dir/smallJ.txt"
-[ "$(stat -c %s smallJ.txt)" -le 1024 ] && ok || fail "output passed the limit"
+expect_absent smallJ.txt
 fi
 
 # The failure line ends with the system's own reason for the error: the C
@@ -362,7 +364,7 @@ expect_rc 0; expect_absent threadJ.txt
 [ "$(head -n 1 stdout.txt)" == "$synopsis" ] && ok || fail "help: $(cat stdout.txt)"
 run thread.txt --version
 expect_rc 0; expect_absent threadJ.txt
-[ "$(head -n 1 stdout.txt)" == "kelvane $version" ] && ok || fail "version: $(cat stdout.txt)"
+[ "$(cat stdout.txt)" == "kelvane-cli $version" ] && ok || fail "version: $(cat stdout.txt)"
 
 new_case "standard output that cannot be written"
 for args in "thread.txt" "--help" "--version"; do

@@ -201,14 +201,17 @@ struct NameCase {
   std::string file;       // relative to the test directory
   std::string directory;  // made first when not empty
   bool afterDoubleDash;   // the name could pass for an option
+  // Made first when not empty: an output that the name of the output would
+  // match if '*' and '?' were wildcards, which must not count as it.
+  std::string unrelatedOutput = {};
 };
 
 const NameCase kNameCases[] = {
     {"Space", "with space.txt", "", false},
     {"Quotes", "quote'and\"double.txt", "", false},
     {"Newline", "new\nline.txt", "", false},
-    {"Star", "star*.txt", "", false},
-    {"QuestionMark", "what?.txt", "", false},
+    {"Star", "star*.txt", "", false, "starxyzJ.txt"},
+    {"QuestionMark", "what?.txt", "", false, "whatxJ.txt"},
     {"LeadingDash", "-leading.txt", "", true},
     {"LoneDash", "-", "", false},
     {"Utf8", "スレッド.txt", "", false},
@@ -229,6 +232,7 @@ TEST_P(NameTest, OutputLiesBesideTheInput) {
   }
   WriteFile(Path(c.file), kThread);
   WriteFile(Path("kelvane.ini"), kIni);
+  if (!c.unrelatedOutput.empty()) WriteFile(Path(c.unrelatedOutput), "unrelated");
   const auto before = Snapshot(m_dir.path());
 
   // -n: a question, which only a wrongly found output could raise, would

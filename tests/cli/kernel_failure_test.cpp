@@ -5,9 +5,10 @@
 // close.
 //
 // Each failed run must print its error naming the file's full path and the
-// kind of failure, leave the status line as it was, hold in the output exactly what the kernel took, change nothing
-// else, exit with 1, and leave the next FILE of the same command to run as
-// if nothing had happened.
+// kind of failure, leave the status line as it was, leave the output's name
+// as it was (an earlier output whole, or nothing) with no temporary file
+// beside it, change nothing else, exit with 1, and leave the next FILE of
+// the same command to run as if nothing had happened.
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -76,9 +77,9 @@ TEST_F(KernelFailureTest, InputThatCannotBeRead) {
   // The failed run left the drop's sentence; the next one ran in full.
   EXPECT_EQ(run.out, "mem.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n");
   ExpectFailureMessage(run, Path("mem.txt"), kGenericKind);
-  EXPECT_EQ(ReadFile(Path("memJ.txt")), "") << "nothing was read, so nothing was written";
+  EXPECT_FALSE(kelvane::testing::Exists(Path("memJ.txt"))) << "a failed run made an output";
   EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
-  ExpectOnlyChanged(before, {"/memJ.txt", "/threadJ.txt"});
+  ExpectOnlyChanged(before, {"/threadJ.txt"});
 }
 
 TEST_F(KernelFailureTest, FailedRunsLeaveNoDescriptorOpen) {
@@ -106,14 +107,17 @@ TEST_F(KernelFailureTest, FailedRunsLeaveNoDescriptorOpen) {
 TEST_F(KernelFailureTest, KeywordFileThatCannotBeRead) {
   ASSERT_EQ(::symlink("/proc/self/mem", Path("kelvane.ini").c_str()), 0);
   WriteFile(Path("thread.txt"), kThread);
+  // An earlier output of some size, which the failed run must keep whole.
+  const std::string earlier = BigLog();
+  WriteFile(Path("threadJ.txt"), earlier);
   const auto before = Snapshot(m_dir.path());
   const CliRun run = Run({"-y", "thread.txt"});
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, kDropped + "\n");
   ExpectFailureMessage(run, Path("kelvane.ini"), kGenericKind);
-  EXPECT_EQ(ReadFile(Path("threadJ.txt")), "") << "the pass never began";
-  ExpectOnlyChanged(before, {"/threadJ.txt"});
+  EXPECT_TRUE(ReadFile(Path("threadJ.txt")) == earlier) << "the earlier output was not kept whole";
+  ExpectOnlyChanged(before, {});
 
   // With a keyword file that reads, the next run works.
   ASSERT_EQ(::unlink(Path("kelvane.ini").c_str()), 0);
@@ -130,6 +134,7 @@ TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
   const std::string expected = model::RunOutput(log, "", kIni);
   ASSERT_GT(expected.size(), 4 * static_cast<std::size_t>(kLimit));
   WriteFile(Path("big.txt"), log);
+  WriteFile(Path("bigJ.txt"), kThread);  // an earlier output
   WriteFile(Path("thread.txt"), kThread);
   WriteFile(Path("kelvane.ini"), kIni);
   const auto before = Snapshot(m_dir.path());
@@ -139,13 +144,11 @@ TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
   EXPECT_EQ(run.out, "big.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n");
   ExpectFailureMessage(run, Path("bigJ.txt"), kDiskFullKind);
   EXPECT_EQ(run.err.find(Path("big.txt:")), std::string::npos) << "only the output failed: " << run.err;
-  // The kernel took bytes up to the limit, and no byte after them came.
-  const std::string written = ReadFile(Path("bigJ.txt"));
-  EXPECT_EQ(written.size(), static_cast<std::size_t>(kLimit));
-  EXPECT_TRUE(written == expected.substr(0, written.size())) << "the output is no prefix of the whole";
+  // The new file the kernel cut short is gone; the earlier output is whole.
+  EXPECT_EQ(ReadFile(Path("bigJ.txt")), kThread);
   EXPECT_EQ(ReadFile(Path("big.txt")), log);
   EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
-  ExpectOnlyChanged(before, {"/bigJ.txt", "/threadJ.txt"});
+  ExpectOnlyChanged(before, {"/threadJ.txt"});
 }
 
 // Standard output closed under the program, as by "| head -1": every FILE
@@ -248,8 +251,8 @@ class FullFileSystemTest : public KernelFailureTest {
 
 TEST_F(FullFileSystemTest, DiskFullInTheMiddleOfTheOutput) {
   const std::string log = BigLog();
-  const std::string expected = model::RunOutput(log, "", kIni);
   WriteFile(Path("small/big.txt"), log);
+  WriteFile(Path("small/bigJ.txt"), kThread);  // an earlier output
   WriteFile(Path("thread.txt"), kThread);
   WriteFile(Path("kelvane.ini"), kIni);
   m_fs->FillLeaving(3 * 4096);
@@ -259,18 +262,17 @@ TEST_F(FullFileSystemTest, DiskFullInTheMiddleOfTheOutput) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "small/big.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n");
   ExpectFailureMessage(run, Path("small/bigJ.txt"), kDiskFullKind);
-  const std::string written = ReadFile(Path("small/bigJ.txt"));
-  EXPECT_LT(written.size(), expected.size());
-  EXPECT_TRUE(written == expected.substr(0, written.size())) << "the output is no prefix of the whole";
+  EXPECT_EQ(ReadFile(Path("small/bigJ.txt")), kThread) << "the earlier output was not kept whole";
   EXPECT_EQ(ReadFile(Path("small/big.txt")), log);
   EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
-  ExpectOnlyChanged(before, {"/small/bigJ.txt", "/threadJ.txt"});
+  ExpectOnlyChanged(before, {"/threadJ.txt"});
 }
 
 TEST_F(FullFileSystemTest, DiskFullAtTheFinalClose) {
   // An output smaller than one block is written only as it closes, which
   // comes before the outcome sentence: the drop's sentence stays.
   WriteFile(Path("small/thread.txt"), kThread);
+  WriteFile(Path("small/threadJ.txt"), "an earlier output\r\n");
   WriteFile(Path("kelvane.ini"), kIni);
   m_fs->FillLeaving(0);
   const auto before = Snapshot(m_dir.path());
@@ -279,9 +281,9 @@ TEST_F(FullFileSystemTest, DiskFullAtTheFinalClose) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, kDropped + "\n") << "a failed close reported as finished";
   ExpectFailureMessage(run, Path("small/threadJ.txt"), kDiskFullKind);
-  EXPECT_EQ(ReadFile(Path("small/threadJ.txt")), "");
+  EXPECT_EQ(ReadFile(Path("small/threadJ.txt")), "an earlier output\r\n");
   EXPECT_EQ(ReadFile(Path("small/thread.txt")), kThread);
-  ExpectOnlyChanged(before, {"/small/threadJ.txt"});
+  ExpectOnlyChanged(before, {});
 
   // Room again: the next run works.
   ASSERT_EQ(::unlink(Path("small/filler").c_str()), 0);

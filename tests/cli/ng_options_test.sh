@@ -139,10 +139,14 @@ while IFS='|' read -r name ini flags reason; do
   [[ -z $name ]] && continue
   printf '%b' "$ini" >kelvane.ini
   read -ra argv <<<"$flags"
-  out=$(run -y "${argv[@]}" thread.txt 2>err.txt)
+  echo old >threadJ.txt
+  rm -f gone.txt
+  out=$(run -y --removed=gone.txt "${argv[@]}" thread.txt 2>err.txt)
   status=$?
   [[ $out == "iniファイルのオープンができません。" && $status -eq 1 ]] || fail "$name: '$out', exit $status"
   grep -qF -- "$reason" err.txt || fail "$name: no '$reason' in: $(cat err.txt)"
+  # Nothing new takes a name: the old output stays, no file of the removed.
+  [[ $(cat threadJ.txt) == old && ! -e gone.txt ]] || fail "$name: an output took its name"
 done <<'ROWS'
 unknown_word|//kelvane: fold fast\n||has an unknown word: fast
 chain_zero|//kelvane: chain=0\n||has an unknown word: chain=0
@@ -161,9 +165,12 @@ out=$(run -y thread.txt 2>err.txt)
 # exit 1, the pattern and the line named.
 printf '/(a+)+$/\n' >kelvane.ini
 printf '1 2009/10/18\nok\n2 2009/10/18\n%sb\n3 2009/10/18\n' "$(printf 'a%.0s' {1..60})" >thread.txt
-out=$(run -y --regex thread.txt 2>err.txt)
+echo old >threadJ.txt
+echo old >gone.txt
+out=$(run -y --regex --removed=gone.txt thread.txt 2>err.txt)
 status=$?
 [[ $out == "ファイルがドロップされました。" && $status -eq 1 ]] || fail "pattern limit: '$out', exit $status"
+[[ $(cat threadJ.txt) == old && $(cat gone.txt) == old ]] || fail "pattern limit: the old outputs were not kept whole"
 # The input is named by its full path, as the system writes it.
 grep -qE 'the pattern /\(a\+\)\+\$/ reached the limits of a match in .*thread\.txt at line 4$' err.txt ||
   fail "pattern limit: $(cat err.txt)"

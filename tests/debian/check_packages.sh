@@ -133,7 +133,7 @@ done
 root=$work/root
 dpkg-deb -x "$cli_deb" "$root"
 dpkg-deb -x "$dlg_deb" "$root"
-[[ $(LC_ALL=C.UTF-8 "$root/usr/bin/kelvane-cli" --version | head -n1) == "kelvane $version" ]] ||
+[[ $(LC_ALL=C.UTF-8 "$root/usr/bin/kelvane-cli" --version) == "kelvane-cli $version" ]] ||
   fail "kelvane-cli --version: $("$root/usr/bin/kelvane-cli" --version 2>&1)"
 [[ $(LC_ALL=ja_JP.UTF-8 "$root/usr/bin/kelvane-cli" --help | head -n1) == '使い方: kelvane-cli '* ]] ||
   fail "kelvane-cli does not speak Japanese under ja_JP.UTF-8 from its own catalog"

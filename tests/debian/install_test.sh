@@ -41,7 +41,7 @@ apt_get install --no-install-recommends \
 
 [[ $(command -v kelvane-cli) == /usr/bin/kelvane-cli ]] || fail "kelvane-cli is not on PATH"
 [[ $(command -v kelvane) == /usr/bin/kelvane ]] || fail "kelvane is not on PATH"
-[[ $(kelvane-cli --version | head -n1) == "kelvane $version" ]] || fail "kelvane-cli --version"
+[[ $(kelvane-cli --version) == "kelvane-cli $version" ]] || fail "kelvane-cli --version"
 
 mkdir "$work/logs"
 printf 'intro\n2009/10/18 first\nspam here\n2009/10/19 last\nkept\n' >"$work/logs/thread.txt"
@@ -60,6 +60,15 @@ done
 [[ $(QT_QPA_PLATFORM=offscreen kelvane --version 2>/dev/null) == "kelvane $version" ]] ||
   fail "kelvane --version"
 desktop=$(grep -l '^Exec=kelvane ' /usr/share/applications/*.desktop) || fail "no desktop entry"
+# The desktop's cache of MIME types, which the package's trigger remade,
+# names the entry for none: it is never a default.
+if [[ -f /usr/share/applications/mimeinfo.cache ]] &&
+  grep -qF "$(basename "$desktop")" /usr/share/applications/mimeinfo.cache; then
+  fail "mimeinfo.cache names $(basename "$desktop"): $(grep -F "$(basename "$desktop")" /usr/share/applications/mimeinfo.cache)"
+fi
+if command -v xdg-mime >/dev/null; then
+  [[ $(xdg-mime query default text/plain) != "$(basename "$desktop")" ]] || fail "kelvane is the default for text/plain"
+fi
 for icon in {16x16,32x32,48x48,64x64,128x128,256x256}/apps/kelvane.png scalable/apps/kelvane.svg; do
   [[ -f /usr/share/icons/hicolor/$icon ]] || fail "no icon $icon"
 done

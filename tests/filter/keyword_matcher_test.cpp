@@ -451,6 +451,7 @@ TEST(KeywordMatcher, PassAgreesWithTheModelOnGeneratedInputs) {
         ASSERT_TRUE(in.Open(inPath.c_str(), CStdioFile::modeRead));
         ASSERT_TRUE(out.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
         stopped = FilterRecords(in, out, *table, *record, level);
+        out.Close();
       }
       EXPECT_EQ(stopped, model.stopped) << "seed " << seed << ", " << SimdLevelName(level);
       EXPECT_TRUE(ReadFile(outPath) == expected)

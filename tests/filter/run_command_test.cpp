@@ -416,7 +416,8 @@ TEST_F(RunCommandTest, KeywordBoxIsReadOnlyOnceTheOutputIsOpen) {
   bool outputOpen = false;
   bool inputOpen = false;
   view.onKeywordRead = [&] {
-    outputOpen = IsOpenNow(Output());
+    // The output has no name until it is published: the rig counts it.
+    outputOpen = files.OpenFiles() == 3;
     inputOpen = IsOpenNow(Input());
   };
   EXPECT_EQ(RunRecordFilter(Input(), view, owner, files), RunOutcome::kFinished);
@@ -518,12 +519,12 @@ class FileFailureTest : public RunCommandTest {
 
   // Aims one failure at the given call of a file, after callsBeforeFailure
   // such calls to it have gone through: a read fails with EIO, a write with
-  // ENOSPC, a close with EIO. The file is known by what it is, not by the
-  // name it was opened with.
+  // ENOSPC, a close with EIO. The file is known by its full path; the
+  // output's close is its publish, the step that ends it.
   void Aim(FileCall call, const std::string& path, int callsBeforeFailure) {
     files.SetRule([this, call, path, left = callsBeforeFailure](const FileCallInfo& c) mutable {
-      std::error_code error;
-      if (m_fired || c.call != call || !std::filesystem::equivalent(c.path, path, error)) {
+      const bool sameCall = c.call == call || (call == FileCall::kClose && c.call == FileCall::kPublish);
+      if (m_fired || !sameCall || c.path != MakeFullPath(path)) {
         return kelvane::testing::Fault::Pass();
       }
       if (left > 0) {
@@ -576,16 +577,18 @@ TEST_F(FileFailureTest, InputReadFailureRaisesGenericWithFullPath) {
   ASSERT_GT(input.size(), 2 * kReadBufferSize);
   WriteFile(Input(), input);
   WriteFile(Ini(), "");
+  // An earlier output, which the failed run must leave whole.
+  const std::string earlier = "an earlier output\r\n";
+  WriteFile(Output(), earlier);
+  owner.answer = IDYES;
   Aim(FileCall::kRead, Input(), 1);  // the first block reads, the second fails
   const CFileException e = RunExpectingFailure();
   EXPECT_EQ(e.m_cause, CFileException::generic);
   EXPECT_EQ(e.m_strFileName, Input());
   EXPECT_TRUE(view.statuses.empty()) << "the status line keeps its text";
-  const std::string written = ReadFile(Output());
   const std::string whole = WithCrLf(input);
-  EXPECT_FALSE(written.empty());
-  EXPECT_LT(written.size(), whole.size());
-  EXPECT_EQ(whole.compare(0, written.size(), written), 0) << "the output holds what was written before";
+  EXPECT_EQ(ReadFile(Output()), earlier) << "the earlier output was not kept whole";
+  EXPECT_EQ(Entries().size(), 3u) << "a temporary file was left";
   ExpectCleanAndRunnable();
   EXPECT_EQ(ReadFile(Output()), whole);
 }
@@ -619,7 +622,7 @@ TEST_F(FileFailureTest, KeywordFileReadFailureRaisesGenericWithFullPath) {
   EXPECT_EQ(e.m_cause, CFileException::generic);
   EXPECT_EQ(e.m_strFileName, MakeFullPath("kelvane.ini"));
   EXPECT_TRUE(view.statuses.empty());
-  EXPECT_EQ(ReadFile(Output()), "");
+  EXPECT_FALSE(Exists(Output())) << "a failed run made an output";
   ExpectCleanAndRunnable();
 }
 
@@ -634,7 +637,7 @@ TEST_F(FileFailureTest, OutputWriteFailureRaisesDiskFullWithFullPath) {
   EXPECT_EQ(e.m_cause, CFileException::diskFull);
   EXPECT_EQ(e.m_strFileName, Output());
   EXPECT_TRUE(view.statuses.empty());
-  EXPECT_EQ(ReadFile(Output()), "") << "nothing reached the file: its first block failed";
+  EXPECT_FALSE(Exists(Output())) << "a failed run made an output";
   view.onKeywordRead = nullptr;
   ExpectCleanAndRunnable();
   EXPECT_EQ(ReadFile(Output()), WithCrLf(input));
@@ -652,7 +655,9 @@ TEST_P(CloseFailureTest, LeavesTheStatusLineAsItWas) {
   EXPECT_EQ(e.m_cause, CFileException::diskFull);
   EXPECT_EQ(e.m_strFileName, GetParam() == Which::kIni ? MakeFullPath("kelvane.ini") : path);
   EXPECT_TRUE(view.statuses.empty());
-  EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered));
+  // A run that fails publishes nothing, even when the output was whole.
+  EXPECT_FALSE(Exists(Output())) << "a failed run made an output";
+  EXPECT_EQ(Entries().size(), 2u) << "a temporary file was left";
   view.onKeywordRead = nullptr;
   ExpectCleanAndRunnable();
 }
@@ -716,7 +721,13 @@ TEST_P(FullPathFailureTest, NamesTheFileAsGivenInALaterFailure) {
   }
   EXPECT_EQ(fullPathsAsked, (std::vector<std::string>(std::begin(asGiven), std::end(asGiven))));
   EXPECT_TRUE(view.statuses.empty());
-  EXPECT_EQ(ReadFile(Output()), WithCrLf(kThreadFiltered)) << "the run went on to its end";
+  bool inputReadToItsEnd = false;
+  for (const auto& call : files.Calls()) {
+    inputReadToItsEnd |= call.info.call == FileCall::kRead && call.info.path == Input() && call.result.bytes == 0 &&
+                         call.result.osError == 0;
+  }
+  EXPECT_TRUE(inputReadToItsEnd) << "the run went on to its end";
+  EXPECT_FALSE(Exists(Output())) << "a failed run made an output";
   view.onKeywordRead = nullptr;
   ExpectCleanAndRunnable();
 }
@@ -731,8 +742,10 @@ TEST_F(RunCommandTest, ClosesInputThenKeywordFileThenOutput) {
   std::vector<std::string> closed;
   for (const auto& call : files.Calls()) {
     if (call.info.call == FileCall::kClose) closed.push_back(call.info.path);
+    if (call.info.call == FileCall::kPublish) closed.push_back("publish " + call.info.path);
   }
-  EXPECT_EQ(closed, (std::vector<std::string>{Input(), MakeFullPath("kelvane.ini"), Output()}));
+  // The output is published last, once everything else is known.
+  EXPECT_EQ(closed, (std::vector<std::string>{Input(), MakeFullPath("kelvane.ini"), "publish " + Output()}));
 }
 
 }  // namespace

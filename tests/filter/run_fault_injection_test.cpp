@@ -9,9 +9,11 @@
 // varies from run to run, that of one file's calls never), and every
 // promise of a failed run is checked: the failure names the file's full path
 // and its kind, no descriptor and no claim on a file is left behind, the
-// status line keeps its text (every close, the output's last block with it,
-// comes before the outcome sentence), the output holds exactly the bytes
-// that reached it before the failure, the input and the keyword file are
+// status line keeps its text (every close, and the publish of the output
+// with its last block, comes before the outcome sentence), the output's name
+// holds what it held before the run (an earlier output, whole, or nothing),
+// no temporary file is left in the folder, the bytes that reached the new
+// file were a prefix of the whole, the input and the keyword file are
 // untouched, and the next run works.
 //
 // A search or a full path that fails does not end the run. A search that
@@ -60,6 +62,7 @@ using kelvane::testing::FileCall;
 using kelvane::testing::FileCallInfo;
 using kelvane::testing::FileCallName;
 using kelvane::testing::IsHeldOpen;
+using kelvane::testing::TemporaryFilesIn;
 
 // How the chosen call fails.
 enum class FailureMode {
@@ -118,7 +121,7 @@ class AlwaysYes : public MessageBoxOwner {
 
 // The calls whose failure ends the run with a CFileException.
 bool EndsTheRun(FileCall call) {
-  return call == FileCall::kRead || call == FileCall::kWrite || call == FileCall::kClose;
+  return call == FileCall::kRead || call == FileCall::kWrite || call == FileCall::kClose || call == FileCall::kPublish;
 }
 
 // A log long enough for many of the 64 KiB reads and for two full blocks of
@@ -137,6 +140,8 @@ std::string MakeLog() {
 }
 
 const char kIni[] = "// keywords of the test\nFILEKEY\n";
+// What an earlier run left under the output's name.
+const char kEarlierOutput[] = "an earlier output\r\n2009/10/18 ID:old\r\nits last line\r\n";
 const char kBox[] = "BOXKEY";
 
 class RunFaultInjectionTest : public ::testing::Test {
@@ -160,9 +165,11 @@ class RunFaultInjectionTest : public ::testing::Test {
 
   // Runs once through the rig, failing the call like failing (its kind,
   // file and ordinal; null for none), and gives its calls. The output is
-  // removed first, so every run starts as the first one did.
+  // put back as it was first (an earlier output, or none), so every run
+  // starts alike.
   std::vector<CallRecord> Record(const CallRecord* failing, FailureMode mode, bool failLaterCloses) {
     ::unlink(Output().c_str());
+    if (m_withEarlierOutput) WriteFile(Output(), kEarlierOutput);
     m_yes.questions = 0;
     m_view = CollectingView{};
     m_view.box = kBox;
@@ -218,7 +225,6 @@ class RunFaultInjectionTest : public ::testing::Test {
     std::vector<CallRecord> calls;
     m_outputBytes.clear();
     m_wroteAfterFailure = false;
-    m_inputBytesRead = 0;
     for (const auto& record : m_files.Calls()) {
       const FileCallInfo& c = record.info;
       calls.push_back(CallRecord{c.call, c.path, ordinals.at(c.index), afterOutcome.at(c.index)});
@@ -229,34 +235,8 @@ class RunFaultInjectionTest : public ::testing::Test {
           m_wroteAfterFailure = true;
         }
       }
-      if (c.call == FileCall::kRead && c.path == Input() && beforeFailure) m_inputBytesRead += record.result.bytes;
     }
     return calls;
-  }
-
-  // What the output must hold after the given call failed.
-  std::string ExpectedOutput(const CallRecord& failed) const {
-    switch (failed.call) {
-      case FileCall::kClose:
-        // The pass was done; the output is written out as it closes.
-        return m_expected;
-      case FileCall::kWrite:
-        return m_outputBytes;
-      case FileCall::kRead: {
-        // The records decided from the whole pieces that arrived before the
-        // failure; every piece handed to the output reaches it as the output
-        // closes.
-        const std::string arrived = m_log.substr(0, m_inputBytesRead);
-        const bool inInput = failed.path == Input();
-        const std::vector<std::string> pieces =
-            inInput ? model::PiecesBeforeReadFailure(arrived, kInputPieceLimitForModel) : std::vector<std::string>{};
-        return model::TextModeWritten(model::Join(model::FilterPieces(pieces, m_keywords, false).written));
-      }
-      case FileCall::kFindFile:
-      case FileCall::kFullPath:
-        return m_expected;
-    }
-    return {};
   }
 
   void ExpectPromisesAfter(const CallRecord& failed, std::size_t index, int descriptorsBefore) {
@@ -279,10 +259,16 @@ class RunFaultInjectionTest : public ::testing::Test {
     // before it.
     EXPECT_TRUE(m_view.statuses.empty()) << "a failed run reported " << m_view.statuses.front();
 
-    const std::string written = ReadFile(Output());
-    EXPECT_EQ(written, m_outputBytes) << "the file holds what reached it, nothing more";
-    EXPECT_EQ(written, ExpectedOutput(failed));
-    EXPECT_EQ(m_expected.compare(0, written.size(), written), 0) << "the output is a prefix of the whole";
+    // The name holds what it held before the run; nothing of the new file
+    // is left anywhere.
+    if (m_withEarlierOutput) {
+      EXPECT_EQ(ReadFile(Output()), kEarlierOutput) << "the earlier output was not kept whole";
+    } else {
+      EXPECT_FALSE(kelvane::testing::Exists(Output())) << "a failed run left an output";
+    }
+    EXPECT_EQ(TemporaryFilesIn(m_dir.path()), std::vector<std::string>{}) << "a temporary file was left";
+    EXPECT_EQ(m_expected.compare(0, m_outputBytes.size(), m_outputBytes), 0)
+        << "what reached the new file is no prefix of the whole";
     if (failed.call == FileCall::kWrite) {
       // What could not be written is dropped, not put out by the close.
       EXPECT_FALSE(m_wroteAfterFailure) << "bytes after the failure reached the output";
@@ -299,12 +285,13 @@ class RunFaultInjectionTest : public ::testing::Test {
     EXPECT_FALSE(m_raised) << m_exception.GetErrorMessage();
     EXPECT_EQ(m_outcome, RunOutcome::kFinished);
     EXPECT_EQ(m_view.statuses, std::vector<std::string>{kStatusFinished});
-    // The output is new, so only a search that could not tell asks.
-    EXPECT_EQ(m_yes.questions, failed.call == FileCall::kFindFile ? 1 : 0);
+    // A new output is asked about only when the search could not tell.
+    EXPECT_EQ(m_yes.questions, m_withEarlierOutput || failed.call == FileCall::kFindFile ? 1 : 0);
     EXPECT_EQ(CountOpenDescriptors(), descriptorsBefore) << "a descriptor was left open";
     EXPECT_EQ(m_files.OpenFiles(), 0) << "a file of the run was not released";
     for (const std::string& path : {Input(), Ini(), Output()}) EXPECT_FALSE(IsHeldOpen(path)) << path;
     EXPECT_EQ(ReadFile(Output()), m_expected);
+    EXPECT_EQ(TemporaryFilesIn(m_dir.path()), std::vector<std::string>{});
     EXPECT_EQ(ReadFile(Input()), m_log) << "the input is never changed";
     EXPECT_EQ(ReadFile(Ini()), kIni);
   }
@@ -330,9 +317,9 @@ class RunFaultInjectionTest : public ::testing::Test {
 
   AlwaysYes m_yes;
   FaultFileSystem m_files;
-  std::string m_outputBytes;         // what the output's writes put into it
+  std::string m_outputBytes;         // what the output's writes put into its new file
   bool m_wroteAfterFailure = false;  // an output write succeeded after the failed call
-  std::size_t m_inputBytesRead = 0;  // by the input's reads before the failure
+  bool m_withEarlierOutput = false;  // each run finds an earlier output to replace
 };
 
 TEST_F(RunFaultInjectionTest, CleanRunMatchesTheModelAndTouchesEveryFile) {
@@ -350,7 +337,10 @@ TEST_F(RunFaultInjectionTest, CleanRunMatchesTheModelAndTouchesEveryFile) {
     for (const CallRecord& c : m_clean) n += (c.call == call && c.path == path) ? 1 : 0;
     return n;
   };
-  for (const std::string& path : {Input(), Ini(), Output()}) EXPECT_EQ(count(FileCall::kClose, path), 1) << path;
+  for (const std::string& path : {Input(), Ini()}) EXPECT_EQ(count(FileCall::kClose, path), 1) << path;
+  // The output is never closed unpublished: it takes its name once, last.
+  EXPECT_EQ(count(FileCall::kClose, Output()), 0);
+  EXPECT_EQ(count(FileCall::kPublish, Output()), 1);
   // The output is looked up through the seam, and each file's full path,
   // the keyword file's by the bare name it is opened with, is made there.
   EXPECT_EQ(count(FileCall::kFindFile, Output()), 1);
@@ -363,18 +353,21 @@ struct FailureCase {
   const char* name;
   FailureMode mode;
   bool failLaterCloses;  // the clean-up closes fail as well; the first failure is reported
+  bool earlierOutput;    // an earlier output waits to be replaced
 };
 
 const FailureCase kFailureCases[] = {
-    {"WholeCallFails", FailureMode::kWhole, false},
-    {"ShortWriteThenFailure", FailureMode::kShort, false},
-    {"CleanUpClosesFailToo", FailureMode::kWhole, true},
+    {"WholeCallFails", FailureMode::kWhole, false, true},
+    {"WholeCallFailsOnANewOutput", FailureMode::kWhole, false, false},
+    {"ShortWriteThenFailure", FailureMode::kShort, false, true},
+    {"CleanUpClosesFailToo", FailureMode::kWhole, true, true},
 };
 
 class EveryCallFailsTest : public RunFaultInjectionTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   const FailureCase& c = GetParam();
+  m_withEarlierOutput = c.earlierOutput;
   const int descriptorsBefore = CountOpenDescriptors();
   std::size_t tried = 0;
   std::map<FileCall, std::size_t> triedOfKind;
@@ -396,8 +389,10 @@ TEST_P(EveryCallFailsTest, KeepsEveryPromise) {
   }
   EXPECT_GT(tried, 0u);
   if (c.mode != FailureMode::kShort) {
-    // The close of the input, of the keyword file and of the output.
-    EXPECT_EQ(triedOfKind[FileCall::kClose], 3u);
+    // The close of the input and of the keyword file, and the publish of
+    // the output.
+    EXPECT_EQ(triedOfKind[FileCall::kClose], 2u);
+    EXPECT_EQ(triedOfKind[FileCall::kPublish], 1u);
   }
   if (c.mode == FailureMode::kWhole && !c.failLaterCloses) {
     // The search for the output, and the full path of each file.

@@ -2,8 +2,9 @@
 # The manual pages, English and Japanese, and the help page against the
 # program: they render without a warning, and each tells every status
 # sentence and the overwrite question exactly as filter/status_text.h
-# defines them, where kelvane.ini is looked for, and (kelvane-cli) every
-# exit code and option.
+# defines them, where kelvane.ini is looked for, that an LF log is written
+# with CR LF, and (kelvane-cli) every exit code and option; the help page
+# tells what Escape does to the overwrite question on each system.
 #
 #   man_pages_test.sh SOURCE_DIR MAN_DIR
 # (MAN_DIR: the pages as the build configured them)
@@ -32,6 +33,10 @@ declare -A headings=(
   [en]='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|EXIT STATUS|FILES|EXAMPLES|SEE ALSO'
   [ja]='名前|書式|説明|オプション|終了ステータス|ファイル|例|関連項目')
 declare -A current_directory=([en]='current directory' [ja]='カレントディレクトリー')
+# Its words for "an LF log comes out with CR LF", and the words it must not
+# say: that the output is the log's bytes without exception.
+declare -A lf_as_crlf=([en]='LF is written as CR LF' [ja]='LF はどれも CR LF で書かれ')
+declare -A always_own_bytes=([en]="always the log's own bytes" [ja]='いつもログ自身のバイトのまま')
 
 for lang in "${languages[@]}"; do
   IFS='|' read -r -a heads <<<"${headings[$lang]}"
@@ -55,6 +60,8 @@ for lang in "${languages[@]}"; do
       grep -q "^\.SH \"\?$head\"\?$" "$file" || fail "$name has no $head section"
     done
     [[ $text == *"kelvane $version"* ]] || fail "$name does not name version $version"
+    [[ $text == *"${lf_as_crlf[$lang]}"* ]] || fail "$name does not say that an LF log is written with CR LF"
+    [[ $text == *"${always_own_bytes[$lang]}"* ]] && fail "$name says the output is always the log's own bytes"
     [[ $text == *"kelvane.ini"*"${current_directory[$lang]}"* || $text == *"${current_directory[$lang]}"*"kelvane.ini"* ]] ||
       fail "$name does not say where kelvane.ini is looked for"
     if [[ $page == kelvane-cli.1 ]]; then
@@ -85,5 +92,12 @@ for sentence in "${sentences[@]}"; do
 done
 grep -qF '${XDG_CONFIG_HOME:-~/.config}/kelvane/' "$help" || fail "the help page does not name the desktop's folder"
 grep -q '<html lang="ja">' "$help" || fail "the help page is not marked Japanese"
+grep -qF 'LF はどれも CR LF で書かれます' "$help" || fail "the help page does not say that an LF log is written with CR LF"
+grep -q 'いつもログのバイトのまま' "$help" && fail "the help page says the output is always the log's bytes"
+# The overwrite question's Escape, told for each system: the toolkit's box
+# takes it as No, the Windows Yes/No box ignores it.
+grep -qE '<li>Linux: <kbd>Esc</kbd>.*「いいえ」と同じ' "$help" || fail "the help page does not say what Escape does on Linux"
+grep -qE '<li>Windows: .*<kbd>Esc</kbd> は効きません' "$help" || fail "the help page does not say what Escape does on Windows"
+grep -q "always the log's own bytes" "$src/README.md" && fail "README.md says the output is always the log's own bytes"
 
 checks_done "checks" "both manual pages in English and Japanese and the help page render cleanly and tell all ${#sentences[@]} sentences"

@@ -1,5 +1,6 @@
-// Tests of the existence check the overwrite question relies on, of the
-// byte-wise wildcard match behind it, and of the searches that cannot tell.
+// Tests of the existence check the overwrite question relies on: a name is
+// looked up as itself, '*' and '?' included, and a search that cannot tell
+// is told apart from one that found nothing.
 #include "platform/file_find.h"
 
 #include <grp.h>
@@ -16,65 +17,8 @@
 namespace {
 
 using kelvane::CFileFind;
-using kelvane::MatchesWildcard;
 using kelvane::testing::TempDir;
 using kelvane::testing::WriteFile;
-
-struct WildcardCase {
-  const char* name;
-  const char* text;
-  const char* pattern;
-  bool matches;
-};
-
-// A failing case is shown by its name.
-void PrintTo(const WildcardCase& c, std::ostream* os) { *os << c.name; }
-
-const WildcardCase kWildcardCases[] = {
-    {"exact", "abc", "abc", true},
-    {"prefix_only", "abc", "ab", false},
-    {"longer_pattern", "ab", "abc", false},
-    {"case_sensitive", "ABC", "abc", false},
-    {"star_all", "abc", "*", true},
-    {"star_empty_name", "", "*", true},
-    {"empty_both", "", "", true},
-    {"question_needs_a_byte", "", "?", false},
-    {"question_one_byte", "a", "?", true},
-    {"question_not_two", "ab", "?", false},
-    {"star_inside", "abc", "a*c", true},
-    {"star_inside_no_match", "abc", "a*b", false},
-    {"star_backtracks", "abcbc", "a*bc", true},
-    {"stars_around", "aXbXc", "*X*X*", true},
-    {"stars_and_questions", "ab", "*?*?*", true},
-    {"stars_and_questions_too_short", "a", "*?*?*", false},
-    {"double_star", "abc", "a**c", true},
-    {"trailing_star_empty", "abc", "abc*", true},
-    {"leading_star_empty", "abc", "*abc", true},
-    {"mississippi", "mississippi", "m*iss*ppi", true},
-    {"mississippi_no", "mississippi", "m*iss*ppx", false},
-    {"star_matches_leading_dot", ".hidden", "*", true},
-    {"question_matches_leading_dot", ".hidden", "?hidden", true},
-    {"dot_star", ".hidden", ".*", true},
-    {"bracket_literal", "a[1]", "a[1]", true},
-    {"bracket_is_no_class", "a1", "a[1]", false},
-    {"bracket_is_no_class_either", "a1", "a[0-9]", false},
-    {"backslash_literal", "a\\b", "a\\b", true},
-    {"backslash_escapes_nothing", "a*", "a\\*", false},
-    {"backslash_before_question", "a\\b", "a\\?", true},
-    {"question_is_one_byte_of_utf8", "\xE3\x81\x86", "?", false},
-    {"three_questions_one_utf8_character", "\xE3\x81\x86", "???", true},
-    {"high_bytes", "\x83\x41.txt", "\x83?.txt", true},
-};
-
-class MatchesWildcardTest : public ::testing::TestWithParam<WildcardCase> {};
-
-TEST_P(MatchesWildcardTest, MatchesOverBytes) {
-  const WildcardCase& c = GetParam();
-  EXPECT_EQ(MatchesWildcard(c.text, c.pattern), c.matches) << '"' << c.text << "\" against \"" << c.pattern << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(FileFind, MatchesWildcardTest, ::testing::ValuesIn(kWildcardCases),
-                         [](const auto& p) { return std::string(p.param.name); });
 
 struct FindCase {
   const char* name;
@@ -95,24 +39,27 @@ const FindCase kFindCases[] = {
     {"missing", "missing.txt", false},
     {"missing_in_missing_directory", "none/plain.txt", false},
     {"file_in_subdirectory", "sub/inner.txt", true},
-    {"star_extension", "*.txt", true},
+    {"star_name_itself", "w*.txt", true},
+    {"star_is_no_wildcard", "w*J.txt", false},
+    {"star_is_no_wildcard_for_an_extension", "*.txt", false},
     {"star_no_match", "*.none", false},
-    {"question", "pl?in.txt", true},
-    {"question_too_many", "pl??in.txt", false},
-    {"star_takes_leading_dot", "*hidden", true},
-    {"question_takes_leading_dot", "?hidden", true},
-    {"dot_star", ".h*", true},
-    {"star_finds_dangling_symlink", "dang*", true},
-    {"star_in_subdirectory", "sub/in*", true},
+    {"question_name_itself", "what?.txt", true},
+    {"question_is_no_wildcard", "pl?in.txt", false},
+    {"question_is_no_wildcard_for_a_sibling", "what?J.txt", false},
+    {"star_takes_no_leading_dot", "*hidden", false},
+    {"question_takes_no_leading_dot", "?hidden", false},
+    {"dot_star_is_no_wildcard", ".h*", false},
+    {"star_finds_no_dangling_symlink", "dang*", false},
+    {"star_in_subdirectory_is_no_wildcard", "sub/in*", false},
     {"star_in_directory_part_is_a_name", "s*/inner.txt", false},
     {"bracket_name_exact", "a[1].txt", true},
-    {"bracket_is_literal_with_star", "a[1]*", true},
+    {"bracket_with_star_is_no_wildcard", "a[1]*", false},
     {"bracket_is_no_class", "a[12]*", false},
     {"backslash_name", "back\\slash", true},
-    {"backslash_literal_with_star", "back\\*", true},
+    {"backslash_with_star_is_no_wildcard", "back\\*", false},
     {"utf8_name", "\xE3\x81\x86.txt", true},
-    {"utf8_question_is_one_byte", "?.txt", false},
-    {"utf8_three_questions", "???.txt", true},
+    {"question_is_no_utf8_character", "?.txt", false},
+    {"three_questions_are_no_utf8_character", "???.txt", false},
     {"case_sensitive", "PLAIN.TXT", false},
 };
 
@@ -124,6 +71,12 @@ class FindFileTest : public ::testing::TestWithParam<FindCase> {
     WriteFile(dir / "a[1].txt", "b");
     WriteFile(dir / "back\\slash", "s");
     WriteFile(dir / "\xE3\x81\x86.txt", "u");
+    // Names that hold '*' and '?', beside the names those would match as
+    // wildcards.
+    WriteFile(dir / "w*.txt", "w");
+    WriteFile(dir / "wxyzJ.txt", "j");
+    WriteFile(dir / "what?.txt", "q");
+    WriteFile(dir / "whatxJ.txt", "j");
     ::mkdir((dir / "sub").c_str(), 0755);
     WriteFile(dir / "sub/inner.txt", "i");
     EXPECT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
@@ -165,7 +118,9 @@ TEST(FindFileTest, EmptyAndNullPathsFindNothing) {
 
 TEST(FindFileTest, FindsAnEntryOfTheRootDirectory) {
   CFileFind find;
-  EXPECT_TRUE(find.FindFile("/tm?"));
+  EXPECT_TRUE(find.FindFile("/tmp"));
+  EXPECT_FALSE(find.FindFile("/tm?"));
+  EXPECT_FALSE(find.SearchFailed());
   EXPECT_TRUE(find.FindFile("/"));
 }
 
@@ -207,12 +162,12 @@ void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
 const UnknownCase kUnknownCases[] = {
     {"folder_not_searchable", 0600, "locked/inside.txt", kCannotTell},
     {"folder_not_searchable_missing_name", 0600, "locked/other.txt", kCannotTell},
-    {"folder_not_searchable_wildcard", 0600, "locked/*.txt", kCannotTell},
+    {"folder_not_searchable_star", 0600, "locked/*.txt", kCannotTell},
     {"folder_not_readable_exact_name", 0311, "locked/inside.txt", kFound},
     {"folder_not_readable_missing_name", 0311, "locked/other.txt", kNothing},
-    {"folder_not_readable_wildcard", 0311, "locked/ins*", kCannotTell},
-    {"folder_open_wildcard", 0755, "locked/ins*", kFound},
-    {"folder_open_wildcard_no_match", 0755, "locked/*.log", kNothing},
+    {"folder_not_readable_star_is_a_name", 0311, "locked/ins*", kNothing},
+    {"folder_open_star_is_a_name", 0755, "locked/ins*", kNothing},
+    {"folder_open_star_no_match", 0755, "locked/*.log", kNothing},
     {"missing_folder_in_locked_folder", 0311, "locked/none/inside.txt", kNothing},
 };
 

@@ -1,8 +1,8 @@
 // A new output against another process that keeps trying to read it, as a
-// second run (or any program taking the same locks) would: the new file may
-// appear under its name only once the run has locked it, so that the reader
-// never gets in first, no create is refused for it, and a refused create
-// never leaves an empty file behind.
+// second run (or any program taking the same locks) would: the new file
+// appears under its name only once it is whole and published, so that the
+// reader never finds it empty or cut short, no create is refused for the
+// reader, and a refused create never leaves a file behind.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -29,8 +29,11 @@ using kelvane::testing::TempDir;
 // Shared between the test and its reader process.
 struct Shared {
   std::atomic<bool> stop{false};
-  std::atomic<long> opened{0};  // opens of the output that succeeded
+  std::atomic<long> opened{0};   // opens of the output that succeeded
+  std::atomic<long> partial{0};  // opens that found it other than whole
 };
+
+constexpr char kWhole[] = "a whole output\r\n";
 
 // Opens path again and again, taking a shared lock on each open as a run's
 // reader does, until told to stop.
@@ -39,6 +42,11 @@ struct Shared {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;
     shared.opened.fetch_add(1);
+    char bytes[64];
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    if (got != static_cast<ssize_t>(std::strlen(kWhole)) || std::memcmp(bytes, kWhole, std::strlen(kWhole)) != 0) {
+      shared.partial.fetch_add(1);
+    }
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
@@ -79,7 +87,8 @@ TEST(NewOutputRaceTest, ReaderNeverFindsANewOutputUnlocked) {
   long refused = 0;
   long leftBehind = 0;
   for (; rounds < kMaxRounds && (rounds < kMinRounds || shared.opened.load() < kMinOpened); ++rounds) {
-    std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str());
+    CreateRefusalInfo refusal;
+    std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str(), refusal);
     if (file == nullptr) {
       ++refused;
       struct stat st {};
@@ -89,7 +98,8 @@ TEST(NewOutputRaceTest, ReaderNeverFindsANewOutputUnlocked) {
       }
       continue;
     }
-    EXPECT_EQ(file->Close(), 0);
+    EXPECT_EQ(file->Write(kWhole, std::strlen(kWhole)).bytes, std::strlen(kWhole));
+    EXPECT_EQ(file->Publish(), 0);
     // Not an ASSERT: the reader must still be stopped below.
     if (::unlink(path.c_str()) != 0) {
       ADD_FAILURE() << "the output could not be removed: " << std::strerror(errno);
@@ -101,7 +111,8 @@ TEST(NewOutputRaceTest, ReaderNeverFindsANewOutputUnlocked) {
   ASSERT_EQ(::waitpid(reader, &status, 0), reader);
 
   EXPECT_GT(shared.opened.load(), 0) << "the reader never met an output: no race was run";
-  EXPECT_EQ(refused, 0) << "a reader got into a new output before it was locked";
+  EXPECT_EQ(refused, 0) << "a reader kept a new output from being made";
+  EXPECT_EQ(shared.partial.load(), 0) << "a reader found a new output that was not whole";
   EXPECT_EQ(leftBehind, 0) << "a refused create left a file behind";
   ::munmap(memory, sizeof(Shared));
 }

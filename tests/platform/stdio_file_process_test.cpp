@@ -182,16 +182,17 @@ TEST_P(ReleaseTest, FileIsFreeOnceTheHolderIsGone) {
 
 INSTANTIATE_TEST_SUITE_P(Holders, ReleaseTest, ::testing::ValuesIn(kReleaseCases), kelvane::testing::CaseName());
 
-// A new file that another process has made and holds is neither emptied
-// nor removed by a refused open for writing.
+// A new file that another process makes is refused at once, and the refused
+// open leaves it to that process.
 TEST(NewFileTest, HeldByTheProcessThatMadeIt) {
   TempDir dir;
   const std::string path = dir / "new.txt";
   Holder holder(path, kWrite, "made first\n");
   ASSERT_TRUE(holder.holds());
   CStdioFile file;
-  EXPECT_FALSE(file.Open(path.c_str(), kWrite));
-  EXPECT_TRUE(Exists(path));
+  EXPECT_FALSE(file.Open(path.c_str(), kWrite)) << "another process makes that output";
+  EXPECT_EQ(file.GetCreateRefusal().reason, CreateRefusal::kInUseByAnotherRun);
+  EXPECT_FALSE(Exists(path)) << "the other process's output has no name until it is closed";
   ASSERT_TRUE(holder.Release());
   EXPECT_EQ(ReadFile(path), "made first\r\n");
 }

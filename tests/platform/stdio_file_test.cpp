@@ -483,6 +483,7 @@ TEST(WriteStringTest, WrittenTextReadsBackAsItWas) {
     CStdioFile out;
     ASSERT_TRUE(out.Open(path.c_str(), kCreateWrite));
     out.WriteString(text.c_str());
+    out.Close();
   }
   CStdioFile in;
   ASSERT_TRUE(in.Open(path.c_str(), CStdioFile::modeRead));
@@ -491,18 +492,52 @@ TEST(WriteStringTest, WrittenTextReadsBackAsItWas) {
   EXPECT_EQ(back, text);
 }
 
-TEST(WriteStringTest, DestroyingAnOpenFileWritesItsBufferAndReleasesIt) {
+// An output that is not closed never takes its name: a run that unwinds
+// leaves the name as it was, an earlier output whole.
+struct UnclosedOutputCase {
+  const char* name;
+  const char* before;  // the file at the name before; null for none
+  bool discard;        // Discard, rather than the destructor
+};
+
+void PrintTo(const UnclosedOutputCase& c, std::ostream* os) { *os << c.name; }
+
+const UnclosedOutputCase kUnclosedOutputCases[] = {
+    {"NewOutputDestroyed", nullptr, false},
+    {"EarlierOutputDestroyed", "earlier\r\n", false},
+    {"EarlierOutputDiscarded", "earlier\r\n", true},
+};
+
+class UnclosedOutputTest : public ::testing::TestWithParam<UnclosedOutputCase> {};
+
+TEST_P(UnclosedOutputTest, LeavesTheNameAsItWasAndReleasesIt) {
+  const UnclosedOutputCase& c = GetParam();
   TempDir dir;
   const std::string path = dir / "out.txt";
+  if (c.before != nullptr) WriteFile(path, c.before);
   {
     CStdioFile file;
     ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
-    file.WriteString("kept\n");
+    // More than a block, so that some of it reached the new file.
+    file.WriteString(Bytes(kWriteBufferSize + 10, 'n').c_str());
+    file.WriteString("lost\n");
+    if (c.discard) {
+      file.Discard();
+      EXPECT_FALSE(file.IsOpen());
+    }
   }
-  EXPECT_EQ(ReadFile(path), "kept\r\n");
+  if (c.before == nullptr) {
+    EXPECT_FALSE(Exists(path));
+  } else {
+    EXPECT_EQ(ReadFile(path), c.before);
+  }
+  EXPECT_EQ(kelvane::testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
   CStdioFile again;
-  EXPECT_TRUE(again.Open(path.c_str(), CStdioFile::modeRead));
+  EXPECT_TRUE(again.Open(path.c_str(), kCreateWrite)) << "the name stayed taken";
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, UnclosedOutputTest, ::testing::ValuesIn(kUnclosedOutputCases),
+                         kelvane::testing::CaseName());
 
 TEST(WriteStringTest, ClosingTwiceChangesNothing) {
   TempDir dir;
@@ -609,7 +644,7 @@ TEST(OpenTest, CreateMakesANewEmptyFile) {
   CStdioFile file;
   ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
   EXPECT_TRUE(file.IsOpen());
-  EXPECT_TRUE(Exists(path));
+  EXPECT_FALSE(Exists(path)) << "a new output has its name only once it is closed";
   file.Close();
   EXPECT_EQ(ReadFile(path), "");
 }
@@ -982,7 +1017,7 @@ void PrintTo(const CloseFaultCase& c, std::ostream* os) { *os << c.name; }
 const CloseFaultCase kCloseFaultCases[] = {
     {"flush_fails", FailFrom(1, ENOSPC), Fault{}, ENOSPC},
     {"flush_writes_nothing", FailFrom(1, EIO), Fault{}, EIO},
-    {"release_fails", Fault{}, FailFrom(1, ENOSPC), ENOSPC},
+    {"publish_fails", Fault{}, FailFrom(1, ENOSPC), ENOSPC},
     {"both_fail_first_reported", FailFrom(1, EDQUOT), FailFrom(1, EIO), EDQUOT},
 };
 
@@ -997,6 +1032,9 @@ TEST_P(CloseFaultTest, RaisesDiskFullAfterMarkingTheFileClosed) {
   ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
   file.WriteString("pending\n");
   Plan(rig, FileCall::kWrite, c.write);
+  // The output's last step, which gives it its name, and the close that
+  // discards it after a failed write.
+  Plan(rig, FileCall::kPublish, c.close);
   Plan(rig, FileCall::kClose, c.close);
   try {
     file.Close();
@@ -1007,14 +1045,57 @@ TEST_P(CloseFaultTest, RaisesDiskFullAfterMarkingTheFileClosed) {
   EXPECT_EQ(rig.OpenFiles(), 0) << "the failed close kept the file";
   EXPECT_FALSE(file.IsOpen());
   EXPECT_NO_THROW(file.Close());
-  CStdioFile again;
-  EXPECT_TRUE(again.Open(path.c_str(), CStdioFile::modeRead)) << "the file is still held";
-  again.Close();
+  EXPECT_FALSE(Exists(path)) << "a failed output took its name";
+  EXPECT_EQ(kelvane::testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
   EXPECT_TRUE(file.Open(path.c_str(), kCreateWrite)) << "the closed object cannot open again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Failure, CloseFaultTest, ::testing::ValuesIn(kCloseFaultCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A run with two outputs flushes both, then closes both: a failure in the
+// second keeps the first from its name too.
+TEST(WriteStringTest, TwoOutputsArePublishedOnlyWhenBothAreWhole) {
+  for (const bool secondFails : {false, true}) {
+    SCOPED_TRACE(secondFails ? "the second fails" : "both whole");
+    TempDir dir;
+    const std::string first = dir / "aJ.txt";
+    const std::string second = dir / "bJ.txt";
+    FaultFileSystem rig;
+    if (secondFails) {
+      rig.SetRule([&second](const kelvane::testing::FileCallInfo& c) {
+        return c.call == FileCall::kWrite && c.path == second ? kelvane::testing::Fault::Fail(ENOSPC)
+                                                              : kelvane::testing::Fault::Pass();
+      });
+    }
+    {
+      CStdioFile a(rig);
+      CStdioFile b(rig);
+      ASSERT_TRUE(a.Open(first.c_str(), kCreateWrite));
+      ASSERT_TRUE(b.Open(second.c_str(), kCreateWrite));
+      a.WriteString("kept\n");
+      b.WriteString("removed\n");
+      try {
+        a.Flush();
+        b.Flush();
+        EXPECT_FALSE(Exists(first)) << "a flushed output took its name";
+        a.Close();
+        b.Close();
+        EXPECT_FALSE(secondFails) << "no CFileException";
+      } catch (const CFileException& e) {
+        EXPECT_TRUE(secondFails) << e.GetErrorMessage();
+        ExpectDiskFull(e, second, ENOSPC);
+      }
+    }
+    EXPECT_EQ(Exists(first), !secondFails);
+    EXPECT_EQ(Exists(second), !secondFails);
+    if (!secondFails) {
+      EXPECT_EQ(ReadFile(first), "kept\r\n");
+      EXPECT_EQ(ReadFile(second), "removed\r\n");
+    }
+    EXPECT_EQ(kelvane::testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
 
 // Interrupted calls are retried by the system's side of the seam; see
 // posix_file_test.cpp.
@@ -1047,8 +1128,9 @@ TEST(WriteFaultTest, DestroyingAFileWhoseFlushFailsRaisesNothingAndReleasesIt) {
     ASSERT_TRUE(file.Open(path.c_str(), kCreateWrite));
     file.WriteString("lost\n");
   }
+  EXPECT_FALSE(Exists(path));
   CStdioFile again;
-  EXPECT_TRUE(again.Open(path.c_str(), CStdioFile::modeRead));
+  EXPECT_TRUE(again.Open(path.c_str(), kCreateWrite)) << "the name stayed taken";
 }
 
 // A real write failure: a child process under a small file-size limit, set up
@@ -1104,7 +1186,8 @@ TEST_P(FileSizeLimitTest, WriteRefusedByTheKernelRaisesDiskFull) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), kCaughtDiskFull);
-  EXPECT_EQ(ReadFile(path), Bytes(kLimit, 'f'));
+  EXPECT_FALSE(Exists(path)) << "an output cut short by the limit took its name";
+  EXPECT_EQ(kelvane::testing::TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Failure, FileSizeLimitTest, ::testing::ValuesIn(kSizeLimitCases),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream metainfo as the desktop reads them:
 # both pass their validators, the entry starts the dialog in the user's own
-# folder with the file it was given and offers it for plain text, the
+# folder with the file it was given and names no MIME type (which would
+# make it the default for them: desktop_default_test.sh), the
 # metainfo's release is the newest one of debian/changelog, its licence is
 # the one LICENSE grants, neither names an address that cannot be reached,
 # and both call a record by the one word the program's own texts use.
@@ -18,7 +19,7 @@ appstreamcli validate --pedantic --no-net "$metainfo" >&2 || fail "appstreamcli 
 
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry Exec) == 'kelvane --desktop %f' ]] || fail "Exec: $(entry Exec)"
-[[ $(entry MimeType) == 'text/plain;' ]] || fail "MimeType: $(entry MimeType)"
+grep -q '^MimeType' "$desktop" && fail "the entry names MIME types: $(grep '^MimeType' "$desktop")"
 [[ $(entry Icon) == kelvane ]] || fail "Icon: $(entry Icon)"
 
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)

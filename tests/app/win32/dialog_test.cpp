@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "app/dialog_units.h"
 #include "app/program_file.h"
 #include "app/record_filter_app.h"
+#include "app/win32/dialog_font.h"
 #include "app/win32/help_page.h"
 #include "drop_handle.h"
 #include "fault_file_system.h"
@@ -360,6 +362,60 @@ TEST_F(DialogTest, OpensAsTheTemplateSays) {
   EXPECT_EQ(DialogWindow(), nullptr);
 }
 
+// Every status sentence shows whole in the status line as the dialog drew
+// it: laid out as the static control lays its text out, in the control's
+// own font and within its own rectangle, with no line cut off below. The
+// face is the template's where the system has it, else the first Japanese
+// face in which this holds (under Wine's own fonts, which have no ＭＳ Ｐ明朝,
+// one of the system's Mincho faces).
+TEST_F(DialogTest, EveryStatusSentenceShowsWhole) {
+  Win32DialogWindow dlg;
+  Script script(dlg, {Check([](HWND d) {
+                        const HWND status = GetDlgItem(d, IDC_STATUS);
+                        const auto font = reinterpret_cast<HFONT>(SendMessageW(status, WM_GETFONT, 0, 0));
+                        ASSERT_NE(font, nullptr);
+                        EXPECT_EQ(font, reinterpret_cast<HFONT>(SendMessageW(d, WM_GETFONT, 0, 0)));
+                        RECT client;
+                        GetClientRect(status, &client);
+                        const HDC dc = GetDC(status);
+                        const HGDIOBJ previous = SelectObject(dc, font);
+                        wchar_t face[LF_FACESIZE] = {};
+                        GetTextFaceW(dc, LF_FACESIZE, face);
+                        for (const char* sentence : kStatusSentences) {
+                          SCOPED_TRACE(sentence);
+                          SetWindowTextW(status, Utf8ToWide(sentence).c_str());
+                          const std::wstring text = Utf8ToWide(TextOf(status));
+                          RECT needed{0, 0, client.right, 0};
+                          DrawTextW(dc, text.c_str(), -1, &needed,
+                                    DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_CALCRECT);
+                          EXPECT_LE(needed.bottom, client.bottom) << "in " << WideToUtf8(face);
+                          EXPECT_LE(needed.right, client.right) << "in " << WideToUtf8(face);
+                        }
+                        SelectObject(dc, previous);
+                        ReleaseDC(status, dc);
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 2u);
+}
+
+// The faces are tried serif first, Debian's proportional Mincho among
+// them, and the face chosen is the first in which the sentences show whole.
+TEST(DialogFaceTest, TheChoiceIsTheFirstSerifFirstFaceThatShowsWhole) {
+  const std::vector<std::wstring> candidates = DialogFaceCandidates();
+  const auto mincho = std::find(candidates.begin(), candidates.end(), Utf8ToWide(kFallbackFontFace));
+  ASSERT_NE(mincho, candidates.end()) << "fonts-ipafont-mincho is not installed";
+  for (auto face = candidates.begin(); face != mincho; ++face) {
+    EXPECT_EQ(face->find(L"Gothic"), std::wstring::npos) << WideToUtf8(*face);
+    EXPECT_EQ(face->find(L"ゴシック"), std::wstring::npos) << WideToUtf8(*face);
+  }
+  const std::wstring chosen = ChooseDialogFace();
+  const auto at = std::find(candidates.begin(), candidates.end(), chosen);
+  ASSERT_NE(at, candidates.end()) << WideToUtf8(chosen);
+  EXPECT_TRUE(StatusSentencesShowWhole(chosen));
+  for (auto face = candidates.begin(); face != at; ++face) EXPECT_FALSE(StatusSentencesShowWhole(*face));
+}
+
 struct EndCase {
   const char* name;
   Step step;
@@ -640,6 +696,43 @@ TEST_F(DialogTest, OverwriteQuestionNoThenYes) {
 // While the question is open, a drop on the dialog is not taken: the run
 // works on the path it started with. Once it is answered, drops are taken
 // again.
+// Escape never answers the question with Yes: Windows' Yes/No box has no
+// Cancel and ignores it, and Wine's box takes it as No. Either way the old
+// output stays and the status line keeps its text; an answer of No then
+// ends a box still open.
+TEST_F(DialogTest, EscapeNeverReplacesTheOutput) {
+  const WorkFolder dir;
+  PrepareRunWithAnOutput(dir);
+  Win32DialogWindow dlg;
+  const auto unchanged = [&dir](HWND d) {
+    EXPECT_EQ(ReadFile(dir / "threadJ.txt"), "old");
+    EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), "before");
+  };
+  Script script(dlg, {Type(IDC_KEYWORDS, L"spam"), [](HWND d) { SetWindowTextW(GetDlgItem(d, IDC_STATUS), L"before"); },
+                      Press(IDC_RUN, VK_RETURN),
+                      [](HWND d) {
+                        const Box box = OpenBox(d);
+                        ASSERT_NE(box.window, nullptr);
+                        EXPECT_EQ(box.text, kQuestionOverwrite);
+                        const HWND focus = GetFocus();
+                        EXPECT_TRUE(focus == box.window || IsChild(box.window, focus));
+                        PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, KeyParam(VK_ESCAPE, false));
+                        PostMessageW(focus, WM_KEYUP, VK_ESCAPE, KeyParam(VK_ESCAPE, true));
+                      },
+                      unchanged,
+                      [](HWND d) {
+                        const Box box = OpenBox(d);
+                        if (box.window != nullptr) PostMessageW(box.window, WM_COMMAND, IDNO, 0);
+                      },
+                      Check([&unchanged](HWND d) {
+                        EXPECT_EQ(OpenBox(d).window, nullptr);
+                        unchanged(d);
+                      }),
+                      Post(WM_CLOSE)});
+  EXPECT_EQ(script.Run(), IDCANCEL);
+  EXPECT_EQ(script.StepsRun(), 8u);
+}
+
 TEST_F(DialogTest, NoDropIsTakenWhileTheQuestionIsOpen) {
   const WorkFolder dir;
   PrepareRunWithAnOutput(dir);
@@ -698,8 +791,8 @@ class DialogFailureTest : public DialogTest, public ::testing::WithParamInterfac
 // A read, write or close failure leaves the run: an error box of the
 // program's name names the file's full path and the kind of failure, the
 // status line keeps its text (the small output is written only as it
-// closes, so its write failure comes at the end of the run), and the dialog
-// stays open for the next run.
+// closes, so its write failure comes at the end of the run), no output is
+// left under its name, and the dialog stays open for the next run.
 TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   const FailureCase& failure = GetParam();
   const WorkFolder dir;
@@ -710,23 +803,25 @@ TEST_P(DialogFailureTest, ErrorBoxNamesTheFileAndTheDialogStaysOpen) {
   files.FailCalls(failure.call, 0, failure.osError, testing::FaultFileSystem::kAll);
   Win32DialogWindow dlg(nullptr, files);
   Box seen;
-  Script script(dlg,
-                {Press(IDC_RUN, VK_RETURN),
-                 [&seen](HWND d) {
-                   seen = OpenBox(d);
-                   if (seen.window != nullptr) PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
-                 },
-                 Check([&files](HWND d) {
-                   // The failed run wrote no outcome: the status line shows
-                   // what it showed when the dialog opened.
-                   EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropFile);
-                   EXPECT_EQ(OpenBox(d).window, nullptr);
-                   files.Reset();
-                 }),
-                 // The next run goes as usual.
-                 Press(IDC_RUN, VK_RETURN), Until([](HWND d) { return OpenBox(d).window != nullptr; }, "no question"),
-                 [](HWND d) { PostMessageW(OpenBox(d).window, WM_COMMAND, IDYES, 0); },
-                 Check([](HWND d) { EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusFinished); }), Post(WM_CLOSE)});
+  Script script(dlg, {Press(IDC_RUN, VK_RETURN),
+                      [&seen](HWND d) {
+                        seen = OpenBox(d);
+                        if (seen.window != nullptr) PostMessageW(seen.window, WM_COMMAND, IDOK, 0);
+                      },
+                      Check([&files, &dir](HWND d) {
+                        // The failed run wrote no outcome: the status line shows
+                        // what it showed when the dialog opened.
+                        EXPECT_EQ(TextOf(GetDlgItem(d, IDC_STATUS)), kStatusDropFile);
+                        EXPECT_EQ(OpenBox(d).window, nullptr);
+                        EXPECT_EQ(GetFileAttributesW(Utf8ToWide(dir / "threadJ.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+                            << "a failed run left an output";
+                        files.Reset();
+                      }),
+                      // The next run goes as usual, with no output to ask about.
+                      Press(IDC_RUN, VK_RETURN),
+                      Until([](HWND d) { return TextOf(GetDlgItem(d, IDC_STATUS)) == kStatusFinished; }, "no outcome"),
+                      Check([](HWND d) { EXPECT_EQ(OpenBox(d).window, nullptr) << "a question about no output"; }),
+                      Post(WM_CLOSE)});
   EXPECT_EQ(script.Run(), IDCANCEL);
   ASSERT_NE(seen.window, nullptr) << "no error box";
   EXPECT_EQ(seen.title, ProgramName(ProgramFilePath()));

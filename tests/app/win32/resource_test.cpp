@@ -4,12 +4,15 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/win32/dialog_font.h"
 #include "filter/status_text.h"
 #include "kelvane/version.h"
 #include "platform/wide_string.h"
@@ -100,9 +103,8 @@ struct ControlRow {
   DialogRect rect;
 };
 
-TEST_F(ResourceTest, DialogTemplateIsTheHeaders) {
-  const std::string_view bytes = Resource(RT_DIALOG, IDD_RECORDFILTER_DIALOG);
-  ASSERT_FALSE(bytes.empty());
+// The template of bytes is the headers' one, with its font's face face.
+void ExpectTheHeadersTemplate(std::string_view bytes, const std::string& face) {
   TemplateReader in(bytes);
   EXPECT_EQ(in.Read<WORD>(), 1);       // version
   EXPECT_EQ(in.Read<WORD>(), 0xFFFF);  // an extended template
@@ -122,7 +124,7 @@ TEST_F(ResourceTest, DialogTemplateIsTheHeaders) {
   EXPECT_EQ(in.Read<WORD>(), kDialogFontWeight);
   EXPECT_EQ(in.Read<BYTE>(), kDialogFontItalic);
   EXPECT_EQ(in.Read<BYTE>(), kDialogFontCharset);
-  EXPECT_EQ(in.ReadString(), kDialogFontFace);
+  EXPECT_EQ(in.ReadString(), face);
 
   // In template order, which is the tab order.
   const ControlRow controls[] = {
@@ -147,6 +149,60 @@ TEST_F(ResourceTest, DialogTemplateIsTheHeaders) {
     EXPECT_EQ(in.ReadNameOrNumber(), control.text);
     EXPECT_EQ(in.Read<WORD>(), 0);  // no creation data
   }
+}
+
+TEST_F(ResourceTest, DialogTemplateIsTheHeaders) {
+  const std::string_view bytes = Resource(RT_DIALOG, IDD_RECORDFILTER_DIALOG);
+  ASSERT_FALSE(bytes.empty());
+  ExpectTheHeadersTemplate(bytes, kDialogFontFace);
+}
+
+std::span<const BYTE> AsBytes(std::string_view bytes) {
+  return {reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()};
+}
+
+// The dialog is built from its template with the face chosen for it: only
+// the face changes, whatever its length (which moves the controls to
+// another DWORD boundary).
+TEST_F(ResourceTest, TemplateWithAnotherFaceChangesOnlyTheFace) {
+  const std::string_view bytes = Resource(RT_DIALOG, IDD_RECORDFILTER_DIALOG);
+  ASSERT_FALSE(bytes.empty());
+  for (const std::string& face :
+       {std::string("IPAPMincho"), std::string("A"), std::string("AB"), std::string("ABC"),
+        std::string(kDialogFontFace), std::string("\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D"),
+        std::string(LF_FACESIZE - 1, 'x')}) {
+    SCOPED_TRACE(face);
+    const std::vector<BYTE> changed = TemplateWithFace(AsBytes(bytes), Utf8ToWide(face));
+    ASSERT_FALSE(changed.empty());
+    ExpectTheHeadersTemplate({reinterpret_cast<const char*>(changed.data()), changed.size()}, face);
+  }
+  const std::vector<BYTE> same = TemplateWithFace(AsBytes(bytes), Utf8ToWide(kDialogFontFace));
+  EXPECT_TRUE(std::equal(same.begin(), same.end(), AsBytes(bytes).begin(), AsBytes(bytes).end()));
+}
+
+// Bytes that end before the face has ended, or that are no extended
+// template with a font, give nothing to build from.
+TEST_F(ResourceTest, TemplateWithFaceTakesOnlyAnExtendedTemplateWithAFont) {
+  const std::string_view bytes = Resource(RT_DIALOG, IDD_RECORDFILTER_DIALOG);
+  ASSERT_FALSE(bytes.empty());
+  const std::wstring templateFace = Utf8ToWide(kDialogFontFace);
+  const std::size_t faceStart = bytes.find(
+      std::string_view(reinterpret_cast<const char*>(templateFace.c_str()), templateFace.size() * sizeof(wchar_t)));
+  ASSERT_NE(faceStart, std::string_view::npos);
+  const std::size_t faceEnd = faceStart + (templateFace.size() + 1) * sizeof(wchar_t);
+  for (std::size_t size = 0; size < faceEnd; ++size) {
+    EXPECT_TRUE(TemplateWithFace(AsBytes(bytes.substr(0, size)), L"IPAPMincho").empty()) << size;
+  }
+  EXPECT_FALSE(TemplateWithFace(AsBytes(bytes.substr(0, faceEnd)), L"IPAPMincho").empty());
+  std::string classic(bytes);
+  classic[0] = 0;  // version 0
+  EXPECT_TRUE(TemplateWithFace(AsBytes(classic), L"IPAPMincho").empty());
+  std::string fontless(bytes);
+  DWORD style = 0;
+  std::memcpy(&style, fontless.data() + 12, sizeof style);
+  style &= ~static_cast<DWORD>(DS_SETFONT);
+  std::memcpy(fontless.data() + 12, &style, sizeof style);
+  EXPECT_TRUE(TemplateWithFace(AsBytes(fontless), L"IPAPMincho").empty());
 }
 
 #pragma pack(push, 2)

@@ -1,6 +1,8 @@
 // Tests of the Win32 file search: the exact name as the file system knows
-// it (case ignored, hidden entries and directories included), then '*' and
-// '?' byte for byte over the UTF-8 names, as on the other systems.
+// it (case ignored, hidden entries and directories included), and nothing
+// for a name that holds a wildcard of the system's pattern search ('*',
+// '?' and the DOS forms '<', '>', '"'), which no file name may hold: it
+// never stands for the names it would match.
 #include "platform/file_find.h"
 
 #include <windows.h>
@@ -23,8 +25,8 @@ struct FindCase {
 
 void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
-// The folder holds thread.txt, うJ.txt, a hidden .kelvane, and a folder sub
-// holding inner.log.
+// The folder holds thread.txt, うJ.txt, wxyzJ.txt, a hidden .kelvane, and a
+// folder sub holding inner.log.
 const FindCase kFindCases[] = {
     {"exact_file", "thread.txt", true},
     {"exact_other_case", "THREAD.TXT", true},
@@ -35,19 +37,21 @@ const FindCase kFindCases[] = {
     {"in_subfolder_forward_slash", "sub/inner.log", true},
     {"missing", "threadJ.txt", false},
     {"missing_in_missing_folder", "none\\thread.txt", false},
-    {"star_suffix", "thr*", true},
-    {"star_middle", "t*d.txt", true},
-    {"star_alone", "*", true},
-    {"star_matches_leading_dot", "*kelvane", true},
-    {"star_in_subfolder", "sub\\*.log", true},
+    {"star_suffix_is_no_wildcard", "thr*", false},
+    {"star_middle_is_no_wildcard", "t*d.txt", false},
+    {"star_alone_is_no_wildcard", "*", false},
+    {"star_dot_star_is_no_wildcard", "*.*", false},
+    {"star_before_a_dot_is_no_wildcard", "*kelvane", false},
+    {"star_in_subfolder_is_no_wildcard", "sub\\*.log", false},
     {"star_none", "*.log", false},
-    {"star_is_byte_for_byte_in_case", "THR*", false},
-    {"question_one_byte", "?hread.txt", true},
-    {"question_too_many", "??hread.txt", false},
-    {"question_is_one_byte_not_one_character", "?J.txt", false},
-    {"three_questions_hold_one_kana", "???J.txt", true},
-    {"star_before_japanese", "*J.txt", true},
-    {"dos_star_dot_star_needs_a_dot", "sub*.*", false},
+    {"star_of_an_output_is_no_wildcard", "w*J.txt", false},
+    {"question_is_no_wildcard", "?hread.txt", false},
+    {"question_before_japanese_is_no_wildcard", "???J.txt", false},
+    {"star_before_japanese_is_no_wildcard", "*J.txt", false},
+    {"dos_star_is_no_wildcard", "thread<", false},
+    {"dos_question_is_no_wildcard", "thread.tx>", false},
+    {"dos_dot_is_no_wildcard", "thread\"txt", false},
+    {"dos_star_dot_star_is_no_wildcard", "sub*.*", false},
     {"wildcard_in_folder_part_is_no_wildcard", "s*\\inner.log", false},
 };
 
@@ -58,6 +62,7 @@ class FindFileTest : public ::testing::TestWithParam<FindCase> {
     const ScratchFolder& f = *s_folder;
     ASSERT_TRUE(WriteWholeFile(f / "thread.txt", "x"));
     ASSERT_TRUE(WriteWholeFile(f / "\xE3\x81\x86J.txt", "x"));
+    ASSERT_TRUE(WriteWholeFile(f / "wxyzJ.txt", "x"));
     ASSERT_TRUE(WriteWholeFile(f / ".kelvane", "x"));
     ASSERT_TRUE(::SetFileAttributesW(Utf8ToWide(f / ".kelvane").c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(f / "sub").c_str(), nullptr));
@@ -103,7 +108,8 @@ TEST(FindFileNameTest, NameWithoutFolderIsLookedUpInTheCurrentDirectory) {
   ASSERT_TRUE(::SetCurrentDirectoryW(Utf8ToWide(folder.path()).c_str()));
   CFileFind find;
   EXPECT_TRUE(find.FindFile("kelvane.ini"));
-  EXPECT_TRUE(find.FindFile("kelvane.*"));
+  EXPECT_FALSE(find.FindFile("kelvane.*"));
+  EXPECT_FALSE(find.FindFile("kelvane.in?"));
   EXPECT_FALSE(find.FindFile("other.ini"));
   EXPECT_FALSE(find.SearchFailed());
   EXPECT_FALSE(find.FindFile(""));

@@ -7,9 +7,12 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "holder_process.h"
 #include "platform/wide_string.h"
@@ -22,9 +25,32 @@ enum class Use { kRead, kWrite };
 
 const char* Name(Use use) { return use == Use::kRead ? "read" : "write"; }
 
+std::unique_ptr<OsFile> Create(const std::string& path) {
+  CreateRefusalInfo refusal;
+  return DefaultFileSystem().CreateForWriting(path.c_str(), refusal);
+}
+
+CreateRefusal RefusalOf(const std::string& path) {
+  CreateRefusalInfo refusal;
+  EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str(), refusal), nullptr);
+  return refusal.reason;
+}
+
 std::unique_ptr<OsFile> OpenFor(Use use, const std::string& path) {
-  return use == Use::kRead ? DefaultFileSystem().OpenForReading(path.c_str())
-                           : DefaultFileSystem().CreateForWriting(path.c_str());
+  return use == Use::kRead ? DefaultFileSystem().OpenForReading(path.c_str()) : Create(path);
+}
+
+// The temporary files left in folder.
+int TemporaryFiles(const ScratchFolder& folder) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(Utf8ToWide(folder / "*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    ++count;
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return count;
 }
 
 constexpr char kContent[] = "2009/10/18 ID:abc\r\nbody\r\n";
@@ -69,7 +95,7 @@ TEST_P(InProcessExclusiveUse, SecondOpenIsRefusedUntilTheFirstCloses) {
   }
   EXPECT_EQ(OpenFor(c.second, secondPath), nullptr) << Name(c.first) << " then " << Name(c.second);
 
-  EXPECT_EQ(first->Close(), 0);
+  EXPECT_EQ(first->Publish(), 0);
   EXPECT_EQ(ReadWholeFile(path), expected) << "the refused open changed the file";
   EXPECT_NE(OpenFor(c.second, secondPath), nullptr) << "the file stayed taken after its close";
 }
@@ -133,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(FileSystem, CrossProcessSharing, ::testing::ValuesIn(kC
 TEST(FileSystemTest, AnotherProcessCannotTakeWhatThisOneWrites) {
   ScratchFolder folder;
   const std::string path = folder / "threadJ.txt";
-  std::unique_ptr<OsFile> ours = DefaultFileSystem().CreateForWriting(path.c_str());
+  std::unique_ptr<OsFile> ours = Create(path);
   ASSERT_NE(ours, nullptr);
   ASSERT_EQ(ours->Write("ours", 4).bytes, 4u);
   for (Use use : {Use::kRead, Use::kWrite}) {
@@ -141,7 +167,7 @@ TEST(FileSystemTest, AnotherProcessCannotTakeWhatThisOneWrites) {
     EXPECT_EQ(holder.Start(Name(use), path), "refused") << Name(use);
     EXPECT_EQ(holder.Release(), 1) << Name(use);
   }
-  EXPECT_EQ(ours->Close(), 0);
+  EXPECT_EQ(ours->Publish(), 0);
   EXPECT_EQ(ReadWholeFile(path), "ours");
 }
 
@@ -152,36 +178,44 @@ TEST(FileSystemTest, ReadOnlyOutputIsRefusedAndKept) {
   const std::string path = folder / "threadJ.txt";
   ASSERT_TRUE(WriteWholeFile(path, kContent));
   ASSERT_TRUE(::SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str()), nullptr);
+  EXPECT_EQ(RefusalOf(path), CreateRefusal::kNoWriteBit);
   EXPECT_EQ(ReadWholeFile(path), kContent);
+  EXPECT_EQ(TemporaryFiles(folder), 0);
 }
 
 TEST(FileSystemTest, DirectoryOutputIsRefused) {
   ScratchFolder folder;
   const std::string path = folder / "threadJ.txt";
   ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr));
-  EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str()), nullptr);
+  EXPECT_EQ(RefusalOf(path), CreateRefusal::kNotRegularFile);
   EXPECT_EQ(DefaultFileSystem().OpenForReading(path.c_str()), nullptr);
   EXPECT_NE(::GetFileAttributesW(Utf8ToWide(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
-TEST(FileSystemTest, ExistingOutputIsEmptied) {
+TEST(FileSystemTest, ExistingOutputIsReplacedWhenPublished) {
   ScratchFolder folder;
   const std::string path = folder / "threadJ.txt";
   ASSERT_TRUE(WriteWholeFile(path, "an older and longer output\r\n"));
-  std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str());
+  std::unique_ptr<OsFile> file = Create(path);
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->Write("new", 3).bytes, 3u);
-  EXPECT_EQ(file->Close(), 0);
+  // The earlier output is held, shared with no one, until it is replaced;
+  // its size shows that the name still has it.
+  EXPECT_EQ(ReadWholeFile(path), "<missing>") << "another opener got into the output being replaced";
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(::GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 28u) << "the name changed before the publish";
+  EXPECT_EQ(file->Publish(), 0);
   EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(TemporaryFiles(folder), 0);
 }
 
 TEST(FileSystemTest, MissingFileAndEmptyNameAreNotOpened) {
   ScratchFolder folder;
   EXPECT_EQ(DefaultFileSystem().OpenForReading((folder / "missing.txt").c_str()), nullptr);
   EXPECT_EQ(DefaultFileSystem().OpenForReading(""), nullptr);
-  EXPECT_EQ(DefaultFileSystem().CreateForWriting(""), nullptr);
-  EXPECT_EQ(DefaultFileSystem().CreateForWriting((folder / "no-such-folder\\threadJ.txt").c_str()), nullptr);
+  EXPECT_EQ(Create(""), nullptr);
+  EXPECT_EQ(Create(folder / "no-such-folder\\threadJ.txt"), nullptr);
 }
 
 TEST(FileSystemTest, ConsoleDeviceIsNotOpenedForReading) {
@@ -196,10 +230,10 @@ TEST(FileSystemTest, ReadsWhatWasWrittenThenTheEnd) {
   const std::string path = folder / "threadJ.txt";
   const std::string bytes("a\r\n\x1A\0\xFF", 6);
   {
-    auto out = DefaultFileSystem().CreateForWriting(path.c_str());
+    auto out = Create(path);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->Write(bytes.data(), bytes.size()).bytes, bytes.size());
-    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(out->Publish(), 0);
   }
   auto in = DefaultFileSystem().OpenForReading(path.c_str());
   ASSERT_NE(in, nullptr);
@@ -237,10 +271,10 @@ TEST_P(JapaneseNames, AreTheSameNameOnTheDisk) {
   ScratchFolder folder;
   const std::string path = folder / c.utf8;
   {
-    auto out = DefaultFileSystem().CreateForWriting(path.c_str());
+    auto out = Create(path);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->Write("x", 1).bytes, 1u);
-    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(out->Publish(), 0);
   }
   const std::wstring onDisk = Utf8ToWide(folder.path()) + c.wide;
   EXPECT_NE(::GetFileAttributesW(onDisk.c_str()), INVALID_FILE_ATTRIBUTES) << "the file has another name";
@@ -249,6 +283,191 @@ TEST_P(JapaneseNames, AreTheSameNameOnTheDisk) {
 
 INSTANTIATE_TEST_SUITE_P(FileSystem, JapaneseNames, ::testing::ValuesIn(kNameCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// --- Outputs published whole --------------------------------------------------
+
+// An output that is not published leaves its name as it was, and nothing of
+// it in the folder.
+TEST(OutputTest, UnpublishedOutputLeavesTheNameAsItWas) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier output" : "new output");
+    ScratchFolder folder;
+    const std::string path = folder / "threadJ.txt";
+    if (earlier) {
+      ASSERT_TRUE(WriteWholeFile(path, kContent));
+    }
+    {
+      std::unique_ptr<OsFile> out = Create(path);
+      ASSERT_NE(out, nullptr);
+      ASSERT_EQ(out->Write("cut short", 9).bytes, 9u);
+      EXPECT_EQ(TemporaryFiles(folder), 1) << "the new file is written beside the output";
+      if (earlier) {
+        EXPECT_EQ(out->Close(), 0);  // else destroyed
+      }
+    }
+    if (earlier) {
+      EXPECT_EQ(ReadWholeFile(path), kContent);
+    } else {
+      EXPECT_EQ(::GetFileAttributesW(Utf8ToWide(path).c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_EQ(TemporaryFiles(folder), 0);
+    EXPECT_NE(Create(path), nullptr) << "the name stayed taken";
+  }
+}
+
+TEST(OutputTest, AnotherHardLinkKeepsTheOldBytes) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  const std::string victim = folder / "victim.txt";
+  ASSERT_TRUE(WriteWholeFile(victim, kContent));
+  ASSERT_TRUE(::CreateHardLinkW(Utf8ToWide(path).c_str(), Utf8ToWide(victim).c_str(), nullptr));
+  std::unique_ptr<OsFile> out = Create(path);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->Write("new", 3).bytes, 3u);
+  ASSERT_EQ(out->Publish(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(ReadWholeFile(victim), kContent) << "the output was written in place";
+}
+
+// Something that takes a new output's name while it is written is kept:
+// the publish fails, and nothing of the output is left.
+TEST(OutputTest, PublishFailsWhereTheNameWasTakenMeanwhile) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  std::unique_ptr<OsFile> out = Create(path);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->Write("ours", 4).bytes, 4u);
+  ASSERT_TRUE(WriteWholeFile(path, "theirs"));
+  EXPECT_NE(out->Publish(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "theirs");
+  EXPECT_EQ(TemporaryFiles(folder), 0);
+}
+
+// Another process that makes the output, then dies or ends.
+TEST(OutputTest, SecondProcessIsRefusedUntilTheFirstIsGone) {
+  for (const bool earlier : {false, true}) {
+    for (const bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(earlier ? "earlier output, " : "new output, ") + (killed ? "killed" : "ended"));
+      ScratchFolder folder;
+      const std::string path = folder / "threadJ.txt";
+      if (earlier) {
+        ASSERT_TRUE(WriteWholeFile(path, kContent));
+      }
+      HolderProcess holder;
+      ASSERT_EQ(holder.Start("write", path), "held");
+      EXPECT_EQ(RefusalOf(path), CreateRefusal::kInUseByAnotherRun);
+      if (killed) {
+        holder.Kill();
+        EXPECT_EQ(TemporaryFiles(folder), 0) << "a killed run left its new file";
+        if (earlier) {
+          EXPECT_EQ(ReadWholeFile(path), kContent) << "a killed run changed the earlier output";
+        } else {
+          EXPECT_EQ(::GetFileAttributesW(Utf8ToWide(path).c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+      } else {
+        EXPECT_EQ(holder.Release(), 0);
+        EXPECT_EQ(ReadWholeFile(path), "") << "the ended run published its (empty) output";
+      }
+      EXPECT_NE(Create(path), nullptr) << "the output stayed taken";
+    }
+  }
+}
+
+// A reader that holds the earlier output without sharing it for deletion
+// keeps the run off it, and the output stays whole.
+TEST(OutputTest, ReaderOfTheEarlierOutputKeepsItWhole) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  ASSERT_TRUE(WriteWholeFile(path, kContent));
+  HolderProcess holder;
+  ASSERT_EQ(holder.Start("read", path), "held");
+  EXPECT_EQ(RefusalOf(path), CreateRefusal::kInUseByAnotherRun);
+  EXPECT_EQ(holder.Release(), 0);
+  EXPECT_EQ(ReadWholeFile(path), kContent);
+  EXPECT_EQ(TemporaryFiles(folder), 0);
+}
+
+// A reader that opens the output again and again, without sharing it for
+// deletion, while it is replaced: every open finds a whole output, a publish
+// that meets the reader fails and leaves the name as it was, and no
+// temporary file is left.
+TEST(OutputTest, RacingReaderSeesOnlyWholeOutputs) {
+  ScratchFolder folder;
+  const std::string path = folder / "threadJ.txt";
+  const std::string outputs[2] = {std::string(3000, 'a') + "\r\n", std::string(5000, 'b') + "\r\n"};
+  ASSERT_TRUE(WriteWholeFile(path, outputs[0]));
+  std::atomic<bool> stop{false};
+  std::atomic<long> reads{0};
+  std::atomic<long> parts{0};
+  std::thread reader([&] {
+    const std::wstring name = Utf8ToWide(path);
+    while (!stop.load()) {
+      const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) continue;
+      std::string bytes;
+      char chunk[8192];
+      DWORD got = 0;
+      while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+      ::CloseHandle(file);
+      ++reads;
+      if (bytes != outputs[0] && bytes != outputs[1]) ++parts;
+    }
+  });
+  int published = 0;
+  int refused = 0;
+  int failed = 0;
+  // At least 200 rounds, and on until one publish got through; bounded
+  // however the reader is scheduled.
+  for (int i = 0; i < 5000 && (i < 200 || published == 0); ++i) {
+    const std::string& next = outputs[(i + 1) % 2];
+    std::unique_ptr<OsFile> out = Create(path);
+    if (out == nullptr) {
+      ++refused;  // the reader held the earlier output: refused at once
+      continue;
+    }
+    ASSERT_EQ(out->Write(next.data(), next.size()).bytes, next.size());
+    if (out->Publish() == 0) {
+      ++published;
+    } else {
+      ++failed;  // the reader took the earlier output up before the rename
+    }
+  }
+  stop.store(true);
+  reader.join();
+  EXPECT_GT(published, 0) << "the reader kept every publish off";
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(parts.load(), 0) << "the reader found an output that was not whole";
+  const std::string last = ReadWholeFile(path);
+  EXPECT_TRUE(last == outputs[0] || last == outputs[1]);
+  EXPECT_EQ(TemporaryFiles(folder), 0);
+  std::printf("published %d, refused %d, failed at the publish %d, reads %ld\n", published, refused, failed,
+              reads.load());
+}
+
+// A run killed at a point of its output's life (see tests/cli/held_run.cpp)
+// leaves the earlier output whole and no temporary file, and the next one
+// may make the output.
+TEST(OutputTest, KilledRunLeavesTheEarlierOutputWhole) {
+  for (const char* point : {"open", "write", "publish"}) {
+    SCOPED_TRACE(point);
+    ScratchFolder folder;
+    std::string log;
+    for (int i = 0; log.size() < 3 * 1024 * 1024; ++i) {
+      log += std::to_string(i) + " 2009/10/18 ID:x\r\nbody " + std::to_string(i) + "\r\n";
+    }
+    ASSERT_TRUE(WriteWholeFile(folder / "thread.txt", log));
+    ASSERT_TRUE(WriteWholeFile(folder / "kelvane.ini", "spam\r\n"));
+    const std::string path = folder / "threadJ.txt";
+    ASSERT_TRUE(WriteWholeFile(path, kContent));
+    HolderProcess run;
+    ASSERT_EQ(run.StartIn(folder.path(), {"run-at", point, "nameless", "thread.txt", "spam"}), "held");
+    run.Kill();
+    EXPECT_EQ(ReadWholeFile(path), kContent) << "a killed run changed the earlier output";
+    EXPECT_EQ(TemporaryFiles(folder), 0) << "a killed run left its new file";
+    EXPECT_NE(Create(path), nullptr) << "the output stayed taken";
+  }
+}
 
 // --- Error descriptions -------------------------------------------------------
 

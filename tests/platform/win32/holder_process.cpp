@@ -16,7 +16,9 @@ std::wstring HolderPath() {
 
 }  // namespace
 
-std::string HolderProcess::Start(const char* mode, const std::string& path) {
+std::string HolderProcess::Start(const char* mode, const std::string& path) { return StartIn("", {mode, path}); }
+
+std::string HolderProcess::StartIn(const std::string& folder, const std::vector<std::string>& args) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE childInput = nullptr;
   HANDLE childOutput = nullptr;
@@ -32,10 +34,12 @@ std::string HolderProcess::Start(const char* mode, const std::string& path) {
   startup.hStdOutput = childOutput;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   const std::wstring program = HolderPath();
-  std::wstring commandLine = L"\"" + program + L"\" " + Utf8ToWide(mode) + L" \"" + Utf8ToWide(path) + L"\"";
+  std::wstring commandLine = L"\"" + program + L"\"";
+  for (const std::string& arg : args) commandLine += L" \"" + Utf8ToWide(arg) + L"\"";
+  const std::wstring directory = Utf8ToWide(folder);
   PROCESS_INFORMATION info{};
   const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &info);
+                                        directory.empty() ? nullptr : directory.c_str(), &startup, &info);
   ::CloseHandle(childInput);
   ::CloseHandle(childOutput);
   if (!started) return "";
@@ -65,6 +69,11 @@ int HolderProcess::Release() {
   if (m_output != nullptr) ::CloseHandle(m_output);
   m_output = nullptr;
   return code;
+}
+
+void HolderProcess::Kill() {
+  if (m_process != nullptr) ::TerminateProcess(m_process, 9);
+  Release();
 }
 
 }  // namespace kelvane::win32

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace kelvane::win32 {
 
@@ -21,9 +22,16 @@ class HolderProcess {
   // open failed, "" when it could not be started.
   std::string Start(const char* mode, const std::string& path);
 
+  // The same with any arguments (ASCII), started in folder (UTF-8).
+  std::string StartIn(const std::string& folder, const std::vector<std::string>& args);
+
   // Ends the holder's standard input, which makes it close the file and
   // exit; gives its exit code, or -1 when it was not running.
   int Release();
+
+  // Ends the holder at once, as a crash or the task manager would, and
+  // waits until it is gone.
+  void Kill();
 
  private:
   HANDLE m_process = nullptr;

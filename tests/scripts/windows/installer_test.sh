@@ -49,6 +49,7 @@ comments=$root/res/kelvane.ini
 # The zip.
 unzip -q "$zip_file" -d "$work/zip"
 version=$(basename "$zip_file" -win64.zip)
+version_number=${version#kelvane-}
 listing=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
 library_files=()
 for entry in "${library_licences[@]}"; do
@@ -74,10 +75,32 @@ cmp "$root/res/help/kelvane.html" "$work/zip/$version/help/kelvane.html" || fail
 cmp "$comments" "$work/zip/$version/kelvane.ini" || fail "the zip's kelvane.ini is not the comment lines"
 head -c 3 "$work/zip/$version/readme.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "readme without its BOM"
 grep -q '使い方' "$work/zip/$version/readme.txt" || fail "the readme is not the Japanese one"
-# Under Wine the dialog's face has to be mapped to IPA P Mincho by hand: the
-# readme gives the registry entry whole.
-grep -qF 'wine reg add "HKCU\Software\Wine\Fonts\Replacements" /v "ＭＳ Ｐ明朝" /t REG_SZ /d "IPAPMincho" /f' \
-  "$work/zip/$version/readme.txt" || fail "the readme does not tell how to map ＭＳ Ｐ明朝 under Wine"
+# The readme's commands for Wine work as they stand with Debian's packages
+# as installed, in the zip's folder: the dialog's (with --version, as there
+# is no display here) and kelvane-cli.exe's on a log. The dialog picks its
+# face itself, so no registry change is asked for.
+readme=$work/zip/$version/readme.txt
+grep -q 'reg add' "$readme" && fail "the readme still asks for a registry change: $(grep 'reg add' "$readme")"
+mapfile -t commands < <(tr -d '\r' <"$readme" | sed -n 's/^  \(\/usr\/lib\/wine\/wine64 .*\)$/\1/p')
+[[ ${#commands[@]} == 2 ]] || fail "the readme's Wine commands: ${commands[*]}"
+printf '2009/10/18 a\r\n宣伝\r\n2009/10/19 b\r\nkept\r\n' >"$work/zip/$version/thread.txt"
+for command in "${commands[@]}"; do
+  read -ra argv <<<"$command"
+  [[ -x ${argv[0]} ]] || fail "the readme's $command: ${argv[0]} is not installed"
+  [[ ${argv[1]} == kelvane.exe ]] && argv+=(--version)
+  out=$(
+    # shellcheck source=../../../scripts/wine-env.sh
+    source "$root/scripts/wine-env.sh"
+    kelvane_wine_prefix "$prefix"
+    cd "$work/zip/$version" && "${argv[@]}" 2>/dev/null
+  ) || fail "the readme's $command failed: $out"
+  case ${argv[1]} in
+    kelvane.exe) [[ $out == "kelvane $version_number" ]] || fail "the readme's $command --version: $out" ;;
+    *) [[ $out == 編集が終了しました。 ]] || fail "the readme's $command: $out" ;;
+  esac
+done
+[[ $(tr -d '\r' <"$work/zip/$version/threadJ.txt") == $'2009/10/19 b\nkept' ]] ||
+  fail "the readme's kelvane-cli.exe command wrote: $(cat "$work/zip/$version/threadJ.txt")"
 
 # Where the prefix keeps the user's application data and Start menu.
 appdata_win=$(run_wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
