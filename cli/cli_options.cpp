@@ -108,7 +108,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
         break;
       }
       case kOptionRemoved:
-        if (*optarg == '\0') {
+        if (optarg == nullptr || *optarg == '\0') {
           error = Tr(kMissingRemovedReason);
           return CliAction::kUsageError;
         }

@@ -9,7 +9,7 @@ bool MayHoldAnchor(TextEncoding encoding, std::string_view text) {
   if (std::memchr(text.data(), '>', text.size()) != nullptr) return true;
   if (std::memchr(text.data(), '&', text.size()) != nullptr) return true;
   // The last byte of "＞": 81 84 in CP932, EF BC 9E in UTF-8.
-  const char last = encoding == TextEncoding::kUtf8 ? '\x9E' : '\x84';
+  const unsigned char last = encoding == TextEncoding::kUtf8 ? 0x9E : 0x84;
   return std::memchr(text.data(), last, text.size()) != nullptr;
 }
 

@@ -114,7 +114,7 @@ class MarkFinder {
 
   std::size_t Find(char c, std::size_t from) const {
     if (from >= m_text.size()) return kNone;
-    const void* at = std::memchr(m_text.data() + from, c, m_text.size() - from);
+    const void* at = std::memchr(m_text.data() + from, static_cast<unsigned char>(c), m_text.size() - from);
     return at == nullptr ? kNone : static_cast<std::size_t>(static_cast<const char*>(at) - m_text.data());
   }
 

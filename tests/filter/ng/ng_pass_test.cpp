@@ -107,6 +107,7 @@ TEST(NgPassTest, WritesWhatThePlainPassWrites) {
       ASSERT_TRUE(input.Open((dir / "in.txt").c_str(), CStdioFile::modeRead));
       ASSERT_TRUE(output.Open((dir / "plain.txt").c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite));
       plainStopped = FilterRecords(input, output, *table, *record, DetectedSimdLevel());
+      output.Close();
     }
     const PassRun run = RunWithOptions(dir, *table, 0);
     ASSERT_EQ(run.stopped, plainStopped) << "seed " << seed;
