@@ -8,6 +8,7 @@
 
 #include "filter/limits.h"
 #include "filter/ng/characters.h"
+#include "platform/ansi_codepage.h"
 
 namespace kelvane {
 
@@ -177,6 +178,8 @@ const std::string& NgMatcher::PatternRow(std::size_t pattern) const { return m_p
 KeywordProblem NgMatcher::Build(const KeywordTable& table) {
   m_literalTable.count = 0;
   m_prefilterTable.count = 0;
+  m_rawTable.count = 0;
+  bool rawFilters = !m_options.fold && !m_options.kana;
   for (int32_t r = 0; r < table.count && r < kKeywordRows; ++r) {
     const std::string_view row(table.rows[r], strnlen(table.rows[r], kKeywordRowSize));
     if (row.empty()) continue;
@@ -201,20 +204,34 @@ KeywordProblem NgMatcher::Build(const KeywordTable& table) {
                 [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
       if (pattern.literals.empty()) {
         m_someUnfiltered = true;
+        rawFilters = false;
       } else {
         std::string_view longest = pattern.literals.front();
         // A literal's leading bytes occur wherever it does.
         longest = longest.substr(0, kKeywordRowSize - 1);
         AddRow(m_prefilterTable, longest);
+        std::string raw(pattern.literals.front());
+        if (m_encoding == TextEncoding::kCp932) {
+          std::string inCp932;
+          if (Utf8ToCp932(raw, inCp932) != KeywordConversion::kConverted) inCp932.clear();
+          raw = inCp932;
+        }
+        if (raw.empty() || !AddRow(m_rawTable, std::string_view(raw).substr(0, kKeywordRowSize - 1))) {
+          rawFilters = false;
+        }
       }
       m_patterns.push_back(std::move(pattern));
       continue;
     }
     const std::string folded(m_form.Of(row));
-    if (folded.empty()) continue;
+    // A row of no characters, or holding a byte that begins none (which
+    // matches nothing), never occurs.
+    if (folded.empty() || folded.find(kNoCharacterByte) != std::string::npos) continue;
+    if (!AddRow(m_rawTable, row)) rawFilters = false;
     if (!AddRow(m_literalTable, folded)) m_longLiterals.push_back(folded);
   }
   m_literals = BuildKeywordMatcher(m_literalTable, m_level);
+  if (rawFilters) m_raw = BuildKeywordMatcher(m_rawTable, m_level);
   if (!m_patterns.empty()) {
     m_prefilter = BuildKeywordMatcher(m_prefilterTable, m_level);
     auto* context = pcre2_match_context_create(nullptr);
@@ -228,6 +245,7 @@ KeywordProblem NgMatcher::Build(const KeywordTable& table) {
 }
 
 bool NgMatcher::Holds(const char* piece, std::size_t length) {
+  if (m_raw != nullptr && !PieceHoldsKeyword(*m_raw, piece, length)) return false;
   const std::string_view text = m_form.Of(std::string_view(piece, length));
   if (m_literalTable.count > 0 && PieceHoldsKeyword(*m_literals, text.data(), text.size())) return true;
   for (const std::string& literal : m_longLiterals) {

@@ -9,7 +9,8 @@
 // folded) matched against each piece's text without its line end; every
 // match is bounded by PCRE2's match, depth and heap limits. Literal rows are
 // sought by the keyword matcher in the folded text; before a pattern runs,
-// the literals every match of it must hold are sought first.
+// the literals every match of it must hold are sought first, and without
+// fold and kana in the piece's own bytes before it is decoded.
 #pragma once
 
 #include <cstddef>
@@ -102,6 +103,13 @@ class NgMatcher {
   KeywordTable m_prefilterTable{};
   KeywordMatcherPtr m_prefilter;
   bool m_someUnfiltered = false;
+  // Without fold and kana, every occurrence on characters is one of bytes
+  // in the log's own encoding: the literal rows as they are and one
+  // required literal of each pattern in that encoding. A piece in which
+  // none of them occurs holds nothing, and is not decoded at all. Null
+  // where some pattern has no such literal.
+  KeywordTable m_rawTable{};
+  KeywordMatcherPtr m_raw;
   void* m_matchContext = nullptr;
   void* m_matchData = nullptr;
 };

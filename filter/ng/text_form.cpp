@@ -146,8 +146,9 @@ TextForm::TextForm(TextEncoding encoding, bool fold, bool kana) : m_encoding(enc
   if (m_fold) Folds();
   m_out.reserve(4096);
   m_cluster.reserve(1024);
-  if (m_encoding != TextEncoding::kCp932 || (!m_fold && !m_kana)) return;
-  // Every character of CP932 is in the Basic Multilingual Plane, so each
+  if (m_encoding != TextEncoding::kCp932) return;
+  // Decoded (and folded, with kana) a character at a time through one
+  // table. Every character of CP932 is in the Basic Multilingual Plane, so each
   // has its form in three UTF-8 bytes at most.
   m_cp932Forms.assign(256 + 60 * 189, kNeedsNeighbours);
   const auto formOf = [this](int32_t c) {

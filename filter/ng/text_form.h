@@ -41,7 +41,7 @@ class TextForm {
   std::vector<int32_t> m_cluster;
   std::string m_utf8;
   std::vector<int32_t> m_folded;
-  // For CP932 with fold or kana: the form of each single byte (256) and of
+  // For CP932: the form of each single byte (256) and of
   // each pair (60 leads by 189 trails), as up to three UTF-8 bytes and their
   // count in the top byte; kNeedsNeighbours where folding needs them.
   std::vector<uint32_t> m_cp932Forms;

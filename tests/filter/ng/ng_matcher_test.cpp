@@ -132,6 +132,16 @@ TEST(NgMatchTest, CharacterCutAtThePiecesEndMatchesNothing) {
                     4));
 }
 
+TEST(NgMatchTest, ARowWithAByteOfNoCharacterNeverOccurs) {
+  for (const unsigned options : {kRegex, kFold, kKana | kRegex}) {
+    NgMatcher matcher(OptionsOf(options), TextEncoding::kCp932);
+    ASSERT_EQ(matcher.Build(TableOf({"\x80", "x\x83"})).kind, KeywordProblem::Kind::kNone);
+    EXPECT_FALSE(matcher.Holds("a\x80b\n", 4)) << options;
+    EXPECT_FALSE(matcher.Holds("x\x83", 2)) << options;
+    EXPECT_FALSE(matcher.Holds("\xFF", 1)) << options;
+  }
+}
+
 TEST(NgMatchTest, RowsThatNeverOccur) {
   // An empty row, and one that folding empties (a soft hyphen alone).
   NgMatcher matcher(OptionsOf(kFold), TextEncoding::kUtf8);
