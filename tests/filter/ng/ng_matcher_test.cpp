@@ -136,7 +136,11 @@ TEST(NgMatchTest, ARowWithAByteOfNoCharacterNeverOccurs) {
   for (const unsigned options : {kRegex, kFold, kKana | kRegex}) {
     NgMatcher matcher(OptionsOf(options), TextEncoding::kCp932);
     ASSERT_EQ(matcher.Build(TableOf({"\x80", "x\x83"})).kind, KeywordProblem::Kind::kNone);
-    EXPECT_FALSE(matcher.Holds("a\x80" "b\n", 4)) << options;
+    EXPECT_FALSE(
+        matcher.Holds("a\x80"
+                      "b\n",
+                      4))
+        << options;
     EXPECT_FALSE(matcher.Holds("x\x83", 2)) << options;
     EXPECT_FALSE(matcher.Holds("\xFF", 1)) << options;
   }
