@@ -118,10 +118,6 @@ int main(int argc, char** argv) {
                                                     std::to_string(counts.byAnchor), OutputNameAsGiven(file)}) +
                             "\n");
       }
-      if (outcome == RunOutcome::kInputIsUtf16 || outcome == RunOutcome::kKeywordFileIsUtf16) {
-        const std::string refused = outcome == RunOutcome::kInputIsUtf16 ? path : files.MakeFullPath(kKeywordFileName);
-        WriteToTerminal(stderr, "kelvane-cli: " + TrFormat(kUtf16FileRefused, refused) + "\n");
-      }
     } catch (const CFileException& e) {
       WriteToTerminal(stderr, "kelvane-cli: " + FileFailureText(e) + "\n");
       status = kExitNotFinished;

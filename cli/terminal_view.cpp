@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/messages.h"
 #include "filter/output_path.h"
 #include "platform/ansi_codepage.h"
 #include "platform/terminal.h"
@@ -27,6 +28,10 @@ TerminalView::TerminalView(std::string keywordText, OverwriteAnswer answer, std:
       m_input(input),
       m_prompt(prompt),
       m_interactive(interactive) {}
+
+void TerminalView::Notice(const RunNotice& notice) {
+  WriteToTerminal(m_prompt, "kelvane-cli: " + NoticeText(notice) + "\n");
+}
 
 int TerminalView::ShowMessageBox(std::string_view text, unsigned style) {
   if (!IsYesNoBox(style)) {

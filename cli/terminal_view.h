@@ -22,6 +22,8 @@ class TerminalView : public RunView, public MessageBoxOwner {
 
   void SetStatusText(std::string_view sentence) override { m_status.assign(sentence); }
   std::string GetKeywordText() override { return m_keywordText; }
+  // Told on the prompt stream (standard error), one line each.
+  void Notice(const RunNotice& notice) override;
   int ShowMessageBox(std::string_view text, unsigned style) override;
 
   const std::string& status() const { return m_status; }

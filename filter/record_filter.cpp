@@ -220,6 +220,8 @@ class RecordPass {
     assert(m_lines == 0);
     const int32_t row = m_record.count;
     ++m_record.count;
+    m_stopLine = m_linesEnded + 1;
+    if (m_record.lengths[row] > 0 && m_record.rows[row][m_record.lengths[row] - 1] == '\n') ++m_linesEnded;
     if (m_record.count > kRecordLimit) return true;
     const char* const piece = m_record.rows[row];
     if (!m_headers.isHeaderLine(piece, visible)) {
@@ -248,6 +250,8 @@ class RecordPass {
     m_run = &run;
     m_firstLine = 0;
     m_searchFrom = 0;
+    m_runFirstLine = m_linesEnded + 1;
+    m_linesEnded += static_cast<int64_t>(run.count);
     HeaderLines headers(run, m_headers.pairEndsAt);
     for (std::size_t i = 0;;) {
       // Lines i to h - 1 are no header lines, and join the record as they
@@ -284,6 +288,10 @@ class RecordPass {
     m_lines = 0;
   }
 
+  // The number of the input's line that holds the piece past the limit,
+  // once the pass stopped.
+  int64_t StopLine() const { return m_stopLine; }
+
   // Writes every piece pending, untested: the last record, or the record
   // that the piece past the limit stopped, with that piece.
   void WritePieces() {
@@ -299,6 +307,7 @@ class RecordPass {
   // Line last of run is the piece past the limit: it joins the record, and
   // the lines after it go back to the input.
   bool StopAt(CStdioFile& input, const LineRun& run, std::size_t last) {
+    m_stopLine = m_runFirstLine + static_cast<int64_t>(last);
     const auto taken = static_cast<int32_t>(last + 1 - (m_firstLine + static_cast<std::size_t>(m_lines)));
     m_record.count += taken;
     m_lines += taken;
@@ -329,6 +338,12 @@ class RecordPass {
   std::size_t m_firstLine = 0;
   int32_t m_lines = 0;
   std::size_t m_searchFrom = 0;
+  // Lines of the input whose last piece was taken, the number of m_run's
+  // first line, and of the line of the last piece taken alone or of the
+  // piece past the limit.
+  int64_t m_linesEnded = 0;
+  int64_t m_runFirstLine = 0;
+  int64_t m_stopLine = 0;
 };
 
 }  // namespace
@@ -338,7 +353,7 @@ bool IsHeaderLine(const char* piece, std::size_t length) {
 }
 
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record,
-                   SimdLevel level) {
+                   SimdLevel level, int64_t* stopLine) {
   // Built once per pass, from the table as it stands now.
   const KeywordMatcherPtr matcher = BuildKeywordMatcher(table, level);
   // Whole lines are taken where the input holds them unless a row holds a
@@ -360,6 +375,7 @@ bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& ta
     if (input.ReadString(record.rows[row], kInputPieceLimit, &record.lengths[row], &visible) == nullptr) break;
     stopped = pass.TakeRow(visible);
   }
+  if (stopped && stopLine != nullptr) *stopLine = pass.StopLine();
   pass.WritePieces();
   // A failed write of the pass is raised by the pass, before its outcome is
   // shown; only the last block, written as the output closes, comes after.

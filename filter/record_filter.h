@@ -49,8 +49,10 @@ bool IsHeaderLine(const char* piece, std::size_t length);
 // writing their pieces would. Read and write failures are raised by the
 // files. Before it returns, every full block of output has reached the file
 // (see CStdioFile::WaitForWrites). The header test and the keyword search
-// use the kernels of level.
+// use the kernels of level. When it stops and stopLine is given, stopLine
+// receives the number (from 1) of the input's line that holds the piece
+// past the limit.
 bool FilterRecords(CStdioFile& input, CStdioFile& output, const KeywordTable& table, PendingRecord& record,
-                   SimdLevel level);
+                   SimdLevel level, int64_t* stopLine = nullptr);
 
 }  // namespace kelvane

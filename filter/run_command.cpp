@@ -11,6 +11,7 @@
 #include "filter/ng/option_lines.h"
 #include "filter/output_path.h"
 #include "filter/record_filter.h"
+#include "filter/run_notice.h"
 #include "filter/status_text.h"
 #include "platform/file_find.h"
 #include "platform/message_box.h"
@@ -58,14 +59,61 @@ TextEncoding EncodingOf(CStdioFile& file, EncodingChoice choice, bool skipBom) {
   return encoding;
 }
 
-// Looks path up and asks before something of its name is replaced; true
-// when the run goes on.
-bool MayReplace(CFileFind& finder, MessageBoxOwner& questionOwner, const char* path) {
-  // A search that could not tell counts as a find: the creation would empty
-  // an existing output, so the question is asked rather than skipped, and
-  // the user decides.
-  const bool mayExist = finder.FindFile(path) || finder.SearchFailed();
-  return !mayExist || AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) != IDNO;
+// The folder kelvane.ini was looked for in, from its full path: empty when
+// the file system could not make one.
+std::string FolderOfKeywordFile(const std::string& fullPath) {
+  const std::string_view name = kKeywordFileName;
+  if (fullPath.size() <= name.size() || !std::string_view(fullPath).ends_with(name)) return {};
+  std::string folder = fullPath.substr(0, fullPath.size() - name.size());
+  // A separator ends the folder's path; only a root keeps it ("/", "C:\").
+  if (folder.size() > 1 && !(folder.size() == 3 && folder[1] == ':')) folder.pop_back();
+  return folder;
+}
+
+RunNotice NoticeOf(RunNoticeKind kind, std::string path, OpenRefusal refusal = {}) {
+  RunNotice notice{kind, std::move(path), std::string(), {0, 0}, refusal};
+  return notice;
+}
+
+// Tells the view what the keyword sources left out.
+void TellKeywordReports(RunView& view, const KeywordReport& typed, const TypedTextCut& cut, const KeywordReport& file,
+                        const std::string& keywordFilePath) {
+  if (cut.typedBytes > cut.keptBytes) {
+    RunNotice notice = NoticeOf(RunNoticeKind::kTypedKeywordsCut, std::string());
+    notice.text = cut.leftOut;
+    notice.numbers[0] = static_cast<int64_t>(cut.keptBytes);
+    notice.numbers[1] = static_cast<int64_t>(cut.typedBytes);
+    view.Notice(notice);
+  }
+  for (const KeywordReport::DroppedRow& row : typed.dropped) {
+    RunNotice notice = NoticeOf(RunNoticeKind::kTypedRowDropped, std::string());
+    notice.text = row.text;
+    notice.numbers[0] = row.number;
+    notice.numbers[1] = row.invalid ? 1 : 0;
+    view.Notice(notice);
+  }
+  for (const KeywordReport::DroppedRow& row : file.dropped) {
+    RunNotice notice = NoticeOf(RunNoticeKind::kKeywordFileRowDropped, keywordFilePath);
+    notice.text = row.text;
+    notice.numbers[0] = row.number;
+    view.Notice(notice);
+  }
+  // A box never fills the table: the rows past its last are the file's.
+  if (typed.ignoredRows + file.ignoredRows > 0) {
+    RunNotice notice = NoticeOf(RunNoticeKind::kRowsIgnored, keywordFilePath);
+    notice.numbers[0] = typed.ignoredRows + file.ignoredRows;
+    notice.numbers[1] = typed.ignoredRows > 0 ? 0 : file.firstIgnoredRow;
+    view.Notice(notice);
+  }
+}
+
+// Tells the view that a Ctrl-Z ended the text of file before its end.
+void TellCtrlZ(RunView& view, CStdioFile& file) {
+  if (file.CtrlZOffset() < 0) return;
+  RunNotice notice = NoticeOf(RunNoticeKind::kTextEndsAtCtrlZ, file.GetFilePath());
+  notice.numbers[0] = file.CtrlZOffset();
+  notice.numbers[1] = static_cast<int64_t>(file.CountBytesFromCtrlZ());
+  view.Notice(notice);
 }
 
 }  // namespace
@@ -78,69 +126,100 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
 
   const bool outputFits = MakeOutputPath(droppedPath.c_str(), run->outputPath);
 
-  if (!run->input.Open(droppedPath.c_str(), CStdioFile::modeRead)) {
+  OpenRefusal refusal;
+  if (!run->input.Open(droppedPath.c_str(), CStdioFile::modeRead, &refusal)) {
+    view.Notice(NoticeOf(RunNoticeKind::kInputNotOpened, droppedPath, refusal));
     view.SetStatusText(kStatusDropFile);
     return RunOutcome::kInputNotOpened;
   }
   const TextEncoding logEncoding = EncodingOf(run->input, encoding, false);
   if (logEncoding == TextEncoding::kUtf16) {
+    view.Notice(NoticeOf(RunNoticeKind::kInputIsUtf16, run->input.GetFilePath()));
     view.SetStatusText(kStatusDropFile);
     return RunOutcome::kInputIsUtf16;
   }
-  if (!run->keywordFile.Open(kKeywordFileName, CStdioFile::modeRead)) {
+  if (!run->keywordFile.Open(kKeywordFileName, CStdioFile::modeRead, &refusal)) {
+    const std::string path = fileSystem.MakeFullPath(kKeywordFileName);
+    RunNotice notice = NoticeOf(RunNoticeKind::kKeywordFileNotOpened, path, refusal);
+    notice.text = FolderOfKeywordFile(path);
+    view.Notice(notice);
     view.SetStatusText(kStatusKeywordFileNotOpened);
     return RunOutcome::kKeywordFileNotOpened;
   }
   const TextEncoding keywordFileEncoding = EncodingOf(run->keywordFile, encoding, true);
   if (keywordFileEncoding == TextEncoding::kUtf16) {
+    view.Notice(NoticeOf(RunNoticeKind::kKeywordFileIsUtf16, run->keywordFile.GetFilePath()));
     view.SetStatusText(kStatusKeywordFileNotOpened);
     return RunOutcome::kKeywordFileIsUtf16;
   }
   // An output name that does not fit is never looked up or made.
   if (!outputFits) {
+    view.Notice(NoticeOf(RunNoticeKind::kOutputNameDoesNotFit, run->input.GetFilePath()));
     view.SetStatusText(kStatusOutputNotCreated);
     return RunOutcome::kOutputNotCreated;
   }
-  if (!MayReplace(run->finder, questionOwner, run->outputPath)) return RunOutcome::kOverwriteDeclined;
-  if (!run->output.Open(run->outputPath, CStdioFile::modeCreate | CStdioFile::modeWrite)) {
-    view.SetStatusText(kStatusOutputNotCreated);
-    return RunOutcome::kOutputNotCreated;
-  }
-  // The file of the records left out follows the output's rules.
+  // The file of the records left out, when asked for, follows the output's
+  // rules: looked up, asked about, created without following a link.
   const bool keepRemoved = request != nullptr && !request->removedPath.empty();
-  if (keepRemoved) {
-    if (!MayReplace(run->finder, questionOwner, request->removedPath.c_str())) return RunOutcome::kOverwriteDeclined;
-    if (!run->removed.Open(request->removedPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite)) {
+  const char* const outputs[] = {run->outputPath, keepRemoved ? request->removedPath.c_str() : nullptr};
+  CStdioFile* const files[] = {&run->output, &run->removed};
+  for (int i = 0; i < 2 && outputs[i] != nullptr; ++i) {
+    // A search that could not tell counts as a find: the creation would
+    // empty an existing output, so the question is asked rather than
+    // skipped, and the user decides.
+    const bool mayExist = run->finder.FindFile(outputs[i]) || run->finder.SearchFailed();
+    if (mayExist && AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+      view.Notice(NoticeOf(RunNoticeKind::kOverwriteDeclined, fileSystem.MakeFullPath(outputs[i])));
+      return RunOutcome::kOverwriteDeclined;
+    }
+    if (!files[i]->Open(outputs[i], CStdioFile::modeCreate | CStdioFile::modeWrite, &refusal)) {
+      view.Notice(NoticeOf(RunNoticeKind::kOutputNotCreated, fileSystem.MakeFullPath(outputs[i]), refusal));
       view.SetStatusText(kStatusOutputNotCreated);
       return RunOutcome::kOutputNotCreated;
     }
   }
 
   run->table.count = 0;
-  AddTypedKeywords(run->table, view.GetKeywordText(), logEncoding);
+  KeywordReport typedReport;
+  TypedTextCut cut;
+  KeywordReport fileReport;
+  AddTypedKeywords(run->table, view.GetKeywordText(), logEncoding, &typedReport, &cut);
   OptionLines optionLines(keywordFileEncoding);
-  AddKeywordFileRows(run->table, run->keywordFile, keywordFileEncoding, logEncoding, optionLines.Observer());
+  AddKeywordFileRows(run->table, run->keywordFile, keywordFileEncoding, logEncoding, &fileReport,
+                     optionLines.Observer());
   optionLines.Finish();
+  TellKeywordReports(view, typedReport, cut, fileReport, run->keywordFile.GetFilePath());
+  TellCtrlZ(view, run->keywordFile);
   NgOptions options = optionLines.options();
   if (request != nullptr) MergeNgOptions(options, request->options);
 
   // Without any option, or anything asked by the command line, the pass is
   // the plain one.
+  int64_t stopLine = 0;
   bool stopped = false;
   KeywordProblem problem = optionLines.problem();
   const bool counting = report != nullptr && report->counting;
   if (problem.kind == KeywordProblem::Kind::kNone && !options.Any() && !keepRemoved && !counting) {
-    stopped = FilterRecords(run->input, run->output, run->table, *run->record, level);
+    stopped = FilterRecords(run->input, run->output, run->table, *run->record, level, &stopLine);
   } else if (problem.kind == KeywordProblem::Kind::kNone) {
     RecordCounts counts;
     problem = RunPassWithOptions(options, logEncoding, level, run->table, run->input, run->output,
-                                 keepRemoved ? &run->removed : nullptr, *run->record, counts, stopped);
+                                 keepRemoved ? &run->removed : nullptr, *run->record, counts, stopped, &stopLine);
     if (report != nullptr) report->counts = counts;
   }
   if (problem.kind != KeywordProblem::Kind::kNone) {
+    // Nothing takes a name: the outputs go unpublished as the run unwinds.
     if (report != nullptr) report->problem = problem;
     view.SetStatusText(kStatusKeywordFileNotOpened);
     return RunOutcome::kKeywordFileUnreadable;
+  }
+  if (stopped) {
+    RunNotice notice = NoticeOf(RunNoticeKind::kRecordLimit, run->input.GetFilePath());
+    notice.numbers[0] = stopLine;
+    notice.numbers[1] = kRecordLimit;
+    view.Notice(notice);
+  } else {
+    TellCtrlZ(view, run->input);
   }
 
   // The outcome sentence speaks for the whole output, so it waits until the

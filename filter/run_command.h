@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "filter/run_notice.h"
 #include "platform/simd_level.h"
 
 namespace kelvane {
@@ -31,6 +32,9 @@ class RunView {
   // The keyword box's whole text in UTF-8, line breaks as CR LF. The run
   // takes only its leading part, and puts it in the log's encoding.
   virtual std::string GetKeywordText() = 0;
+  // A notice of the run (see run_notice.h), each as it arises, before the
+  // status sentence; a view that shows none leaves it.
+  virtual void Notice(const RunNotice&) {}
 };
 
 enum class RunOutcome {

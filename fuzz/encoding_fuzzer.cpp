@@ -1,6 +1,8 @@
 // The judgement of a file's encoding and the keyword conversions between
 // CP932 and UTF-8, on any bytes: they never fail, the judgement is the one a
-// plain decoder of code points gives, and CP932 text that converts cleanly to
+// plain decoder of code points gives, typed text converts one character at a
+// time as the strict conversion does (a character the converter would turn
+// into nothing is one CP932 lacks), and CP932 text that converts cleanly to
 // UTF-8 converts back to bytes that give the same text (the same bytes,
 // unless it holds one of the characters that CP932 has twice).
 //
@@ -98,12 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Typed text, character by character.
   std::size_t covered = 0;
   std::string ansi;
+  bool allMapped = true;
   for (const kelvane::TypedCharacter& c : kelvane::SplitTypedText(bytes)) {
     Check(c.length >= 1 && c.length <= 4, "character length");
     const std::string_view piece = bytes.substr(covered, c.length);
     Check(c.valid == (ModelUtf8(piece) == Utf8::kValid), "character validity");
-    Check(c.valid || c.ansi == "?", "a byte that is no character is '?'");
+    Check(c.valid || !c.mapped, "a byte that is no character is not mapped");
+    Check(c.mapped || c.ansi == "?", "a character CP932 lacks is '?'");
+    // A character the converter would turn into nothing is one CP932 lacks.
     Check(!c.ansi.empty() && c.ansi.size() <= 2, "a character's CP932 form");
+    allMapped = allMapped && c.mapped;
     covered += c.length;
     ansi += c.ansi;
   }
@@ -129,6 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const kelvane::KeywordConversion toCp932 = kelvane::Utf8ToCp932(bytes, cp932);
   Check((toCp932 == kelvane::KeywordConversion::kInvalid) == (ModelUtf8(bytes) != Utf8::kValid),
         "only invalid UTF-8 is invalid");
+  Check((toCp932 == kelvane::KeywordConversion::kConverted) == allMapped,
+        "converted exactly when every character is mapped");
   if (toCp932 == kelvane::KeywordConversion::kConverted) {
     std::string text;
     Check(kelvane::Cp932ToUtf8(cp932, text) == kelvane::KeywordConversion::kConverted, "CP932 made converts");

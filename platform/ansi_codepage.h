@@ -17,9 +17,9 @@ namespace kelvane {
 // of JIS (U+301C WAVE DASH, U+2212 MINUS SIGN, ...) to the CP932 bytes, and
 // Windows' own without best fit, which give '?' for those. Each
 // character that CP932 cannot hold and each byte that is no valid character
-// of the input becomes '?'. For UTF-8 a character is one whole, well-formed
-// sequence; an overlong form, a surrogate or a stray continuation byte is one
-// invalid byte at a time.
+// of the input becomes '?'. A character that the tables turn into nothing
+// (glibc's drop the tag characters U+E0000 to U+E007F) is one CP932 lacks. For UTF-8 a character is one whole,
+// well-formed sequence; an overlong form, a surrogate or a stray continuation byte is one invalid byte at a time.
 std::string ToAnsiCodePage(std::string_view text, const char* fromCharset = "UTF-8");
 
 // One character of typed UTF-8 text, or one byte of it that begins no
@@ -27,7 +27,8 @@ std::string ToAnsiCodePage(std::string_view text, const char* fromCharset = "UTF
 struct TypedCharacter {
   std::size_t length;  // bytes of the text it takes
   bool valid;          // false for a byte that begins no character
-  std::string ansi;    // its CP932 bytes; "?" where CP932 lacks it or it is no character
+  bool mapped;         // CP932 holds it (false too for a byte that is no character)
+  std::string ansi;    // its CP932 bytes; "?" where it is not mapped
 };
 
 // The characters of UTF-8 text one by one, in order; their ansi forms
@@ -42,8 +43,9 @@ enum class KeywordConversion {
 };
 
 // Converts the whole of text, CP932 to UTF-8 or UTF-8 to CP932, through the
-// same tables as ToAnsiCodePage. out holds the result only for kConverted;
-// nothing is replaced.
+// same tables as ToAnsiCodePage (a character they turn into nothing is
+// unmappable). out holds the result only for kConverted; nothing is
+// replaced.
 KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out);
 KeywordConversion Utf8ToCp932(std::string_view text, std::string& out);
 

@@ -47,20 +47,22 @@ struct SearchResult {
   int osError = 0;
 };
 
-// Why CreateForWriting gave no file.
-enum class CreateRefusal {
-  kNone,
-  kLink,               // a symbolic link at the name (on Windows any reparse point)
-  kNotRegularFile,     // a folder, a FIFO, a device
-  kNoWriteBit,         // an existing file without any write bit (on Windows: read-only)
-  kInUseInThisRun,     // an OsFile of this process holds it, by any of its names
-  kInUseByAnotherRun,  // another process reads or writes it, or makes a file of that name
-  kSystemError,        // the system refused; osError says why
-};
-
-struct CreateRefusalInfo {
-  CreateRefusal reason = CreateRefusal::kNone;
-  int osError = 0;  // for kSystemError, the system's error number
+// Why an open gave null, as far as the system's side tells: the run names
+// it to the user in its own words, or in the system's (osError).
+struct OpenRefusal {
+  enum Kind {
+    kUntold,      // the file system gave no reason
+    kMissing,     // nothing of that name (or a folder on the way is missing)
+    kFolder,      // a folder of that name
+    kNotRegular,  // something else that is no regular file: a FIFO, a device
+    kLink,        // a symbolic link, which is never written through
+    kReadOnly,    // a file without any write permission bit
+    kInUse,       // another process (another run) has it open
+    kOpenInRun,   // this process has it open already, by this or another name
+    kSystem,      // the system refused it: osError tells why
+  };
+  Kind kind = kUntold;
+  int osError = 0;
 };
 
 // One open file of the system, held for exclusive use until it is released.
@@ -131,7 +133,7 @@ class FileSystem {
   // cannot take a new file but an old file of the name can be written, the
   // old file is emptied and written in place: the one case where a failed
   // or killed run leaves a cut-short file under the name.
-  virtual std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) = 0;
+  virtual std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) = 0;
 
   // Whether the path's folder holds an entry of the path's last component:
   // a file, a folder, a hidden entry or a dangling link alike. The name is
@@ -159,6 +161,12 @@ class FileSystem {
   // as long as the current folder stays, and a full path serves only to name
   // a file to the user.
   virtual std::string MakeFullPath(std::string_view path) = 0;
+
+  // Why this thread's last OpenForReading that gave null gave it (a create
+  // tells through its own refusal); kUntold from a file system that tells
+  // nothing. A refusal is given once and then forgotten, so that it is never
+  // taken for the reason of a later open.
+  virtual OpenRefusal LastOpenRefusal() { return {}; }
 };
 
 // The operating system's own files; lives as long as the process.
@@ -171,5 +179,10 @@ std::string DescribeOsError(int osError);
 // The error number reported for a write that the device took none of
 // without saying why: the disk is taken to be full.
 int OsErrorOfFullDisk();
+
+// Whether an error number says that the disk, or the user's share of it,
+// is full (ENOSPC and EDQUOT on POSIX; ERROR_DISK_FULL and
+// ERROR_HANDLE_DISK_FULL on Windows).
+bool IsFullDiskError(int osError);
 
 }  // namespace kelvane

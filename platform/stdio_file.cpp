@@ -229,19 +229,29 @@ CStdioFile::~CStdioFile() {
   }
 }
 
-bool CStdioFile::Open(const char* path, unsigned flags) {
-  m_refusal = CreateRefusalInfo{};
-  if (IsOpen() || path == nullptr || *path == '\0') return false;
+bool CStdioFile::Open(const char* path, unsigned flags, OpenRefusal* refusal) {
+  if (IsOpen()) return false;
+  if (path == nullptr || *path == '\0') {
+    if (refusal != nullptr) *refusal = OpenRefusal{OpenRefusal::kMissing};
+    return false;
+  }
+  OpenRefusal why;
   m_forWriting = (flags & modeCreate) != 0 && (flags & modeWrite) != 0;
   if (m_forWriting) {
-    m_file = m_fileSystem->CreateForWriting(path, m_refusal);
+    m_file = m_fileSystem->CreateForWriting(path, why);
   } else if (flags == modeRead) {
     m_file = m_fileSystem->OpenForReading(path);
+    if (m_file == nullptr) why = m_fileSystem->LastOpenRefusal();
   }
-  if (m_file == nullptr) return false;
+  if (m_file == nullptr) {
+    if (refusal != nullptr) *refusal = why;
+    return false;
+  }
   m_writeError = 0;
   m_path = m_fileSystem->MakeFullPath(path);
   m_atEnd = false;
+  m_readTotal = 0;
+  m_ctrlZAt = -1;
   m_pos = 0;
   m_end = 0;
   m_outUsed = 0;
@@ -270,7 +280,28 @@ bool CStdioFile::Fill() {
     return false;
   }
   m_end += std::min(got.read.bytes, kReadBufferSize);
+  m_readTotal += std::min(got.read.bytes, kReadBufferSize);
   return true;
+}
+
+void CStdioFile::EndAtCtrlZ() {
+  m_ctrlZAt = static_cast<int64_t>(m_readTotal - (m_end - m_pos));
+  m_afterCtrlZ = m_end - m_pos;
+  m_atEnd = true;
+  m_pos = m_end;
+}
+
+uint64_t CStdioFile::CountBytesFromCtrlZ() {
+  if (!IsOpen() || m_ctrlZAt < 0 || m_reader == nullptr) return 0;
+  uint64_t count = m_afterCtrlZ;
+  for (;;) {
+    const BlockReader::Result got = m_reader->Next();
+    if (got.read.osError != 0) throw CFileException(CFileException::generic, m_path, got.read.osError);
+    if (got.read.bytes == 0) break;
+    count += got.read.bytes;
+  }
+  m_afterCtrlZ = count;
+  return count;
 }
 
 char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, std::size_t* beforeNul) {
@@ -288,8 +319,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
     // A Ctrl-Z before the piece's first byte ends the file here, before the
     // run below has copied anything: the end leaves the buffer untouched.
     if (taken == 0 && *src == kCtrlZ) {
-      m_atEnd = true;
-      m_pos = m_end;
+      EndAtCtrlZ();
       ended = true;
       break;
     }
@@ -307,8 +337,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
       break;
     }
     if (src[i] == kCtrlZ) {
-      m_atEnd = true;
-      m_pos = m_end;
+      EndAtCtrlZ();
       ended = true;
       break;
     }

@@ -84,12 +84,10 @@ class CStdioFile {
   // empty path, a missing file, no access, anything that is not a regular
   // file, a file already open in this process, and (when creating) a
   // symbolic link at the name, an existing file without any write
-  // permission bit, or an output another process makes (see FileSystem;
-  // GetCreateRefusal tells which). Never blocks.
-  bool Open(const char* path, unsigned flags);
-
-  // Why the last Open for writing failed; kNone after any other Open.
-  const CreateRefusalInfo& GetCreateRefusal() const { return m_refusal; }
+  // permission bit, or an output another process makes (see FileSystem).
+  // Never blocks. When refusal is given, a false tells there why, as far as
+  // the file system does (an empty path is missing).
+  bool Open(const char* path, unsigned flags, OpenRefusal* refusal = nullptr);
 
   // Reads the next line piece into buffer: at most limit - 1 bytes, up to and
   // including a LF, and a NUL after them. Null, with the buffer untouched, at
@@ -160,6 +158,14 @@ class CStdioFile {
   // just closed.
   void Discard();
 
+  // Where a Ctrl-Z ended the text of the file: its offset in the file, or
+  // -1 while none has.
+  int64_t CtrlZOffset() const { return m_ctrlZAt; }
+  // Once a Ctrl-Z ended the text: the file's bytes from it to the file's
+  // end, which are read (never delivered) to count them; 0 before. A read
+  // failure is raised as for ReadString.
+  uint64_t CountBytesFromCtrlZ();
+
   bool IsOpen() const { return m_file != nullptr; }
   // The path as opened, made absolute by the file system (as given when it
   // cannot make it absolute).
@@ -170,6 +176,8 @@ class CStdioFile {
   // on (at most one) before it. False at the end of the file; raises a read
   // error.
   bool Fill();
+  // The text ends at the Ctrl-Z at m_pos.
+  void EndAtCtrlZ();
   // Copies bytes into the output block, handing it on whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
   // Copies count bytes and a CR LF into the output block.
@@ -184,10 +192,12 @@ class CStdioFile {
   std::unique_ptr<OsFile> m_file;
   std::string m_path;
   bool m_forWriting = false;
-  CreateRefusalInfo m_refusal;
   int m_writeError = 0;  // the first failed write's, raised or not
 
-  bool m_atEnd = false;  // end of file or Ctrl-Z seen: every later read is null
+  bool m_atEnd = false;      // end of file or Ctrl-Z seen: every later read is null
+  uint64_t m_readTotal = 0;  // bytes the reads gave: the offset of m_in + m_end
+  int64_t m_ctrlZAt = -1;
+  uint64_t m_afterCtrlZ = 0;  // the file's bytes from the Ctrl-Z on, as far as counted
   // Made with the first read; m_in holds the bytes m_pos to m_end of the
   // block being read.
   std::unique_ptr<BlockReader> m_reader;

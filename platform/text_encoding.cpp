@@ -58,4 +58,39 @@ TextEncoding DetectTextEncoding(std::string_view start, bool wholeFile) {
   return high ? TextEncoding::kUtf8 : TextEncoding::kCp932;
 }
 
+namespace {
+
+constexpr bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsCp932Trail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+// The bytes of the character at the start of rest, or 0 when the end of
+// rest cuts it.
+std::size_t CharacterLength(std::string_view rest, TextEncoding encoding) {
+  const auto first = static_cast<unsigned char>(rest[0]);
+  if (first < 0x80) return 1;
+  if (encoding == TextEncoding::kCp932) {
+    if (!IsCp932Lead(first)) return 1;
+    if (rest.size() == 1) return 0;
+    return IsCp932Trail(static_cast<unsigned char>(rest[1])) ? 2 : 1;
+  }
+  if (encoding == TextEncoding::kUtf8) {
+    const std::size_t n = Utf8SequenceLength(rest);
+    if (n != 0) return n;
+    return IsCutSequence(rest) ? 0 : 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::size_t WholeCharacterLength(std::string_view text, std::size_t max, TextEncoding encoding) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t n = CharacterLength(text.substr(at), encoding);
+    if (n == 0 || at + n > max) break;
+    at += n;
+  }
+  return at;
+}
+
 }  // namespace kelvane

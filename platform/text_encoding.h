@@ -28,4 +28,14 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // start's end counting as valid unless wholeFile; otherwise CP932.
 TextEncoding DetectTextEncoding(std::string_view start, bool wholeFile);
 
+// The length of the longest start of text, at most max bytes, that ends
+// where a character of encoding ends, text beginning at a character's
+// start: a character that byte max, or the end of text, would cut is left
+// out whole. A CP932 character is a lead byte (0x81 to 0x9F, 0xE0 to 0xFC)
+// and the trail byte after it (0x40 to 0x7E, 0x80 to 0xFC); a lead byte
+// that ends text may still have its trail byte to come. A UTF-8 character
+// is one well-formed sequence, and the start of one that text's end cuts
+// is one too. Any other byte is a character of its own.
+std::size_t WholeCharacterLength(std::string_view text, std::size_t max, TextEncoding encoding);
+
 }  // namespace kelvane

@@ -32,10 +32,8 @@ printf '%s\n' "${sources[@]}" |
   xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2> >(grep -v 'warnings generated' >&2)
 
 echo "cppcheck"
-# RowWriter's scratch row is read only up to its length, which starts at 0.
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --quiet \
   --error-exitcode=1 --inline-suppr -I . -DKELVANE_PLATFORM_INTERNALS \
-  --suppress=uninitMemberVar:filter/keyword_table.cpp \
   "${dirs[@]}"
 
 if [[ -n $windows ]]; then

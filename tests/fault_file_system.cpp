@@ -98,7 +98,7 @@ std::unique_ptr<OsFile> FaultFileSystem::OpenForReading(const char* path) {
   return Wrap(m_base.OpenForReading(path), path);
 }
 
-std::unique_ptr<OsFile> FaultFileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
+std::unique_ptr<OsFile> FaultFileSystem::CreateForWriting(const char* path, OpenRefusal& refusal) {
   return Wrap(m_base.CreateForWriting(path, refusal), path);
 }
 

@@ -77,9 +77,11 @@ class FaultFileSystem : public FileSystem {
   explicit FaultFileSystem(FileSystem& base = DefaultFileSystem());
 
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
+  // The base's: the rig refuses no open of its own.
+  OpenRefusal LastOpenRefusal() override { return m_base.LastOpenRefusal(); }
 
   // Each read asks the real file for at most chunk bytes (1 or more; 0 takes
   // the cap away). The same for writes, which then come out short.

@@ -52,9 +52,9 @@ std::string MemoryFileSystem::Content(const std::string& path) const {
 
 std::unique_ptr<OsFile> MemoryFileSystem::OpenForReading(const char* path) { return Open(path, false); }
 
-std::unique_ptr<OsFile> MemoryFileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
+std::unique_ptr<OsFile> MemoryFileSystem::CreateForWriting(const char* path, OpenRefusal& refusal) {
   std::unique_ptr<OsFile> file = Open(path, true);
-  refusal = CreateRefusalInfo{file == nullptr ? CreateRefusal::kInUseInThisRun : CreateRefusal::kNone, 0};
+  refusal = OpenRefusal{file == nullptr ? OpenRefusal::kOpenInRun : OpenRefusal::kUntold, 0};
   return file;
 }
 

@@ -32,7 +32,7 @@ class MemoryFileSystem : public FileSystem {
   void SetReadChunk(std::size_t chunk) { m_readChunk = chunk; }
 
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) override;
   // Found when a file of exactly that name is there; it always can tell.
   SearchResult FindFile(const char* path) override;
   // Names are paths already: the name comes back as given.

@@ -173,18 +173,56 @@ inline std::vector<std::string> BoxRows(std::string_view text) {
   return rows;
 }
 
-// The keyword file's rows: one per piece (limit 100) not beginning with
+// The bytes of a CP932 text's characters that lie whole within its first
+// max bytes: a lead byte (81-9F, E0-FC) with the trail byte after it
+// (40-7E, 80-FC) is one character, and one whose trail byte is still to come
+// is cut; every other byte is a character of its own.
+inline std::size_t WholeCp932Prefix(std::string_view text, std::size_t max) {
+  const auto lead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+  const auto trail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t n = 1;
+    if (lead(static_cast<unsigned char>(text[at]))) {
+      if (at + 1 == text.size()) break;
+      if (trail(static_cast<unsigned char>(text[at + 1]))) n = 2;
+    }
+    if (at + n > max) break;
+    at += n;
+  }
+  return at;
+}
+
+// The keyword file's rows, the file taken as CP932: its text-mode bytes in
+// lines, a line beginning with "//" giving none; every other line in pieces
+// of at most 99 bytes, a piece of 99 bytes giving the character its last
+// byte would cut to the next; one row per piece that does not begin with
 // "//", up to the piece's first NUL, every LF left out.
 inline std::vector<std::string> FileRows(std::string_view file) {
+  const std::string text = TextModeBytes(file);
   std::vector<std::string> rows;
-  for (const std::string& piece : Pieces(file, 100)) {
-    const std::string_view seen = UpToNul(piece);
-    if (seen.size() >= 2 && seen[0] == '/' && seen[1] == '/') continue;
-    std::string row;
-    for (char c : seen) {
-      if (c != '\n') row += c;
+  std::size_t lineStart = 0;
+  while (lineStart < text.size()) {
+    const std::size_t lf = text.find('\n', lineStart);
+    const std::size_t lineEnd = lf == std::string::npos ? text.size() : lf + 1;
+    const std::string_view line = std::string_view(text).substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd;
+    if (UpToNul(line).starts_with("//")) continue;
+    for (std::size_t at = 0; at < line.size();) {
+      std::string_view piece = line.substr(at, 99);
+      if (piece.size() == 99 && piece.back() != '\n') {
+        const std::size_t whole = WholeCp932Prefix(piece, 99);
+        if (whole > 0) piece = piece.substr(0, whole);
+      }
+      at += piece.size();
+      const std::string_view seen = UpToNul(piece);
+      if (seen.starts_with("//")) continue;
+      std::string row;
+      for (char c : seen) {
+        if (c != '\n') row += c;
+      }
+      rows.push_back(row);
     }
-    rows.push_back(row);
   }
   return rows;
 }

@@ -17,7 +17,7 @@ void WriteRows(CStdioFile& file, const PendingRecord& record, int32_t count) {
 }  // namespace
 
 bool FilterRecordsWithOptions(CStdioFile& input, CStdioFile& output, CStdioFile* removed, const PieceTest& test,
-                              ReplyChain* chain, PendingRecord& record, RecordCounts& counts) {
+                              ReplyChain* chain, PendingRecord& record, RecordCounts& counts, int64_t* stopLine) {
   record.count = 0;
   bool holds = false;
   bool stopped = false;
@@ -33,6 +33,7 @@ bool FilterRecordsWithOptions(CStdioFile& input, CStdioFile& output, CStdioFile*
     ++record.count;
     if (record.count > kRecordLimit) {
       stopped = true;
+      if (stopLine != nullptr) *stopLine = pieceLine;
       break;
     }
     const char* const piece = record.rows[row];

@@ -31,9 +31,11 @@ using PieceTest = std::function<bool(const char* piece, std::size_t length, int6
 
 // Runs the pass as above. removed, when given, receives every record left
 // out, in order, as the output would have received it. chain may be null.
-// True when the pass stopped at the record limit. Read and write failures
+// True when the pass stopped at the record limit; stopLine, when given,
+// then receives the input's line of the piece that stopped it. Read and write failures
 // are raised by the files, and whatever test raises passes through.
 bool FilterRecordsWithOptions(CStdioFile& input, CStdioFile& output, CStdioFile* removed, const PieceTest& test,
-                              ReplyChain* chain, PendingRecord& record, RecordCounts& counts);
+                              ReplyChain* chain, PendingRecord& record, RecordCounts& counts,
+                              int64_t* stopLine = nullptr);
 
 }  // namespace kelvane

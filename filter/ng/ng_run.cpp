@@ -10,7 +10,7 @@ namespace kelvane {
 
 KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEncoding, SimdLevel level,
                                   const KeywordTable& table, CStdioFile& input, CStdioFile& output, CStdioFile* removed,
-                                  PendingRecord& record, RecordCounts& counts, bool& stopped) {
+                                  PendingRecord& record, RecordCounts& counts, bool& stopped, int64_t* stopLine) {
   std::unique_ptr<NgMatcher> characters;
   KeywordMatcherPtr bytes;
   PieceTest test;
@@ -33,7 +33,7 @@ KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEnco
   }
   std::optional<ReplyChain> chain;
   if (options.chain > 0) chain.emplace(logEncoding, options.chain);
-  stopped = FilterRecordsWithOptions(input, output, removed, test, chain ? &*chain : nullptr, record, counts);
+  stopped = FilterRecordsWithOptions(input, output, removed, test, chain ? &*chain : nullptr, record, counts, stopLine);
   return {};
 }
 

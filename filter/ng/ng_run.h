@@ -28,10 +28,12 @@ struct NgRunReport {
 
 // Builds the keyword test for the table's rows, with the kernels of level,
 // and runs the pass with options (FilterRecordsWithOptions). Gives the problem that ends the run
-// in its place when the rows cannot be read; stopped is the pass's result.
+// in its place when the rows cannot be read; stopped is the pass's result,
+// and stopLine, when given, the input's line of the piece that stopped it.
 // A match past a pattern's limits raises PatternLimitError.
 KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEncoding, SimdLevel level,
                                   const KeywordTable& table, CStdioFile& input, CStdioFile& output, CStdioFile* removed,
-                                  PendingRecord& record, RecordCounts& counts, bool& stopped);
+                                  PendingRecord& record, RecordCounts& counts, bool& stopped,
+                                  int64_t* stopLine = nullptr);
 
 }  // namespace kelvane

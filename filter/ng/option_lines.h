@@ -1,9 +1,10 @@
 // The option lines of one keyword file, read as its pieces go by (see
-// FilePieceObserver): their options add up, and the first problem found
+// FileRowRules::observe): their options add up, and the first problem found
 // (an unknown word, or an option line longer than one piece) makes the
 // file unreadable.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,7 @@ class OptionLines {
   // After the file's last piece.
   void Finish();
 
-  FilePieceObserver Observer() {
+  std::function<void(std::string_view piece)> Observer() {
     return [this](std::string_view piece) { Take(piece); };
   }
   const NgOptions& options() const { return m_options; }

@@ -50,23 +50,43 @@ class Converter {
   iconv_t m_cd;
 };
 
-// Converts with the converter, each byte at which it stops becoming one '?';
-// for UTF-8 input a whole well-formed sequence is skipped at a time, so that
-// a character the target lacks gives one '?'.
+// Converts one whole UTF-8 character to the converter's charset, appending
+// it to out. False, with out as it was, when the converter cannot take it
+// or turns it into nothing without an error (glibc drops the tag
+// characters so): the target lacks it either way.
+bool ConvertCharacter(Converter& converter, std::string_view character, std::string& out) {
+  const std::size_t before = out.size();
+  if (converter.Convert(character, out) == character.size() && out.size() > before) return true;
+  out.resize(before);
+  return false;
+}
+
+// Converts with the converter, each byte at which it stops becoming one '?'.
+// UTF-8 input goes one character at a time (runs of ASCII at once), so that
+// a character the target lacks, or one it would turn into nothing, gives
+// one '?'.
 std::string ConvertReplacing(Converter& converter, std::string_view text, bool utf8) {
   std::string out;
+  if (utf8) {
+    while (!text.empty()) {
+      std::size_t ascii = 0;
+      while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+      out.append(text.substr(0, ascii));
+      text.remove_prefix(ascii);
+      if (text.empty()) break;
+      const std::size_t n = Utf8SequenceLength(text);
+      if (n == 0 || !ConvertCharacter(converter, text.substr(0, n), out)) out += kReplacement;
+      text.remove_prefix(n == 0 ? 1 : n);
+    }
+    return out;
+  }
   while (!text.empty()) {
     text.remove_prefix(converter.Convert(text, out));
     if (text.empty()) break;
     // The converter stopped: an invalid byte, a character the target lacks,
-    // or an incomplete sequence at the end. Each becomes one '?'.
-    std::size_t skip = 1;
-    if (utf8) {
-      const std::size_t n = Utf8SequenceLength(text);
-      if (n > 0) skip = n;
-    }
+    // or an incomplete sequence at the end. Each byte becomes one '?'.
     out += kReplacement;
-    text.remove_prefix(skip);
+    text.remove_prefix(1);
   }
   return out;
 }
@@ -99,14 +119,14 @@ std::vector<TypedCharacter> SplitTypedText(std::string_view text) {
   Converter converter(kAnsiCodePage, kUtf8);
   while (!text.empty()) {
     const std::size_t n = Utf8SequenceLength(text);
-    TypedCharacter c{n == 0 ? 1 : n, n != 0, std::string()};
+    TypedCharacter c{n == 0 ? 1 : n, n != 0, false, std::string()};
     if (c.valid && static_cast<unsigned char>(text.front()) < 0x80) {
       c.ansi.assign(1, text.front());
+      c.mapped = true;
     } else if (c.valid && converter.ok()) {
-      c.ansi = ConvertReplacing(converter, text.substr(0, n), true);
-    } else {
-      c.ansi.assign(1, kReplacement);
+      c.mapped = ConvertCharacter(converter, text.substr(0, n), c.ansi);
     }
+    if (!c.mapped) c.ansi.assign(1, kReplacement);
     text.remove_prefix(c.length);
     characters.push_back(std::move(c));
   }
@@ -124,9 +144,15 @@ KeywordConversion Cp932ToUtf8(std::string_view text, std::string& out) {
 KeywordConversion Utf8ToCp932(std::string_view text, std::string& out) {
   if (!IsWellFormedUtf8(text)) return KeywordConversion::kInvalid;
   Converter converter(kAnsiCodePage, kUtf8);
+  if (!converter.ok()) return KeywordConversion::kUnmappable;
   std::string result;
-  // Valid UTF-8 stops the converter only at a character CP932 lacks.
-  if (!converter.ok() || converter.Convert(text, result) != text.size()) return KeywordConversion::kUnmappable;
+  // Valid UTF-8 stops the converter only at a character CP932 lacks; one
+  // that it would turn into nothing is lacking too.
+  while (!text.empty()) {
+    const std::size_t n = Utf8SequenceLength(text);
+    if (!ConvertCharacter(converter, text.substr(0, n), result)) return KeywordConversion::kUnmappable;
+    text.remove_prefix(n);
+  }
   out = std::move(result);
   return KeywordConversion::kConverted;
 }

@@ -46,6 +46,19 @@ std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st) {
   return std::make_unique<PosixFile>(fd, id);
 }
 
+// Why this thread's last open that told gave null.
+thread_local OpenRefusal t_lastRefusal;
+
+std::unique_ptr<OsFile> Refuse(OpenRefusal refusal) {
+  t_lastRefusal = refusal;
+  return nullptr;
+}
+
+OpenRefusal SystemRefusal(int error) {
+  if (error == ENOENT || error == ENOTDIR) return {OpenRefusal::kMissing, error};
+  return {OpenRefusal::kSystem, error};
+}
+
 // The folder that holds path's last component.
 std::string FolderOf(const char* path) {
   const char* slash = std::strrchr(path, '/');
@@ -60,44 +73,49 @@ std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
   // The type is checked before the open, so that a FIFO or a device is never
   // opened at all; O_NONBLOCK covers one swapped in between.
   struct stat before {};
-  if (::stat(path, &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
+  if (::stat(path, &before) != 0) return Refuse(SystemRefusal(errno));
+  if (!S_ISREG(before.st_mode))
+    return Refuse({S_ISDIR(before.st_mode) ? OpenRefusal::kFolder : OpenRefusal::kNotRegular});
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return Refuse(SystemRefusal(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const OpenRefusal refusal = S_ISREG(st.st_mode) ? SystemRefusal(errno) : OpenRefusal{OpenRefusal::kNotRegular};
     ::close(fd);
-    return nullptr;
+    return Refuse(refusal);
   }
   ClearNonBlocking(fd);
   // Other processes may read the file too, but not write it meanwhile.
   if (!LockOpenFile(fd, FileLockKind::kShared)) {
     ::close(fd);
-    return nullptr;
+    return Refuse({OpenRefusal::kInUse});
   }
-  return Adopt(fd, st);
+  std::unique_ptr<OsFile> file = Adopt(fd, st);
+  if (file == nullptr) return Refuse({OpenRefusal::kOpenInRun});
+  return file;
 }
 
-std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
-  refusal = CreateRefusalInfo{};
-  const auto refuse = [&refusal](CreateRefusal reason, int osError = 0) -> std::unique_ptr<OsFile> {
-    refusal = CreateRefusalInfo{reason, reason == CreateRefusal::kSystemError ? osError : 0};
+std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path, OpenRefusal& refusal) {
+  refusal = OpenRefusal{};
+  const auto refuse = [&refusal](OpenRefusal::Kind reason, int osError = 0) -> std::unique_ptr<OsFile> {
+    refusal = OpenRefusal{reason, reason == OpenRefusal::kSystem ? osError : 0};
     return nullptr;
   };
   // Every check of an old output comes first: the rename that publishes the
   // new file would replace a link, a read-only file or the input itself.
   struct stat existing {};
   bool exists = ::lstat(path, &existing) == 0;
-  if (!exists && errno != ENOENT) return refuse(CreateRefusal::kSystemError, errno);
+  if (!exists && errno != ENOENT) return refuse(OpenRefusal::kSystem, errno);
   if (exists) {
-    if (S_ISLNK(existing.st_mode)) return refuse(CreateRefusal::kLink);
-    if (!S_ISREG(existing.st_mode)) return refuse(CreateRefusal::kNotRegularFile);
-    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return refuse(CreateRefusal::kNoWriteBit);
-    if (IsFileOpen(IdentityOf(existing))) return refuse(CreateRefusal::kInUseInThisRun);
+    if (S_ISLNK(existing.st_mode)) return refuse(OpenRefusal::kLink);
+    if (!S_ISREG(existing.st_mode)) return refuse(OpenRefusal::kNotRegular);
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return refuse(OpenRefusal::kReadOnly);
+    if (IsFileOpen(IdentityOf(existing))) return refuse(OpenRefusal::kOpenInRun);
   }
 
   const std::string folder = FolderOf(path);
   struct stat folderStat {};
-  if (::stat(folder.c_str(), &folderStat) != 0) return refuse(CreateRefusal::kSystemError, errno);
+  if (::stat(folder.c_str(), &folderStat) != 0) return refuse(OpenRefusal::kSystem, errno);
   const char* const slash = std::strrchr(path, '/');
   const std::string_view name = slash == nullptr ? std::string_view(path) : std::string_view(slash + 1);
   auto lock = std::make_unique<OutputNameLock>();
@@ -106,11 +124,11 @@ std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path, Crea
     case OutputNameLock::Result::kHeld:
       break;
     case OutputNameLock::Result::kHeldInThisProcess:
-      return refuse(CreateRefusal::kInUseInThisRun);
+      return refuse(OpenRefusal::kOpenInRun);
     case OutputNameLock::Result::kHeldByAnother:
-      return refuse(CreateRefusal::kInUseByAnotherRun);
+      return refuse(OpenRefusal::kInUse);
     case OutputNameLock::Result::kFailed:
-      return refuse(CreateRefusal::kSystemError, lockError);
+      return refuse(OpenRefusal::kSystem, lockError);
   }
 
   // The old output is held as a file open for writing until the new one
@@ -118,11 +136,11 @@ std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path, Crea
   // keeps this one off.
   std::unique_ptr<PosixFile> old;
   if (exists) {
-    CreateRefusal reason = CreateRefusal::kNone;
+    OpenRefusal::Kind reason = OpenRefusal::kUntold;
     int osError = 0;
     old = OpenOldOutput(path, existing, reason, osError);
     if (old == nullptr) {
-      if (reason == CreateRefusal::kNone) {
+      if (reason == OpenRefusal::kUntold) {
         // The name went meanwhile: the output is new after all.
         exists = false;
       } else {
@@ -136,12 +154,12 @@ std::unique_ptr<OsFile> PosixFileSystem::CreateForWriting(const char* path, Crea
 // The old output open for writing, locked and claimed; null with reason set
 // when it is refused, or with reason kNone when nothing has the name now.
 std::unique_ptr<PosixFile> PosixFileSystem::OpenOldOutput(const char* path, const struct stat& existing,
-                                                          CreateRefusal& reason, int& osError) {
+                                                          OpenRefusal::Kind& reason, int& osError) {
   const int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) return nullptr;
-    reason = error == ELOOP ? CreateRefusal::kLink : CreateRefusal::kSystemError;
+    reason = error == ELOOP ? OpenRefusal::kLink : OpenRefusal::kSystem;
     osError = error;
     return nullptr;
   }
@@ -149,7 +167,7 @@ std::unique_ptr<PosixFile> PosixFileSystem::OpenOldOutput(const char* path, cons
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, existing)) {
     ::close(fd);
     // Something else took the name between the look and the open.
-    reason = CreateRefusal::kInUseByAnotherRun;
+    reason = OpenRefusal::kInUse;
     return nullptr;
   }
   ClearNonBlocking(fd);
@@ -158,12 +176,12 @@ std::unique_ptr<PosixFile> PosixFileSystem::OpenOldOutput(const char* path, cons
   struct stat now {};
   if (!LockOpenFile(fd, FileLockKind::kExclusive) || ::lstat(path, &now) != 0 || !SameFile(now, st)) {
     ::close(fd);
-    reason = CreateRefusal::kInUseByAnotherRun;
+    reason = OpenRefusal::kInUse;
     return nullptr;
   }
   if (!ClaimFile(IdentityOf(st))) {
     ::close(fd);
-    reason = CreateRefusal::kInUseInThisRun;
+    reason = OpenRefusal::kOpenInRun;
     return nullptr;
   }
   // An old output written in place must keep its name to the end.
@@ -177,7 +195,7 @@ std::unique_ptr<PosixFile> PosixFileSystem::OpenOldOutput(const char* path, cons
 std::unique_ptr<OsFile> PosixFileSystem::MakeOutput(const char* path, const std::string& folder,
                                                     std::unique_ptr<OutputNameLock> lock,
                                                     std::unique_ptr<PosixFile> old, const struct stat* existing,
-                                                    CreateRefusalInfo& refusal) {
+                                                    OpenRefusal& refusal) {
   PosixOutput::Way way = PosixOutput::Way::kNameless;
   std::string temporary;
   int slot = -1;
@@ -209,12 +227,12 @@ std::unique_ptr<OsFile> PosixFileSystem::MakeOutput(const char* path, const std:
   }
   if (fd < 0) {
     if (old == nullptr) {
-      refusal = CreateRefusalInfo{CreateRefusal::kSystemError, createError};
+      refusal = OpenRefusal{OpenRefusal::kSystem, createError};
       return nullptr;
     }
     // The folder takes no new file, but the old output can be written.
     if (::ftruncate(old->Descriptor(), 0) != 0) {
-      refusal = CreateRefusalInfo{CreateRefusal::kSystemError, errno};
+      refusal = OpenRefusal{OpenRefusal::kSystem, errno};
       return nullptr;
     }
     return std::make_unique<PosixOutput>(std::move(lock), PosixOutput::Way::kInPlace, path, nullptr, std::move(old),
@@ -234,6 +252,8 @@ std::unique_ptr<OsFile> PosixFileSystem::MakeOutput(const char* path, const std:
                                        std::move(old), std::move(temporary), slot);
 }
 
+OpenRefusal PosixFileSystem::LastOpenRefusal() { return std::exchange(t_lastRefusal, OpenRefusal{}); }
+
 FileSystem& DefaultFileSystem() {
   static PosixFileSystem fileSystem;
   return fileSystem;
@@ -242,5 +262,7 @@ FileSystem& DefaultFileSystem() {
 std::string DescribeOsError(int osError) { return std::strerror(osError); }
 
 int OsErrorOfFullDisk() { return ENOSPC; }
+
+bool IsFullDiskError(int osError) { return osError == ENOSPC || osError == EDQUOT; }
 
 }  // namespace kelvane

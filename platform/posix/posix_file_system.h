@@ -25,16 +25,16 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(bool nameless = true) : m_nameless(nameless) {}
 
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
-  std::unique_ptr<OsFile> CreateForWriting(const char* path, CreateRefusalInfo& refusal) override;
+  std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
+  OpenRefusal LastOpenRefusal() override;
 
  private:
-  static std::unique_ptr<PosixFile> OpenOldOutput(const char* path, const struct stat& existing, CreateRefusal& reason,
-                                                  int& osError);
+  static std::unique_ptr<PosixFile> OpenOldOutput(const char* path, const struct stat& existing,
+                                                  OpenRefusal::Kind& reason, int& osError);
   std::unique_ptr<OsFile> MakeOutput(const char* path, const std::string& folder, std::unique_ptr<OutputNameLock> lock,
-                                     std::unique_ptr<PosixFile> old, const struct stat* existing,
-                                     CreateRefusalInfo& refusal);
+                                     std::unique_ptr<PosixFile> old, const struct stat* existing, OpenRefusal& refusal);
 
   bool m_nameless;
 };

@@ -63,16 +63,19 @@ std::size_t DecodeOne(UINT codePage, std::string_view text, std::array<wchar_t, 
   return units > 0 ? length : 0;
 }
 
-void AppendCp932(const wchar_t* wide, int units, std::string& out) {
+// Appends the CP932 form of one character; false, with '?' appended, where
+// CP932 lacks it (or the system would turn it into nothing).
+bool AppendCp932(const wchar_t* wide, int units, std::string& out) {
   char bytes[8];
   BOOL usedDefault = FALSE;
   const int n =
       ::WideCharToMultiByte(kAnsiCodePage, WC_NO_BEST_FIT_CHARS, wide, units, bytes, sizeof bytes, "?", &usedDefault);
   if (n <= 0 || usedDefault) {
     out += kReplacement;
-    return;
+    return false;
   }
   out.append(bytes, static_cast<std::size_t>(n));
+  return true;
 }
 
 }  // namespace
@@ -107,8 +110,16 @@ std::vector<TypedCharacter> SplitTypedText(std::string_view text) {
   std::vector<TypedCharacter> characters;
   while (!text.empty()) {
     const std::size_t n = Utf8SequenceLength(text);
-    TypedCharacter c{n == 0 ? 1 : n, n != 0, std::string()};
-    c.ansi = c.valid ? ToAnsiCodePage(text.substr(0, n)) : std::string(1, kReplacement);
+    TypedCharacter c{n == 0 ? 1 : n, n != 0, false, std::string()};
+    if (c.valid && static_cast<unsigned char>(text.front()) < 0x80) {
+      c.ansi.assign(1, text.front());
+      c.mapped = true;
+    } else if (c.valid) {
+      std::array<wchar_t, 2> wide{};
+      int units = 0;
+      if (DecodeOne(CP_UTF8, text, wide, units) != 0) c.mapped = AppendCp932(wide.data(), units, c.ansi);
+    }
+    if (!c.mapped) c.ansi.assign(1, kReplacement);
     text.remove_prefix(c.length);
     characters.push_back(std::move(c));
   }

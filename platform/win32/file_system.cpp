@@ -141,19 +141,19 @@ class NameClaim {
   NameClaim& operator=(const NameClaim&) = delete;
 
   // kNone when held; otherwise why not, with error for a system error.
-  CreateRefusal Take(const std::wstring& folder, const std::wstring& name, DWORD& error) {
+  OpenRefusal::Kind Take(const std::wstring& folder, const std::wstring& name, DWORD& error) {
     const HANDLE folderHandle =
         ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folderHandle == INVALID_HANDLE_VALUE) {
       error = ::GetLastError();
-      return CreateRefusal::kSystemError;
+      return OpenRefusal::kSystem;
     }
     BY_HANDLE_FILE_INFORMATION info;
     const BOOL known = ::GetFileInformationByHandle(folderHandle, &info);
     error = ::GetLastError();
     ::CloseHandle(folderHandle);
-    if (!known) return CreateRefusal::kSystemError;
+    if (!known) return OpenRefusal::kSystem;
     std::wstring upper = name;
     if (!upper.empty()) ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
     // FNV-1a over the name's UTF-16 units: a collision only refuses an
@@ -170,16 +170,16 @@ class NameClaim {
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, key);
     if (mutex == nullptr) {
       error = ::GetLastError();
-      return CreateRefusal::kSystemError;
+      return OpenRefusal::kSystem;
     }
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
       ::CloseHandle(mutex);
-      return ClaimedNames().IsOpen(key) ? CreateRefusal::kInUseInThisRun : CreateRefusal::kInUseByAnotherRun;
+      return ClaimedNames().IsOpen(key) ? OpenRefusal::kOpenInRun : OpenRefusal::kInUse;
     }
     m_mutex = mutex;
     m_key = key;
     ClaimedNames().Claim(m_key);
-    return CreateRefusal::kNone;
+    return OpenRefusal::kUntold;
   }
 
   void Release() {
@@ -273,6 +273,43 @@ class Win32Output final : public OsFile {
   bool m_done = false;
 };
 
+// Why this thread's last open that told gave null.
+thread_local OpenRefusal t_lastRefusal;
+
+std::unique_ptr<OsFile> Refuse(OpenRefusal refusal) {
+  t_lastRefusal = refusal;
+  return nullptr;
+}
+
+OpenRefusal SystemRefusal(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return {OpenRefusal::kMissing, static_cast<int>(error)};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return {OpenRefusal::kInUse, static_cast<int>(error)};
+    default:
+      return {OpenRefusal::kSystem, static_cast<int>(error)};
+  }
+}
+
+// Whether a file that another open keeps from being written is one that
+// this process holds (the input under another name, a hard link): asking
+// for its attributes alone passes every sharing mode.
+bool HeldInThisRun(const std::wstring& path) {
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FileIdentity id{};
+  DWORD attributes = 0;
+  const bool held = RegularFileIdentity(handle, id, attributes) && OpenFiles().IsOpen(id);
+  ::CloseHandle(handle);
+  return held;
+}
+
 }  // namespace
 
 std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
@@ -280,29 +317,34 @@ std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
   // A device name (CON, a pipe) is never opened: its reads could wait for
   // ever. A link is followed, as it is on the other systems.
   const DWORD before = ::GetFileAttributesW(name.c_str());
-  if (before == INVALID_FILE_ATTRIBUTES || (before & kNotRegular) != 0) return nullptr;
+  if (before == INVALID_FILE_ATTRIBUTES) return Refuse(SystemRefusal(::GetLastError()));
+  if ((before & FILE_ATTRIBUTE_DIRECTORY) != 0) return Refuse({OpenRefusal::kFolder});
+  if ((before & kNotRegular) != 0) return Refuse({OpenRefusal::kNotRegular});
   const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return Adopt(handle);
+  if (handle == INVALID_HANDLE_VALUE) return Refuse(SystemRefusal(::GetLastError()));
+  std::unique_ptr<OsFile> file = Adopt(handle);
+  if (file == nullptr) return Refuse({OpenRefusal::kOpenInRun});
+  return file;
 }
 
-std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, CreateRefusalInfo& refusal) {
-  refusal = CreateRefusalInfo{};
-  const auto refuse = [&refusal](CreateRefusal reason, DWORD osError = 0) -> std::unique_ptr<OsFile> {
-    refusal = CreateRefusalInfo{reason, reason == CreateRefusal::kSystemError ? static_cast<int>(osError) : 0};
+OpenRefusal Win32FileSystem::LastOpenRefusal() { return std::exchange(t_lastRefusal, OpenRefusal{}); }
+
+std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, OpenRefusal& refusal) {
+  refusal = OpenRefusal{};
+  const auto refuse = [&refusal](OpenRefusal::Kind reason, DWORD osError = 0) -> std::unique_ptr<OsFile> {
+    refusal = OpenRefusal{reason, reason == OpenRefusal::kSystem ? static_cast<int>(osError) : 0};
     return nullptr;
   };
-  if (path == nullptr || *path == '\0') return refuse(CreateRefusal::kSystemError, ERROR_PATH_NOT_FOUND);
+  if (path == nullptr || *path == '\0') return refuse(OpenRefusal::kSystem, ERROR_PATH_NOT_FOUND);
   const std::wstring given = Utf8ToWide(path);
   // The rename needs the full path, and the claim the folder.
   const DWORD length = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return refuse(CreateRefusal::kSystemError, ::GetLastError());
+  if (length == 0) return refuse(OpenRefusal::kSystem, ::GetLastError());
   std::wstring full(length, L'\0');
   wchar_t* namePart = nullptr;
   const DWORD written = ::GetFullPathNameW(given.c_str(), length, full.data(), &namePart);
-  if (written == 0 || written >= length || namePart == nullptr)
-    return refuse(CreateRefusal::kSystemError, ERROR_INVALID_NAME);
+  if (written == 0 || written >= length || namePart == nullptr) return refuse(OpenRefusal::kSystem, ERROR_INVALID_NAME);
   const std::wstring name(namePart);
   full.resize(written);
   const std::wstring folder = full.substr(0, full.size() - name.size());
@@ -313,17 +355,17 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, Crea
   const bool exists = before != INVALID_FILE_ATTRIBUTES;
   if (!exists) {
     const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return refuse(CreateRefusal::kSystemError, error);
+    if (error != ERROR_FILE_NOT_FOUND) return refuse(OpenRefusal::kSystem, error);
   } else {
-    if ((before & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return refuse(CreateRefusal::kLink);
-    if ((before & kNotRegular) != 0) return refuse(CreateRefusal::kNotRegularFile);
-    if ((before & FILE_ATTRIBUTE_READONLY) != 0) return refuse(CreateRefusal::kNoWriteBit);
+    if ((before & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return refuse(OpenRefusal::kLink);
+    if ((before & kNotRegular) != 0) return refuse(OpenRefusal::kNotRegular);
+    if ((before & FILE_ATTRIBUTE_READONLY) != 0) return refuse(OpenRefusal::kReadOnly);
   }
 
   auto claim = std::make_unique<NameClaim>();
   DWORD claimError = 0;
-  const CreateRefusal claimed = claim->Take(folder, name, claimError);
-  if (claimed != CreateRefusal::kNone) return refuse(claimed, claimError);
+  const OpenRefusal::Kind claimed = claim->Take(folder, name, claimError);
+  if (claimed != OpenRefusal::kUntold) return refuse(claimed, claimError);
 
   // The old output is held, shared with no one, until the new one replaces
   // it: nobody reads or writes it meanwhile.
@@ -333,8 +375,9 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, Crea
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_SHARING_VIOLATION) return refuse(CreateRefusal::kInUseByAnotherRun);
-      if (error != ERROR_FILE_NOT_FOUND) return refuse(CreateRefusal::kSystemError, error);
+      if (error == ERROR_SHARING_VIOLATION)
+        return refuse(HeldInThisRun(full) ? OpenRefusal::kOpenInRun : OpenRefusal::kInUse);
+      if (error != ERROR_FILE_NOT_FOUND) return refuse(OpenRefusal::kSystem, error);
       // Gone meanwhile: the output is new after all, and old stays null.
     } else {
       FileIdentity id{};
@@ -342,11 +385,11 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, Crea
       if (!RegularFileIdentity(handle, id, attributes) ||
           (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0) {
         ::CloseHandle(handle);
-        return refuse(CreateRefusal::kNotRegularFile);
+        return refuse(OpenRefusal::kNotRegular);
       }
       if (!OpenFiles().Claim(id)) {
         ::CloseHandle(handle);
-        return refuse(CreateRefusal::kInUseInThisRun);
+        return refuse(OpenRefusal::kOpenInRun);
       }
       old = std::make_unique<Win32File>(handle, id);
     }
@@ -361,16 +404,16 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, Crea
       ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    if (old == nullptr) return refuse(CreateRefusal::kSystemError, error);
+    if (old == nullptr) return refuse(OpenRefusal::kSystem, error);
     // The folder takes no new file, but the old output can be written.
-    if (!::SetEndOfFile(old->Handle())) return refuse(CreateRefusal::kSystemError, ::GetLastError());
+    if (!::SetEndOfFile(old->Handle())) return refuse(OpenRefusal::kSystem, ::GetLastError());
     return std::make_unique<Win32Output>(std::move(claim), full, nullptr, std::move(old));
   }
   if (!SetDeleteOnClose(handle, true)) {
     const DWORD error = ::GetLastError();
     ::CloseHandle(handle);
     ::DeleteFileW(temporary.c_str());
-    return refuse(CreateRefusal::kSystemError, error);
+    return refuse(OpenRefusal::kSystem, error);
   }
   // The new file is never claimed: nobody can open it until it has its name,
   // and it is released then.
@@ -402,5 +445,7 @@ std::string DescribeOsError(int osError) {
 }
 
 int OsErrorOfFullDisk() { return ERROR_DISK_FULL; }
+
+bool IsFullDiskError(int osError) { return osError == ERROR_DISK_FULL || osError == ERROR_HANDLE_DISK_FULL; }
 
 }  // namespace kelvane

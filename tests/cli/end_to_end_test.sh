@@ -18,6 +18,9 @@ runner=("$@")
 windows=false
 [ ${#runner[@]} -gt 0 ] && windows=true
 export LC_ALL=C.UTF-8
+# The program's own messages in English: on Windows they follow LANGUAGE
+# before the UI language, which Wine takes from its locale (Japanese here).
+export LANGUAGE=en
 
 passed=0
 failed=0
@@ -80,6 +83,7 @@ expect_file thread.txt "$LOG"
 new_case "missing input"
 run nothing.txt
 expect_rc 1; expect_stdout "$S_DROP_FILE"; expect_absent nothingJ.txt
+expect_stderr_has "nothing.txt: cannot open the text file: there is no such file."
 
 new_case "empty path is a run with nothing dropped"
 run ""
@@ -89,11 +93,22 @@ new_case "input is a directory"
 mkdir folder.d
 run folder.d
 expect_rc 1; expect_stdout "$S_DROP_FILE"; expect_absent folderJ.d
+expect_stderr_has "folder.d: cannot open the text file: it is a folder."
 
 new_case "missing keyword file, keywords given"
 rm kelvane.ini
 run -k spam thread.txt
 expect_rc 1; expect_stdout "$S_NO_INI"; expect_absent threadJ.txt
+# The line names the folder where it was looked for.
+expect_stderr_has ", the current folder, where it is looked for; an empty kelvane.ini there will do."
+$windows || expect_stderr_has "kelvane-cli: kelvane.ini is not in $dir, the current folder"
+
+new_case "kelvane.ini that cannot be read"
+rm kelvane.ini && mkdir kelvane.ini
+run thread.txt
+expect_rc 1; expect_stdout "$S_NO_INI"; expect_absent threadJ.txt
+expect_stderr_has "kelvane.ini: cannot open the keyword file: it is a folder; it is looked for in the current folder, "
+expect_stderr_has ", and an empty one will do."
 
 new_case "input and keyword file both missing"
 rm kelvane.ini
@@ -103,16 +118,19 @@ expect_rc 1; expect_stdout "$S_DROP_FILE"
 new_case "the keyword file itself dropped"
 run kelvane.ini
 expect_rc 1; expect_stdout "$S_NO_INI"; expect_absent kelvaneJ.ini
+expect_stderr_has "kelvane.ini: cannot open the keyword file: this run has it open already;"
 
 new_case "existing output, -n"
 printf 'old output\n' > threadJ.txt
 run -n thread.txt
 expect_rc 1; expect_stdout "$S_DROPPED"; expect_file threadJ.txt $'old output\n'
+expect_stderr_has "threadJ.txt exists already and was kept; -y replaces it."
 
 new_case "existing output, no terminal to ask"
 printf 'old output\n' > threadJ.txt
 run thread.txt
 expect_rc 1; expect_stdout "$S_DROPPED"; expect_file threadJ.txt $'old output\n'
+expect_stderr_has "threadJ.txt exists already and was kept; -y replaces it."
 
 new_case "existing output, -y"
 printf 'old output that is longer than the new one will be, by quite a lot of bytes\n' > threadJ.txt
@@ -149,6 +167,7 @@ new_case "a directory of the output's name"
 mkdir threadJ.txt
 run -y thread.txt
 expect_rc 1; expect_stdout "$S_NO_OUTPUT"
+expect_stderr_has "threadJ.txt: cannot create the output file: it is not a regular file."
 [ -d threadJ.txt ] && ok || fail "directory gone"
 run -n thread.txt
 expect_rc 1; expect_stdout "$S_DROPPED"
@@ -159,12 +178,14 @@ printf 'precious\n' > target.txt
 ln -s target.txt threadJ.txt
 run -y thread.txt
 expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_file target.txt $'precious\n'
+expect_stderr_has "threadJ.txt: cannot create the output file: it is a symbolic link, which is never written through."
 [ -L threadJ.txt ] && ok || fail "link replaced"
 
 new_case "a dangling symbolic link of the output's name"
 ln -s "$dir/not-there.txt" threadJ.txt
 run -y thread.txt
 expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_absent not-there.txt
+expect_stderr_has "threadJ.txt: cannot create the output file: it is a symbolic link, which is never written through."
 fi
 
 new_case "a read-only output"
@@ -172,18 +193,45 @@ printf 'keep me\n' > threadJ.txt
 chmod 0444 threadJ.txt
 run -y thread.txt
 expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_file threadJ.txt $'keep me\n'
+expect_stderr_has "threadJ.txt: cannot create the output file: it is read-only."
 
 new_case "a hard link to the input under the output's name"
 ln thread.txt threadJ.txt
 run -y thread.txt
 expect_rc 1; expect_stdout "$S_NO_OUTPUT"; expect_file thread.txt "$LOG"
+expect_stderr_has "threadJ.txt: cannot create the output file: this run has it open already."
 
 new_case "record limit"
 for i in $(seq 1 150); do printf 'line %d\n' "$i"; done > flat.txt
 run flat.txt
 expect_rc 1; expect_stdout "$S_LIMIT"
+expect_stderr_has "flat.txt: at line 101 a record grew past 100 lines; the rest of the file was not read."
 for i in $(seq 1 101); do printf 'line %d\r\n' "$i"; done > expected.txt
 cmp -s flatJ.txt expected.txt && ok || fail "output is not the first 101 pieces"
+
+new_case "warnings change neither the outcome nor the exit status"
+printf '2009/10/18 ID:a\r\nspam\r\n2009/10/19 ID:b\r\nkept\x1aleft out' > z.txt
+run z.txt
+expect_rc 0; expect_stdout "$S_DONE"; expect_file zJ.txt $'2009/10/19 ID:b\r\nkept'
+expect_stderr_has "warning: "
+expect_stderr_has "z.txt: the text ends at the Ctrl-Z (0x1A) at offset 44; the 9 bytes from there to the end of the file were left out."
+run -y -k "$(printf 'q%.0s' $(seq 1 197))" -k spam thread.txt
+expect_rc 0; expect_stdout "$S_DONE"
+expect_stderr_has 'warning: the keywords typed are cut at 198 of their 203 bytes in Shift-JIS; left out: "\nspam"'
+run -y -k '😀' -k $'\xff' -k kept z.txt
+expect_rc 0; expect_stdout "$S_DONE"
+expect_stderr_has 'warning: keyword "😀" (typed row 1) is left out: the log'"'"'s encoding has no character for part of it.'
+# Windows hands the arguments on as UTF-16: the byte is U+FFFD there.
+if $windows; then
+  expect_stderr_has 'warning: keyword "�" (typed row 2) is left out: the log'"'"'s encoding has no character for part of it.'
+else
+  expect_stderr_has 'warning: keyword "\xFF" (typed row 2) is left out: it holds bytes that are no UTF-8 character.'
+fi
+{ printf '// UTF-8\n\xf0\x9f\x98\x80\n'; for i in $(seq 1 103); do printf 'row%d\n' "$i"; done; } > kelvane.ini
+run -y thread.txt
+expect_rc 0; expect_stdout "$S_DONE"
+expect_stderr_has "kelvane.ini, line 2: keyword \"😀\" is left out: the log's encoding has no character for part of it."
+expect_stderr_has "kelvane.ini: the keyword table holds 100 rows; the 3 rows from line 103 on are ignored."
 
 new_case "LF lines come out as CR LF, a lone CR stays"
 printf 'a\nb\rc\n2009/10/18\nd' > lf.txt
@@ -281,6 +329,14 @@ printf 'old output\n' > THREADJ.TXT
 run -n thread.txt
 expect_rc 1; expect_stdout "$S_DROPPED"; expect_file THREADJ.TXT $'old output\n'
 
+new_case "Windows: the messages speak the user's UI language"
+(unset LANGUAGE; "${runner[@]}" "$cli" nothing.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
+expect_rc 1; expect_stdout "$S_DROP_FILE"
+expect_stderr_has "kelvane-cli: テキストファイル "
+expect_stderr_has "nothing.txt を開けません: そのようなファイルはありません。"
+(unset LANGUAGE; "${runner[@]}" "$cli" --bogus < /dev/null > stdout.txt 2> stderr.txt); rc=$?
+expect_rc 2; expect_stderr_has "kelvane-cli: 不明なオプションです: --bogus"
+
 new_case "Windows: existing output, asked on the console"
 printf 'old\n' > threadJ.txt
 for answer in n YES; do
@@ -320,7 +376,7 @@ printf 'an earlier output\r\n' > bigJ.txt
 # The failure comes during the pass, before the outcome: the status line
 # keeps the drop sentence, and the earlier output stays whole.
 expect_rc 1; expect_stdout "$S_DROPPED"
-expect_stderr_has "$dir/bigJ.txt"
+expect_stderr_has "$dir/bigJ.txt: the file could not be written: File too large."
 expect_file bigJ.txt $'an earlier output\r\n'
 [ -z "$(ls -A | grep '\.tmp$')" ] && ok || fail "a temporary file was left: $(ls -A)"
 
@@ -330,7 +386,7 @@ new_case "write failure at the final close"
 for i in $(seq 1 60); do printf '2009/10/%02d line %d\n' $((i % 28 + 1)) "$i"; done > small.txt
 (ulimit -f 1; "$cli" small.txt < /dev/null > stdout.txt 2> stderr.txt); rc=$?
 expect_rc 1; expect_stdout "$S_DROPPED"
-expect_stderr_has "$dir/smallJ.txt"
+expect_stderr_has "$dir/smallJ.txt: the file could not be written: File too large."
 expect_absent smallJ.txt
 fi
 
@@ -344,7 +400,7 @@ ln -s /proc/self/mem mem.txt
 run mem.txt
 if $windows; then reason='デバイスの準備ができていません'; else reason='Input/output error'; fi
 expect_rc 1; expect_stdout "$S_DROPPED"
-expect_stderr_has "mem.txt: an unidentified error occurred while accessing the file. ($reason)"
+expect_stderr_has "mem.txt: the file could not be read: $reason."
 
 # --- the command line itself ----------------------------------------------
 

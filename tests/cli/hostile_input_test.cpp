@@ -144,8 +144,9 @@ TEST_P(ContentTest, OutputIsTheModels) {
 INSTANTIATE_TEST_SUITE_P(Cases, ContentTest, ::testing::ValuesIn(ContentCases()), CaseName());
 
 // ---------------------------------------------------------------------------
-// Keyword arguments: whatever is typed, the box is its first 198 bytes in
-// CP932, parsed by the box rules.
+// Keyword arguments: whatever is typed, the box is the characters whose
+// CP932 form lies whole within its first 198 bytes, parsed by the box rules;
+// a row with a character CP932 lacks is dropped.
 
 struct KeywordArgsCase {
   const char* name;
@@ -163,10 +164,14 @@ std::vector<KeywordArgsCase> KeywordArgsCases() {
       {"LineBreaksInside", {"spam\r\nfirst\nlast\rpost"}, "spam\r\nfirst\nlast\rpost"},
       {"SpacesOnly", {"   ", " "}, "   \r\n "},
       {"Empty", {"", ""}, "\r\n"},
-      {"InvalidUtf8", {"\xff\xfe", "\xc3"}, "??\r\n?"},
+      // A row that holds a byte that is no character, or a character CP932
+      // lacks, is dropped: no '?' stands for it.
+      {"InvalidUtf8", {"\xff\xfe", "\xc3"}, ""},
       {"HalfWidthKana", {"ｱｲ"}, "\xb1\xb2"},
-      {"CutInsideADoubleByteCharacter", {std::string(197, 'a') + "表"}, std::string(197, 'a') + "\x95\x5c"},
-      {"CharacterCp932Lacks", {"😀post"}, "?post"},
+      // The cut leaves out whole the character it would split.
+      {"CutInsideADoubleByteCharacter", {std::string(197, 'a') + "表"}, std::string(197, 'a')},
+      {"CharacterCp932Lacks", {"😀post"}, ""},
+      {"RowsAroundADroppedOne", {"ｱｲ", "😀", "post"}, "\xb1\xb2\r\npost"},
   };
 }
 

@@ -30,15 +30,31 @@ mkdir "$work/run" && cd "$work/run" || exit 1
 printf '2009/10/18 a\nspam\n2009/10/19 b\nkept\n' >thread.txt
 printf '// none\r\n' >kelvane.ini
 ln -s /proc/self/mem mem.txt
+# For the reasons and warnings: a folder, an output there already, a text
+# cut by a Ctrl-Z, a record past the limit; a folder without kelvane.ini
+# and one where it is a folder.
+mkdir folder.d
+cp thread.txt old.txt && printf 'old\n' >oldJ.txt
+printf '2009/10/18 a\nkept\x1a12345' >ctrlz.txt
+seq 1 150 >flat.txt
+mkdir "$work/noini" "$work/iniisfolder" "$work/iniisfolder/kelvane.ini"
+cp thread.txt "$work/noini/" && cp thread.txt "$work/iniisfolder/"
 
 # Each row: environment, arguments, which stream, and text expected at the
-# start of a line of it.
+# start of a line of it. Standard input is never a terminal; a row whose
+# arguments begin with "@FOLDER" runs in $work/FOLDER.
 while IFS='|' read -r env args stream expected; do
   [[ -z $env ]] && continue
   read -ra argv <<<"$args"
-  out=$(env -i PATH=/usr/bin:/bin $env "$cli" "${argv[@]}" 2>"$work/err")
+  folder=$work/run
+  if [[ ${argv[0]:-} == @* ]]; then
+    folder=$work/${argv[0]#@}
+    argv=("${argv[@]:1}")
+  fi
+  out=$(cd "$folder" && env -i PATH=/usr/bin:/bin $env "$cli" "${argv[@]}" 2>"$work/err" </dev/null)
   err=$(cat "$work/err")
   text=$([[ $stream == out ]] && echo "$out" || echo "$err")
+  expected=${expected//WORK/$work}
   grep -qF -- "$expected" <<<"$text" || fail "$env kelvane-cli $args: no '$expected' in $stream: $text"
 done <<'ROWS'
 LANG=|--help|out|Usage: kelvane-cli [-k KEYWORD]... [-y | -n] FILE...
@@ -56,8 +72,28 @@ LC_ALL=C.UTF-8|-k|err|kelvane-cli: option -k needs a value
 LC_ALL=ja_JP.UTF-8|-k|err|kelvane-cli: オプション -k には値が必要です。
 LC_ALL=C.UTF-8||err|kelvane-cli: no FILE given
 LC_ALL=ja_JP.UTF-8||err|kelvane-cli: ファイルが指定されていません。
-LC_ALL=C.UTF-8|-y mem.txt|err|: an unidentified error occurred while accessing the file.
-LC_ALL=ja_JP.UTF-8|-y mem.txt|err|mem.txt へのアクセス中に原因不明のエラーが発生しました。
+LC_ALL=C.UTF-8|-y mem.txt|err|mem.txt: the file could not be read: Input/output error.
+LC_ALL=ja_JP.UTF-8|-y mem.txt|err|mem.txt を読めませんでした: 
+LC_ALL=C.UTF-8|none.txt|err|kelvane-cli: WORK/run/none.txt: cannot open the text file: there is no such file.
+LC_ALL=ja_JP.UTF-8|none.txt|err|kelvane-cli: テキストファイル WORK/run/none.txt を開けません: そのようなファイルはありません。
+LC_ALL=C.UTF-8|folder.d|err|kelvane-cli: WORK/run/folder.d: cannot open the text file: it is a folder.
+LC_ALL=ja_JP.UTF-8|folder.d|err|kelvane-cli: テキストファイル WORK/run/folder.d を開けません: フォルダーです。
+LC_ALL=C.UTF-8|@noini thread.txt|err|kelvane-cli: kelvane.ini is not in WORK/noini, the current folder, where it is looked for; an empty kelvane.ini there will do.
+LC_ALL=ja_JP.UTF-8|@noini thread.txt|err|kelvane-cli: kelvane.ini は現在のフォルダー WORK/noini から読みますが、そこにありません。空の kelvane.ini を置くだけでもかまいません。
+LC_ALL=C.UTF-8|@iniisfolder thread.txt|err|kelvane-cli: WORK/iniisfolder/kelvane.ini: cannot open the keyword file: it is a folder; it is looked for in the current folder, WORK/iniisfolder, and an empty one will do.
+LC_ALL=ja_JP.UTF-8|@iniisfolder thread.txt|err|kelvane-cli: キーワードファイル WORK/iniisfolder/kelvane.ini を開けません: フォルダーです。kelvane.ini は現在のフォルダー WORK/iniisfolder から読みます。空のファイルでもかまいません。
+LC_ALL=C.UTF-8|old.txt|err|kelvane-cli: WORK/run/oldJ.txt exists already and was kept; -y replaces it.
+LC_ALL=ja_JP.UTF-8|old.txt|err|kelvane-cli: WORK/run/oldJ.txt はすでにあるので、そのままにしました。-y を付けると置き換えます。
+LC_ALL=C.UTF-8|-y ctrlz.txt|err|kelvane-cli: warning: WORK/run/ctrlz.txt: the text ends at the Ctrl-Z (0x1A) at offset 17; the 6 bytes from there to the end of the file were left out.
+LC_ALL=ja_JP.UTF-8|-y ctrlz.txt|err|kelvane-cli: 警告: WORK/run/ctrlz.txt: 位置 17 の Ctrl-Z (0x1A) でテキストが終わるので、そこからファイルの終わりまでの 6 バイトは使いませんでした。
+LC_ALL=ja_JP.UTF-8|-y ctrlz.txt|out|編集が終了しました。
+LC_ALL=C.UTF-8|-y flat.txt|err|kelvane-cli: warning: WORK/run/flat.txt: at line 101 a record grew past 100 lines; the rest of the file was not read.
+LC_ALL=ja_JP.UTF-8|-y flat.txt|err|kelvane-cli: 警告: WORK/run/flat.txt: 101 行目でレコードが 100 行を超えたので、ファイルの残りは読みませんでした。
+LC_ALL=C.UTF-8|-y -k 😀 -k spam thread.txt|err|kelvane-cli: warning: keyword "😀" (typed row 1) is left out: the log's encoding has no character for part of it.
+LC_ALL=ja_JP.UTF-8|-y -k 😀 -k spam thread.txt|err|kelvane-cli: 警告: キーワード "😀" (入力の 1 行目) は、ログの文字コードにない文字を含むので使いません。
+LC_ALL=ja_JP.UTF-8|-y -k 😀 -k spam thread.txt|out|編集が終了しました。
+LC_ALL=C.UTF-8|-y -k QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ thread.txt|err|kelvane-cli: warning: the keywords typed are cut at 198 of their 200 bytes in Shift-JIS; left out: "QQ"
+LC_ALL=ja_JP.UTF-8|-y -k QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ thread.txt|err|kelvane-cli: 警告: 入力したキーワードは Shift-JIS で 200 バイトのうち 198 バイトまでしか使いません。使わない部分: "QQ"
 LC_ALL=C.UTF-8|-y -v thread.txt|err|thread.txt: 2 records read, 0 left out by keyword, 0 by anchor; written to threadJ.txt
 LC_ALL=ja_JP.UTF-8|-y -v thread.txt|err|thread.txt: 2 件のレコードを読み、キーワードで 0 件、アンカーで 0 件を除きました。出力: threadJ.txt
 LC_ALL=ja_JP.UTF-8|--chain=0 thread.txt|err|kelvane-cli: --chain の N は 1 から 9 です。指定された値: 0

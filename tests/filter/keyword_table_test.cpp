@@ -156,8 +156,13 @@ std::vector<FileCase> FileCases() {
       {"LastLine150BytesWithoutLf", n150, {std::string(99, 'd'), std::string(51, 'e')}},
       {"ShortComment", "//comment\n", {}},
       {"Comment98Bytes", comment98 + "\n", {}},
-      {"Comment99BytesGivesEmptyRow", comment99 + "\n", {""}},
-      {"Comment150BytesGivesItsLast51", comment150 + "\n", {std::string(51, 'y')}},
+      // A comment line is a comment in all its pieces, its line feed too.
+      {"Comment99BytesGivesNothing", comment99 + "\n", {}},
+      {"Comment150BytesGivesNothing", comment150 + "\n", {}},
+      {"Comment300BytesThenRow", "//" + std::string(298, 'x') + "\nrow\n", {"row"}},
+      {"LastLineCommentWithoutLf", comment150, {}},
+      // A later piece of a keyword line that begins with "//" gives none.
+      {"KeywordLineWhoseSecondPieceBeginsWithSlashes", n99 + "//more\nrow\n", {n99, "row"}},
       {"CommentWhoseSecondPieceIsComment", comment99 + "//more\n", {}},
       {"SpaceBeforeSlashes", " //x\n", {" //x"}},
       {"SingleSlash", "/x\n", {"/x"}},
@@ -174,6 +179,97 @@ std::vector<FileCase> FileCases() {
       {"Mixed", "// keywords\nfoo\n\n  bar\n//x\nbaz", {"foo", "", "  bar", "baz"}},
       {"EmptyFile", "", {}},
   };
+}
+
+// Pieces that never end inside a character of the file's encoding: the
+// character the 99th byte would cut begins the next piece.
+struct EncodedFileCase {
+  const char* name;
+  TextEncoding encoding;
+  std::string bytes;
+  std::vector<std::string> rows;
+};
+
+void PrintTo(const EncodedFileCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<EncodedFileCase> EncodedFileCases() {
+  const std::string x98(98, 'x');
+  const std::string x97(97, 'x');
+  // 人 in CP932 (90 6C): its trail byte is the letter 'l'.
+  const std::string hito = "\x90\x6C";
+  // あ in UTF-8: 3 bytes.
+  const std::string a = "\xE3\x81\x82";
+  std::string a33;
+  for (int i = 0; i < 33; ++i) a33 += a;
+  std::string comment35;  // "//" and 35 characters of 3 bytes: 107 bytes
+  for (int i = 0; i < 34; ++i) comment35 += a;
+  comment35 = "//" + comment35 + "\xE3\x80\x82";
+  return {
+      {"Cp932CharacterAtTheCutBeginsTheNextPiece", TextEncoding::kCp932, x98 + hito + "\n", {x98, hito}},
+      {"Cp932CharacterBeforeTheCutStays", TextEncoding::kCp932, x97 + hito + "z\n", {x97 + hito, "z"}},
+      {"Cp932HalfWidthKanaIsOneByte", TextEncoding::kCp932, x98 + "\xB1\xB2\n", {x98 + "\xB1", "\xB2"}},
+      {"Cp932LeadByteCutAtTheEndOfTheFile", TextEncoding::kCp932, x98 + "\x90", {x98, "\x90"}},
+      {"Cp932LongLineGivesSeveralRows",
+       TextEncoding::kCp932,
+       x98 + hito + std::string(97, 'y') + hito + "\n",
+       {x98, hito + std::string(97, 'y'), hito}},
+      {"Cp932LoneLeadByteStaysInAShortRow", TextEncoding::kCp932, "ab\x90\n", {"ab\x90"}},
+      {"Utf8CharacterAtTheCutBeginsTheNextPiece", TextEncoding::kUtf8, a33 + "b" + a + "\n", {a33, "b" + a}},
+      {"Utf8TwoBytesOfACharacterCarried", TextEncoding::kUtf8, x97 + a + "\n", {x97, a}},
+      {"Utf8InvalidByteIsACharacterOfItsOwn", TextEncoding::kUtf8, x98 + "\xFF" + "z\n", {x98 + "\xFF", "z"}},
+      {"Utf8CommentOf35CharactersGivesNothing", TextEncoding::kUtf8, comment35 + "\nrow\n", {"row"}},
+      // The same bytes read as CP932 are cut where CP932 has its characters.
+      {"Utf8BytesReadAsCp932",
+       TextEncoding::kCp932,
+       a33 + "b" + a + "\n",
+       {a33.substr(0, 98), a33.substr(98) + "b" + a}},
+  };
+}
+
+class EncodedFileRowsTest : public ::testing::TestWithParam<EncodedFileCase> {};
+
+TEST_P(EncodedFileRowsTest, CutsPiecesBetweenCharacters) {
+  const EncodedFileCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir / "kelvane.ini", c.bytes);
+  CStdioFile file;
+  ASSERT_TRUE(file.Open((dir / "kelvane.ini").c_str(), CStdioFile::modeRead));
+  auto table = MarkedTable();
+  FileRowRules rules;
+  rules.fileEncoding = c.encoding;
+  rules.rowEncoding = c.encoding;
+  AddFileKeywords(*table, file, rules);
+  ExpectRows(*table, c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRows, EncodedFileRowsTest, ::testing::ValuesIn(EncodedFileCases()),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A converted row over 99 bytes is cut at its last whole character within
+// them; a dropped row is told by its line.
+TEST(FileRows, ConvertedRowsAreCutBetweenCharactersAndDroppedRowsTold) {
+  TempDir dir;
+  WriteFile(dir / "kelvane.ini", "first\ndrop\n" + std::string(60, 'w') + "\nlast\n");
+  CStdioFile file;
+  ASSERT_TRUE(file.Open((dir / "kelvane.ini").c_str(), CStdioFile::modeRead));
+  auto table = MarkedTable();
+  FileRowRules rules;
+  rules.rowEncoding = TextEncoding::kUtf8;
+  // Each 'w' becomes "あ" (3 bytes): 180 bytes, cut to 33 characters.
+  rules.convert = [](std::string_view row, std::string& out) {
+    if (row == "drop") return false;
+    for (char c : row) out += c == 'w' ? "\xE3\x81\x82" : std::string(1, c);
+    return true;
+  };
+  KeywordReport report;
+  AddFileKeywords(*table, file, rules, &report);
+  std::string a33;
+  for (int i = 0; i < 33; ++i) a33 += "\xE3\x81\x82";
+  ExpectRows(*table, {"first", a33, "last"});
+  ASSERT_EQ(report.dropped.size(), 1u);
+  EXPECT_EQ(report.dropped[0].number, 2);
+  EXPECT_EQ(report.dropped[0].text, "drop");
+  EXPECT_EQ(report.ignoredRows, 0);
 }
 
 class FileRowsTest : public ::testing::TestWithParam<FileCase> {};
@@ -203,8 +299,11 @@ TEST(FileRows, RowsBeyondTheHundredthAreReadAndIgnored) {
   CStdioFile file;
   ASSERT_TRUE(file.Open((dir / "kelvane.ini").c_str(), CStdioFile::modeRead));
   auto table = MarkedTable();
-  AddFileKeywords(*table, file);
+  KeywordReport report;
+  AddFileKeywords(*table, file, {}, &report);
   ASSERT_EQ(table->count, kKeywordRows);
+  EXPECT_EQ(report.ignoredRows, 50);
+  EXPECT_EQ(report.firstIgnoredRow, 101);
   EXPECT_STREQ(table->rows[0], "k0");
   EXPECT_STREQ(table->rows[kKeywordRows - 1], "k99");
   char piece[kKeywordPieceLimit];

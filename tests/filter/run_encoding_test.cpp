@@ -40,9 +40,11 @@ class YesOwner : public MessageBoxOwner {
 };
 
 // The records of the thread, in UTF-8, each line ending CR LF; every one of
-// them but R4 (an emoji) is also text of CP932. R7 holds a '?', what an
-// emoji typed for a CP932 log becomes, so the common sets leave it out.
-enum Record { R0, R1, R2, R3, R4, R5, R6, R7 };
+// them but R4 (an emoji) is also text of CP932. R7 holds a '?', which no
+// typed character may become, so the common sets leave it out. R8's 人 has
+// the lead byte of 宣 (90) and the letter 'l' (6C) as its CP932 bytes; R9
+// holds "ab" and an 'l'.
+enum Record { R0, R1, R2, R3, R4, R5, R6, R7, R8, R9 };
 
 std::string RecordText(Record r) {
   switch (r) {
@@ -66,6 +68,10 @@ std::string RecordText(Record r) {
       return "6 2009/10/20 ID:fff\r\n最後\r\n";
     case R7:
       return "7 2009/10/20 ID:ggg\r\n疑問?\r\n";
+    case R8:
+      return "8 2009/10/21 ID:hhh\r\n人です\r\n";
+    case R9:
+      return "9 2009/10/21 ID:iii\r\nlab\r\n";
   }
   return {};
 }
@@ -155,14 +161,34 @@ std::vector<EncodingCase> EncodingCases() {
   // 49 あ in CP932 are 98 bytes; in UTF-8 147, cut to 99: 33 あ, which R5's
   // 35 hold. Whole they would not occur.
   const std::string longRowIni = Sjis(Repeat("あ", 49)) + "\n";
+  // A record that a row of 98 '#' matches, and one with 宣's lead byte after
+  // them would not.
+  const std::string hashes98 = "10 2009/10/22 ID:jjj\r\n" + std::string(98, '#') + "x\r\n" + Thread({R6}, kS);
 
   return {
       // Shift-JIS files as ever, byte for byte.
       {"Cp932LogCp932IniAndBox", Thread(all, kS), Sjis("広告\n"), "宣伝", kAuto, kDone, Thread({R0, R1, R5, R6}, kS)},
+      // An ASCII log is CP932: the emoji cannot occur in it.
       {"AsciiLogIsCp932", std::string("a\r\n1 2009/10/18 ID:x\r\n?\r\n2 2009/10/18 ID:y\r\nz\r\n"), "",
-       "\xF0\x9F\x98\x80", kAuto, kDone, "a\r\n2 2009/10/18 ID:y\r\nz\r\n"},
-      {"Cp932LogEmojiIsQuestionMark", Thread({R0, R1, R7, R6}, kS), "", "\xF0\x9F\x98\x80", kAuto, kDone,
-       Thread({R0, R1, R6}, kS)},
+       "\xF0\x9F\x98\x80", kAuto, kDone, "a\r\n1 2009/10/18 ID:x\r\n?\r\n2 2009/10/18 ID:y\r\nz\r\n"},
+      // A typed character CP932 lacks drops its row, which then takes no
+      // place among the 100: the rows after it still work.
+      {"Cp932LogEmojiRowIsDropped", Thread({R0, R1, R7, R2, R6}, kS), "", "x\xF0\x9F\x98\x80\r\n宣伝", kAuto, kDone,
+       Thread({R0, R1, R7, R6}, kS)},
+      {"Cp932LogHangulRowIsDropped", Thread({R0, R1, R7, R3, R6}, kS), "", "\xED\x95\x9C\r\n広告", kAuto, kDone,
+       Thread({R0, R1, R7, R6}, kS)},
+      {"Cp932LogInvalidTypedByteDropsItsRow", Thread({R0, R1, R7, R3, R6}, kS), "", "\xFF\r\n広告", kAuto, kDone,
+       Thread({R0, R1, R7, R6}, kS)},
+      // glibc's converter turns a tag character into nothing: a<U+E0041>b
+      // is no "ab".
+      {"Cp932LogTagCharacterRowIsDropped", Thread({R0, R1, R9, R6}, kS), "",
+       "a\xF3\xA0\x81\x81"
+       "b",
+       kAuto, kDone, Thread({R0, R1, R9, R6}, kS)},
+      {"Utf8LogTagCharacterIsItself", Thread({R0, R1, R9, R6}, kU), "",
+       "a\xF3\xA0\x81\x81"
+       "b",
+       kAuto, kDone, Thread({R0, R1, R9, R6}, kU)},
       // A UTF-8 log: typed and listed keywords in UTF-8.
       {"Utf8LogTypedKanji", Thread(allU, kU), "", "宣伝", kAuto, kDone, Thread({R0, R1, R3, R4, R5, R7, R6}, kU)},
       {"Utf8LogCp932Ini", Thread(allU, kU), Sjis("// 注釈\n広告\n"), "", kAuto, kDone,
@@ -170,8 +196,8 @@ std::vector<EncodingCase> EncodingCases() {
       {"Utf8LogUtf8Ini", Thread(allU, kU), "広告\n", "", kAuto, kDone, Thread({R0, R1, R2, R4, R5, R7, R6}, kU)},
       {"Utf8LogEmojiMatchesItself", Thread(allU, kU), "", "\xF0\x9F\x98\x80", kAuto, kDone,
        Thread({R0, R1, R2, R3, R5, R7, R6}, kU)},
-      {"Utf8LogInvalidTypedByteIsQuestionMark", Thread(allU, kU), "", "\xFF", kAuto, kDone,
-       Thread({R0, R1, R2, R3, R4, R5, R6}, kU)},
+      {"Utf8LogInvalidTypedByteDropsItsRow", Thread(allU, kU), "", "\xFF\r\n広告", kAuto, kDone,
+       Thread({R0, R1, R2, R4, R5, R7, R6}, kU)},
       {"Utf8LogSpacesDropped", Thread(allU, kU), "", "宣 伝", kAuto, kDone, Thread({R0, R1, R3, R4, R5, R7, R6}, kU)},
       {"Utf8LogTypedRowCutTo99Bytes", Thread(allU, kU), "", Repeat("あ", 40), kAuto, kDone,
        Thread({R0, R1, R2, R3, R4, R7, R6}, kU)},
@@ -180,9 +206,19 @@ std::vector<EncodingCase> EncodingCases() {
        Thread({R0, R1, R6}, kU)},
       {"Utf8LogBoxCutLeavesOutSplitCharacter", Thread({R0, R1, R2, R6}, kU), "", BoxFiller(197) + "宣伝", kAuto, kDone,
        Thread({R0, R1, R2, R6}, kU)},
-      // Cut the same way, a CP932 log keeps 宣's first byte, 90, which 宣 holds.
-      {"Cp932LogBoxCutKeepsFirstByte", Thread({R0, R1, R2, R6}, kS), "", BoxFiller(197) + "宣伝", kAuto, kDone,
-       Thread({R0, R1, R6}, kS)},
+      // Cut the same way, a CP932 log leaves 宣 out whole: its lead byte
+      // alone would match 人.
+      {"Cp932LogBoxCutLeavesOutSplitCharacter", Thread({R0, R1, R2, R8, R6}, kS), "", BoxFiller(197) + "宣伝", kAuto,
+       kDone, Thread({R0, R1, R2, R8, R6}, kS)},
+      {"Cp932LogBoxCutKeepsWholeCharacter", Thread({R0, R1, R2, R8, R6}, kS), "", BoxFiller(196) + "宣伝", kAuto, kDone,
+       Thread({R0, R1, R8, R6}, kS)},
+      {"Cp932LogTypedRowsOf98And95Bytes", Thread({R0, R1, R2, R8, R6}, kS), "",
+       std::string(98, 'a') + "\r\n" + std::string(95, 'b') + "\r\n宣伝", kAuto, kDone,
+       Thread({R0, R1, R2, R8, R6}, kS)},
+      // A typed row of 98 bytes and 宣伝 is cut at 99 bytes between
+      // characters: its 98 bytes remain, not 宣's lead byte after them.
+      {"Cp932LogTypedRowCutBetweenCharacters", Thread({R0, R1}, kS) + hashes98, "", std::string(98, '#') + "宣伝",
+       kAuto, kDone, Thread({R0, R1, R6}, kS)},
       // An emoji counts as the one '?' of its CP932 form.
       {"Utf8LogBoxCutCountsEmojiAsOneByte", Thread({R0, R1, R4, R6}, kU), "", BoxFiller(197) + "\xF0\x9F\x98\x80",
        kAuto, kDone, Thread({R0, R1, R6}, kU)},
@@ -191,6 +227,17 @@ std::vector<EncodingCase> EncodingCases() {
       // A lone CP932 lead byte (伝's last byte in UTF-8) is no text: it stays.
       {"Utf8LogInvalidCp932RowStaysAsBytes", Thread(allU, kU), "\x9D\n", "", kAuto, kDone,
        Thread({R0, R1, R3, R4, R5, R7, R6}, kU)},
+      // A comment line is one in all its pieces: its tail would match R2.
+      {"Utf8LogLongUtf8CommentGivesNothing", Thread(allU, kU), "//" + Repeat("あ", 32) + "宣伝\n", "", kAuto, kDone,
+       Thread(allU, kU)},
+      {"Cp932LogLongCp932CommentGivesNothing", Thread(all, kS), Sjis("//" + Repeat("あ", 48) + "x宣伝\n"), "", kAuto,
+       kDone, Thread(all, kS)},
+      // A 98-byte row and 人: 人 begins the next piece, and its 'l' is no row.
+      {"Cp932LogCp932RowSplitsNoCharacter", Thread({R0, R1, R8, R9, R6}, kS), std::string(98, '#') + Sjis("人\n"), "",
+       kAuto, kDone, Thread({R0, R1, R9, R6}, kS)},
+      // A UTF-8 row for a CP932 log: the piece holds whole characters.
+      {"Cp932LogUtf8RowSplitsNoCharacter", Thread({R0, R1, R2, R8, R6}, kS), std::string(97, '#') + "人\n", "", kAuto,
+       kDone, Thread({R0, R1, R2, R6}, kS)},
       // A Shift-JIS log with a UTF-8 kelvane.ini.
       {"Cp932LogUtf8Ini", Thread(all, kS), "広告\n", "", kAuto, kDone, Thread({R0, R1, R2, R5, R6}, kS)},
       {"Cp932LogUtf8IniRowCp932LacksIsDropped", Thread(all, kS), droppedRowIni, "", kAuto, kDone,

@@ -87,7 +87,7 @@ TEST(NewOutputRaceTest, ReaderNeverFindsANewOutputUnlocked) {
   long refused = 0;
   long leftBehind = 0;
   for (; rounds < kMaxRounds && (rounds < kMinRounds || shared.opened.load() < kMinOpened); ++rounds) {
-    CreateRefusalInfo refusal;
+    OpenRefusal refusal;
     std::unique_ptr<OsFile> file = DefaultFileSystem().CreateForWriting(path.c_str(), refusal);
     if (file == nullptr) {
       ++refused;

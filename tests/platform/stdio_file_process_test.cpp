@@ -190,8 +190,9 @@ TEST(NewFileTest, HeldByTheProcessThatMadeIt) {
   Holder holder(path, kWrite, "made first\n");
   ASSERT_TRUE(holder.holds());
   CStdioFile file;
-  EXPECT_FALSE(file.Open(path.c_str(), kWrite)) << "another process makes that output";
-  EXPECT_EQ(file.GetCreateRefusal().reason, CreateRefusal::kInUseByAnotherRun);
+  OpenRefusal refusal;
+  EXPECT_FALSE(file.Open(path.c_str(), kWrite, &refusal)) << "another process makes that output";
+  EXPECT_EQ(refusal.kind, OpenRefusal::kInUse);
   EXPECT_FALSE(Exists(path)) << "the other process's output has no name until it is closed";
   ASSERT_TRUE(holder.Release());
   EXPECT_EQ(ReadFile(path), "made first\r\n");

@@ -66,7 +66,7 @@ class OutputTest : public ::testing::TestWithParam<Way> {
   std::string Path(const std::string& name) const { return m_dir / name; }
 
   PosixFileSystem m_files{GetParam().nameless};
-  CreateRefusalInfo m_refusal;
+  OpenRefusal m_refusal;
   TempDir m_dir;
 };
 
@@ -76,7 +76,7 @@ struct RefusalCase {
   const char* name;
   // Makes what is at path (in folder); may keep a file open in held.
   std::function<void(const std::string& folder, const std::string& path, std::unique_ptr<OsFile>& held)> make;
-  CreateRefusal reason;
+  OpenRefusal::Kind reason;
   int osError;
 };
 
@@ -88,35 +88,35 @@ const RefusalCase kRefusalCases[] = {
        WriteFile(folder + "/target.txt", kEarlier);
        ASSERT_EQ(::symlink("target.txt", path.c_str()), 0);
      },
-     CreateRefusal::kLink, 0},
+     OpenRefusal::kLink, 0},
     {"DanglingSymbolicLink",
      [](const std::string&, const std::string& path, std::unique_ptr<OsFile>&) {
        ASSERT_EQ(::symlink("nowhere.txt", path.c_str()), 0);
      },
-     CreateRefusal::kLink, 0},
+     OpenRefusal::kLink, 0},
     {"Folder",
      [](const std::string&, const std::string& path, std::unique_ptr<OsFile>&) {
        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
      },
-     CreateRefusal::kNotRegularFile, 0},
+     OpenRefusal::kNotRegular, 0},
     {"Fifo",
      [](const std::string&, const std::string& path, std::unique_ptr<OsFile>&) {
        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
      },
-     CreateRefusal::kNotRegularFile, 0},
+     OpenRefusal::kNotRegular, 0},
     {"NoWriteBit",
      [](const std::string&, const std::string& path, std::unique_ptr<OsFile>&) {
        WriteFile(path, kEarlier);
        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
      },
-     CreateRefusal::kNoWriteBit, 0},
+     OpenRefusal::kReadOnly, 0},
     {"OpenForReadingInThisProcess",
      [](const std::string&, const std::string& path, std::unique_ptr<OsFile>& held) {
        WriteFile(path, kEarlier);
        held = DefaultFileSystem().OpenForReading(path.c_str());
        ASSERT_NE(held, nullptr);
      },
-     CreateRefusal::kInUseInThisRun, 0},
+     OpenRefusal::kOpenInRun, 0},
     {"HardLinkOfAFileOpenInThisProcess",
      [](const std::string& folder, const std::string& path, std::unique_ptr<OsFile>& held) {
        WriteFile(folder + "/input.txt", kEarlier);
@@ -124,16 +124,16 @@ const RefusalCase kRefusalCases[] = {
        held = DefaultFileSystem().OpenForReading((folder + "/input.txt").c_str());
        ASSERT_NE(held, nullptr);
      },
-     CreateRefusal::kInUseInThisRun, 0},
+     OpenRefusal::kOpenInRun, 0},
     {"NewOutputMadeInThisProcess",
      [](const std::string&, const std::string& path, std::unique_ptr<OsFile>& held) {
-       CreateRefusalInfo refusal;
+       OpenRefusal refusal;
        held = DefaultFileSystem().CreateForWriting(path.c_str(), refusal);
        ASSERT_NE(held, nullptr);
      },
-     CreateRefusal::kInUseInThisRun, 0},
-    {"MissingFolder", [](const std::string&, const std::string&, std::unique_ptr<OsFile>&) {},
-     CreateRefusal::kSystemError, ENOENT},
+     OpenRefusal::kOpenInRun, 0},
+    {"MissingFolder", [](const std::string&, const std::string&, std::unique_ptr<OsFile>&) {}, OpenRefusal::kSystem,
+     ENOENT},
 };
 
 class RefusalTest : public ::testing::TestWithParam<std::tuple<Way, RefusalCase>> {};
@@ -147,12 +147,12 @@ TEST_P(RefusalTest, TellsWhyAndChangesNothing) {
   c.make(dir.path(), path, held);
   const auto before = ListFolder(dir.path());
   PosixFileSystem files(way.nameless);
-  CreateRefusalInfo refusal;
+  OpenRefusal refusal;
   EXPECT_EQ(files.CreateForWriting(path.c_str(), refusal), nullptr);
-  EXPECT_EQ(refusal.reason, c.reason);
+  EXPECT_EQ(refusal.kind, c.reason);
   EXPECT_EQ(refusal.osError, c.osError);
   EXPECT_EQ(ListFolder(dir.path()), before) << "a refused create changed the folder";
-  if ((c.reason == CreateRefusal::kNoWriteBit || c.reason == CreateRefusal::kInUseInThisRun) && Exists(path)) {
+  if ((c.reason == OpenRefusal::kReadOnly || c.reason == OpenRefusal::kOpenInRun) && Exists(path)) {
     EXPECT_EQ(ReadFile(path), kEarlier);
   }
   if (held != nullptr) held->Close();
@@ -236,7 +236,7 @@ TEST_P(OutputTest, FolderThatTakesNoNewFileGetsTheOutputInPlace) {
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
     PosixFileSystem files(GetParam().nameless);
-    CreateRefusalInfo refusal;
+    OpenRefusal refusal;
     std::unique_ptr<OsFile> out = files.CreateForWriting(Path("tJ.txt").c_str(), refusal);
     if (out == nullptr) ::_exit(11);
     if (out->Write("new", 3).bytes != 3) ::_exit(12);

@@ -26,14 +26,14 @@ enum class Use { kRead, kWrite };
 const char* Name(Use use) { return use == Use::kRead ? "read" : "write"; }
 
 std::unique_ptr<OsFile> Create(const std::string& path) {
-  CreateRefusalInfo refusal;
+  OpenRefusal refusal;
   return DefaultFileSystem().CreateForWriting(path.c_str(), refusal);
 }
 
-CreateRefusal RefusalOf(const std::string& path) {
-  CreateRefusalInfo refusal;
+OpenRefusal::Kind RefusalOf(const std::string& path) {
+  OpenRefusal refusal;
   EXPECT_EQ(DefaultFileSystem().CreateForWriting(path.c_str(), refusal), nullptr);
-  return refusal.reason;
+  return refusal.kind;
 }
 
 std::unique_ptr<OsFile> OpenFor(Use use, const std::string& path) {
@@ -178,7 +178,7 @@ TEST(FileSystemTest, ReadOnlyOutputIsRefusedAndKept) {
   const std::string path = folder / "threadJ.txt";
   ASSERT_TRUE(WriteWholeFile(path, kContent));
   ASSERT_TRUE(::SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(RefusalOf(path), CreateRefusal::kNoWriteBit);
+  EXPECT_EQ(RefusalOf(path), OpenRefusal::kReadOnly);
   EXPECT_EQ(ReadWholeFile(path), kContent);
   EXPECT_EQ(TemporaryFiles(folder), 0);
 }
@@ -187,7 +187,7 @@ TEST(FileSystemTest, DirectoryOutputIsRefused) {
   ScratchFolder folder;
   const std::string path = folder / "threadJ.txt";
   ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr));
-  EXPECT_EQ(RefusalOf(path), CreateRefusal::kNotRegularFile);
+  EXPECT_EQ(RefusalOf(path), OpenRefusal::kNotRegular);
   EXPECT_EQ(DefaultFileSystem().OpenForReading(path.c_str()), nullptr);
   EXPECT_NE(::GetFileAttributesW(Utf8ToWide(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
@@ -355,7 +355,7 @@ TEST(OutputTest, SecondProcessIsRefusedUntilTheFirstIsGone) {
       }
       HolderProcess holder;
       ASSERT_EQ(holder.Start("write", path), "held");
-      EXPECT_EQ(RefusalOf(path), CreateRefusal::kInUseByAnotherRun);
+      EXPECT_EQ(RefusalOf(path), OpenRefusal::kInUse);
       if (killed) {
         holder.Kill();
         EXPECT_EQ(TemporaryFiles(folder), 0) << "a killed run left its new file";
@@ -381,7 +381,7 @@ TEST(OutputTest, ReaderOfTheEarlierOutputKeepsItWhole) {
   ASSERT_TRUE(WriteWholeFile(path, kContent));
   HolderProcess holder;
   ASSERT_EQ(holder.Start("read", path), "held");
-  EXPECT_EQ(RefusalOf(path), CreateRefusal::kInUseByAnotherRun);
+  EXPECT_EQ(RefusalOf(path), OpenRefusal::kInUse);
   EXPECT_EQ(holder.Release(), 0);
   EXPECT_EQ(ReadWholeFile(path), kContent);
   EXPECT_EQ(TemporaryFiles(folder), 0);
