@@ -1,6 +1,5 @@
 #include "filter/ng/option_lines.h"
 
-#include "filter/limits.h"
 #include "filter/ng/characters.h"
 
 namespace kelvane {
@@ -27,7 +26,9 @@ void OptionLines::Take(std::string_view piece) {
     return;
   }
   if (!piece.starts_with(kOptionLinePrefix)) return;
-  if (piece.size() == kKeywordPieceLimit - 1 && !piece.ends_with('\n')) {
+  // A piece without its line feed is followed by more of its line, unless
+  // the file ends there or the line feed comes alone (a line of 99 bytes).
+  if (!piece.ends_with('\n')) {
     m_full.assign(piece);
     return;
   }

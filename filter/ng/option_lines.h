@@ -36,8 +36,8 @@ class OptionLines {
   TextEncoding m_encoding;
   NgOptions m_options;
   KeywordProblem m_problem;
-  // An option line's piece that filled the piece limit: the line fits only
-  // if its line feed comes next, as a piece of its own, or the file ends.
+  // An option line's piece without its line feed: the line fits only if
+  // its line feed comes next, as a piece of its own, or the file ends.
   std::string m_full;
 };
 

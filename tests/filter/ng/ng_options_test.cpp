@@ -1,10 +1,13 @@
 // The option lines of the keyword file and the words of the command line.
 #include "filter/ng/ng_options.h"
 
+#include "filter/ng/option_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 namespace {
@@ -104,6 +107,40 @@ TEST(NgOptionsTest, AnyAndOnCharacters) {
   NgOptions regex;
   regex.regex = true;
   EXPECT_TRUE(regex.OnCharacters());
+}
+
+// The option lines of a file as its pieces go by: a line must fit in one
+// piece of 99 bytes, its line feed alone after it or the file's end.
+TEST(OptionLinesTest, TakesLinesThatFitInOnePiece) {
+  const std::string full = "//kelvane: fold" + std::string(99 - 15, ' ');
+  const std::string cut = "//kelvane: fold" + std::string(97 - 15, ' ');  // a character after it would not fit
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;
+    KeywordProblem::Kind problem;
+    bool fold;
+  } kCases[] = {
+      {"Line", {"//kelvane: fold\n", "row\n"}, KeywordProblem::Kind::kNone, true},
+      {"LastLineWithoutLineFeed", {"row\n", "//kelvane: fold"}, KeywordProblem::Kind::kNone, true},
+      {"NinetyNineBytes", {full, "\n"}, KeywordProblem::Kind::kNone, true},
+      {"NinetyNineBytesAtTheEnd", {full}, KeywordProblem::Kind::kNone, true},
+      {"Longer", {full, "kana\n"}, KeywordProblem::Kind::kOptionLineTooLong, false},
+      {"CutBeforeACharacter", {cut, "\xE6\x97\xA5\n"}, KeywordProblem::Kind::kOptionLineTooLong, false},
+      {"UnknownWordFirst",
+       {"//kelvane: bogus\n", "//kelvane: fold\n"},
+       KeywordProblem::Kind::kUnknownOptionWord,
+       false},
+      {"CommentsAndRows", {"// //kelvane: bogus\n", "x //kelvane: bogus\n"}, KeywordProblem::Kind::kNone, false},
+  };
+  for (const auto& c : kCases) {
+    OptionLines lines(TextEncoding::kUtf8);
+    for (const std::string& piece : c.pieces) lines.Take(piece);
+    lines.Finish();
+    EXPECT_EQ(lines.problem().kind, c.problem) << c.name;
+    if (c.problem == KeywordProblem::Kind::kNone) {
+      EXPECT_EQ(lines.options().fold, c.fold) << c.name;
+    }
+  }
 }
 
 }  // namespace
