@@ -33,7 +33,11 @@ build-test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
-test: build-test
+# The whole gate, every step of it named here and nowhere else: the tests
+# of the test build (the recipe), and before them the same tests without
+# SIMD, the fuzz targets over their seeds, lint, the Windows programs under
+# Wine and the Debian packages.
+test: build-test test-nosimd fuzz-regression lint test-windows deb-check
 	ctest --preset test -j $(JOBS)
 
 # The unit and end-to-end tests of the same build.
@@ -49,8 +53,6 @@ build-test-nosimd: deps
 test-nosimd: build-test-nosimd
 	ctest --preset test-nosimd -j $(JOBS)
 
-test: test-nosimd
-
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
@@ -62,7 +64,7 @@ run: release
 	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp samples/thread.txt samples/kelvane.ini $(RUN_DIR)/
 	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
 	  echo "kelvane: drop $(RUN_DIR)/thread.txt on the dialog, type keywords, press 実行"; \
-	  cd $(RUN_DIR) && $(CURDIR)/$(RELEASE_BUILD)/app/kelvane; \
+	  cd $(RUN_DIR) && $(CURDIR)/$(RELEASE_BUILD)/app/qt/kelvane; \
 	else \
 	  echo "kelvane: no display to show the dialog on (DISPLAY is unset or does not answer)."; \
 	  echo "kelvane: running the sample through kelvane-cli instead; see README.md to try the dialog."; \
@@ -109,8 +111,6 @@ fuzz-regression: build-fuzz
 fuzz: build-fuzz
 	fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
-test: fuzz-regression lint
-
 # clang-tidy and cppcheck on the project's own sources, the Windows ones
 # with the commands of the MinGW-w64 build.
 lint: build-test build-windows
@@ -148,8 +148,6 @@ windows: deps-windows
 	cp build/windows-release/dist/* dist/
 	@ls -l dist
 
-test: test-windows
-
 # Large inputs through the release build: peak memory stays small and flat.
 # Needs about 7 GiB of free disk in build/ and a few minutes.
 stress: release build-bench
@@ -164,8 +162,6 @@ deb: deps
 # dependencies, both programs run from an unpacked tree.
 deb-check: deb
 	tests/debian/check_packages.sh $(DEB_BUILD) .
-
-test: deb-check
 
 # Installs both packages with apt, runs them from the installed paths and
 # removes them again: this changes the machine it runs on.

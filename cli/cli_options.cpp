@@ -52,9 +52,67 @@ bool ParseEncoding(const char* value, EncodingChoice& choice) {
 // The synopsis, the first line of the help and of every usage error.
 std::string UsageHeading() { return Tr("Usage: kelvane-cli [-k KEYWORD]... [-y | -n] FILE..."); }
 
-}  // namespace
+// What the options said, before they are weighed together.
+struct GivenOptions {
+  bool yes = false;
+  bool no = false;
+  bool help = false;
+  bool version = false;
+  const char* badEncoding = nullptr;  // the first --encoding value not known
+  const char* badChain = nullptr;     // the first --chain value not known
+  bool removedEmpty = false;          // --removed= with no FILE
+};
 
-CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& error) {
+// Takes one of the filtering options (--fold, --kana, --regex, --chain[=N],
+// --removed=FILE, -v); false for any other.
+bool ReadFilterOption(int c, CliOptions& options, GivenOptions& given) {
+  switch (c) {
+    case 'v':
+      options.verbose = true;
+      return true;
+    case kOptionFold:
+      options.ng.fold = true;
+      return true;
+    case kOptionKana:
+      options.ng.kana = true;
+      return true;
+    case kOptionRegex:
+      options.ng.regex = true;
+      return true;
+    case kOptionChain: {
+      // --chain=N is the word chain=N of an option line.
+      const std::string word = optarg == nullptr ? "chain" : std::string("chain=") + optarg;
+      if (!ReadOptionWord(word, options.ng) && given.badChain == nullptr) given.badChain = optarg;
+      return true;
+    }
+    case kOptionRemoved:
+      options.removed = optarg == nullptr ? "" : optarg;
+      given.removedEmpty = options.removed.empty();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The reason for an option that getopt could not take (it gave ':' or '?'):
+// a missing value, or an unknown option, named as the user wrote it.
+std::string UntakenOptionReason(int c, char** argv) {
+  // The getopt of BSD and MinGW reports a long option given a value it
+  // takes none of as a missing value too; that one falls to the last line.
+  if (c == ':' && optopt == 'k') return Tr(kMissingValueReason);
+  if (c == ':' && optopt == kOptionEncoding) return Tr(kMissingEncodingReason);
+  if (c == ':' && optopt == kOptionRemoved) return Tr(kMissingRemovedReason);
+  // optopt names a short option; for a long one (unknown, or given a value
+  // it takes none of) the argument itself is shown.
+  const std::string name =
+      optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt) : std::string(argv[optind - 1]);
+  return Tr(kUnknownOptionReason) + name;
+}
+
+// Reads every option of argv into options (the keywords, the encoding) and
+// given; false, with the reason in error, at the first one that cannot be
+// taken. optind then points at the first operand.
+bool ReadOptions(int argc, char** argv, CliOptions& options, GivenOptions& given, std::string& error) {
   static const option kLongOptions[] = {
       {"help", no_argument, nullptr, kOptionHelp},
       {"version", no_argument, nullptr, kOptionVersion},
@@ -67,99 +125,59 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
       {"verbose", no_argument, nullptr, 'v'},
       {nullptr, 0, nullptr, 0},
   };
-  options = CliOptions{};
-  bool yes = false;
-  bool no = false;
-  bool help = false;
-  bool version = false;
-  const char* badEncoding = nullptr;
-  const char* badChain = nullptr;
-  opterr = 0;  // the reasons are told in Japanese below
+  opterr = 0;  // the reasons are told in Japanese
   optind = 0;  // a full restart of getopt, so that parsing can be repeated
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":k:ynv", kLongOptions, nullptr);
-    if (c == -1) break;
+  int c = 0;
+  while ((c = getopt_long(argc, argv, ":k:ynv", kLongOptions, nullptr)) != -1) {
     switch (c) {
       case 'k':
         options.keywords.emplace_back(optarg);
         break;
       case 'y':
-        yes = true;
+        given.yes = true;
         break;
       case 'n':
-        no = true;
-        break;
-      case 'v':
-        options.verbose = true;
-        break;
-      case kOptionFold:
-        options.ng.fold = true;
-        break;
-      case kOptionKana:
-        options.ng.kana = true;
-        break;
-      case kOptionRegex:
-        options.ng.regex = true;
-        break;
-      case kOptionChain: {
-        // --chain=N is the word chain=N of an option line.
-        const std::string word = optarg == nullptr ? "chain" : std::string("chain=") + optarg;
-        if (!ReadOptionWord(word, options.ng) && badChain == nullptr) badChain = optarg;
-        break;
-      }
-      case kOptionRemoved:
-        if (optarg == nullptr || *optarg == '\0') {
-          error = Tr(kMissingRemovedReason);
-          return CliAction::kUsageError;
-        }
-        options.removed = optarg;
+        given.no = true;
         break;
       case kOptionHelp:
-        help = true;
+        given.help = true;
         break;
       case kOptionVersion:
-        version = true;
+        given.version = true;
         break;
       case kOptionEncoding:
-        if (!ParseEncoding(optarg, options.encoding) && badEncoding == nullptr) badEncoding = optarg;
+        if (!ParseEncoding(optarg, options.encoding) && given.badEncoding == nullptr) given.badEncoding = optarg;
         break;
-      case ':':
-        // A missing value; the getopt of BSD and MinGW reports a long option
-        // given a value it takes none of this way too.
-        if (optopt == 'k') {
-          error = Tr(kMissingValueReason);
-          return CliAction::kUsageError;
-        }
-        if (optopt == kOptionEncoding) {
-          error = Tr(kMissingEncodingReason);
-          return CliAction::kUsageError;
-        }
-        if (optopt == kOptionRemoved) {
-          error = Tr(kMissingRemovedReason);
-          return CliAction::kUsageError;
-        }
-        [[fallthrough]];
-      default: {
-        // optopt names a short option; for a long one (unknown, or given a
-        // value it takes none of) the argument itself is shown.
-        const std::string name = optopt > 0 && optopt < kOptionHelp ? std::string("-") + static_cast<char>(optopt)
-                                                                    : std::string(argv[optind - 1]);
-        error = Tr(kUnknownOptionReason) + name;
-        return CliAction::kUsageError;
-      }
+      default:
+        if (ReadFilterOption(c, options, given)) break;
+        error = UntakenOptionReason(c, argv);
+        return false;
     }
   }
-  if (help) return CliAction::kHelp;
-  if (version) return CliAction::kVersion;
-  if (badEncoding != nullptr) {
-    error = std::string(Tr(kBadEncodingReason)) + badEncoding;
+  return true;
+}
+
+}  // namespace
+
+CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& error) {
+  options = CliOptions{};
+  GivenOptions given;
+  if (!ReadOptions(argc, argv, options, given, error)) return CliAction::kUsageError;
+  if (given.help) return CliAction::kHelp;
+  if (given.version) return CliAction::kVersion;
+  if (given.badEncoding != nullptr) {
+    error = std::string(Tr(kBadEncodingReason)) + given.badEncoding;
     return CliAction::kUsageError;
   }
-  if (badChain != nullptr) {
-    error = std::string(Tr(kBadChainReason)) + badChain;
+  if (given.removedEmpty) {
+    error = Tr(kMissingRemovedReason);
     return CliAction::kUsageError;
   }
-  if (yes && no) {
+  if (given.badChain != nullptr) {
+    error = std::string(Tr(kBadChainReason)) + given.badChain;
+    return CliAction::kUsageError;
+  }
+  if (given.yes && given.no) {
     error = Tr(kYesAndNoReason);
     return CliAction::kUsageError;
   }
@@ -172,7 +190,7 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
     error = Tr(kRemovedWithSeveralReason);
     return CliAction::kUsageError;
   }
-  options.answer = yes ? OverwriteAnswer::kYes : no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;
+  options.answer = given.yes ? OverwriteAnswer::kYes : given.no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;
   return CliAction::kRun;
 }
 

@@ -4,14 +4,16 @@
 // from units that matter to the pass: header lines, text lines, lines far
 // longer than a piece, lone CRs and LFs and CR LF pairs, Ctrl-Z, NUL,
 // double-byte characters, keywords planted in the text, runs of short lines
-// that reach the record limit, and the whole log so far once more, so that a
-// few bytes of input make a log past the 256 KiB read block and an output
-// past the 1 MiB write block (whose writer's thread then runs); with a bit
-// of the mode set, every LF of a built log ends its line CR LF, as in a
+// that reach the record limit, and the whole log so far once more; with a
+// bit of the mode set, every LF of a built log ends its line CR LF, as in a
 // thread log. Two bits of the mode choose the SIMD level (at most the
-// processor's). The log goes through CStdioFile with a chosen read buffer
-// size, FilterRecords writes the output file, and the file and the result
-// must be what the model gives.
+// processor's), four more the blocks the files are read and written in:
+// files in memory behind the seam take blocks far smaller than the system's,
+// so that a log of a few KiB crosses the read block and the write block many
+// times, and both blocks' threads run, in a few reads and writes. The log
+// goes through CStdioFile, FilterRecords writes the output, and the output
+// and the result must be what the model gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,33 +21,39 @@
 #include <string>
 #include <vector>
 
-#include "fault_file_system.h"
 #include "filter/keyword_table.h"
 #include "filter/record_filter.h"
 #include "fuzz_input.h"
-#include "output_dir.h"
+#include "memory_file_system.h"
 #include "platform/simd_level.h"
 #include "platform/stdio_file.h"
 #include "reference_model.h"
-#include "test_files.h"
 
 using kelvane::CStdioFile;
 using kelvane::fuzz::Check;
 using kelvane::fuzz::FuzzInput;
-using kelvane::fuzz::MemoryFile;
-using kelvane::testing::FaultFileSystem;
+using kelvane::testing::MemoryFileSystem;
 
 namespace {
 
-// The byte budget of a built log: enough to cross the read block several
-// times and, with its line ends doubled, to fill more than one write block,
-// and small enough for many runs a second.
-constexpr std::size_t kMaxLog = 1088 * 1024;
+// The blocks a run may take, chosen by two bits of the mode each: read
+// blocks from a few bytes (every piece and CR LF straddles one) to more than
+// a piece, write blocks from less than a piece to several.
+constexpr std::size_t kReadBlocks[] = {13, 61, 1000, 4096};
+constexpr std::size_t kWriteBlocks[] = {64, 509, 2048, 8192};
 
-std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
+// The byte budget of a log for these blocks: enough to cross the write block
+// three times and to hold two pieces more, but no more than 8 blocks of
+// either kind, so that there are many runs a second (each block is a
+// hand-off between threads).
+std::size_t MaxLog(kelvane::TextFileBlocks blocks) {
+  return std::min({3 * blocks.write + 2 * 1000, 8 * blocks.read, 8 * blocks.write});
+}
+
+std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords, std::size_t maxLog) {
   std::string log;
   std::string last;
-  while (!in.empty() && log.size() < kMaxLog) {
+  while (!in.empty() && log.size() < maxLog) {
     std::string unit;
     switch (in.Byte() % 14) {
       case 0: {
@@ -96,11 +104,11 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
         break;
       case 12: {
         const uint8_t times = in.Byte() % 128;
-        for (uint8_t i = 0; i < times && log.size() + unit.size() < kMaxLog; ++i) unit += last;
+        for (uint8_t i = 0; i < times && log.size() + unit.size() < maxLog; ++i) unit += last;
         break;
       }
       case 13:
-        unit = log.substr(0, kMaxLog - log.size());
+        unit = log.substr(0, maxLog - log.size());
         break;
     }
     log += unit;
@@ -113,10 +121,13 @@ std::string BuildLog(FuzzInput& in, const std::vector<std::string>& keywords) {
 std::string WithCrLfLineEnds(const std::string& log) {
   std::string out;
   out.reserve(log.size() + log.size() / 8);
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == '\n' && (i == 0 || log[i - 1] != '\r')) out += '\r';
-    out += log[i];
+  std::size_t from = 0;  // the LF found last goes out with the run after it
+  for (std::size_t lf = log.find('\n'); lf != std::string::npos; lf = log.find('\n', lf + 1)) {
+    out.append(log, from, lf - from);
+    if (lf == 0 || log[lf - 1] != '\r') out += '\r';
+    from = lf;
   }
+  out.append(log, from, std::string::npos);
   return out;
 }
 
@@ -125,12 +136,12 @@ std::string WithCrLfLineEnds(const std::string& log) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
   const uint8_t mode = in.Byte();
-  // A quarter of the runs read through a tiny buffer (slow, but every piece
-  // and CR LF straddles it), the rest through the real one. Bit 0 asks for
-  // a raw log, bit 5 for a built one with CR LF line ends, bits 1 and 2 for
-  // the SIMD level.
-  const std::size_t chunk = mode < 64 ? 1 + mode % 61 : 0;
+  // Bit 0 asks for a raw log, bit 5 for a built one with CR LF line ends,
+  // bits 1 and 2 for the SIMD level, bits 3 and 4 for the read block, bits 6
+  // and 7 for the write block.
   const auto level = static_cast<kelvane::SimdLevel>(mode >> 1 & 3);
+  const kelvane::TextFileBlocks blocks{kReadBlocks[mode >> 3 & 3], kWriteBlocks[mode >> 6 & 3]};
+  const std::size_t maxLog = MaxLog(blocks);
 
   // The table as the run would hold it; each row is seen up to its NUL.
   auto table = std::make_unique<kelvane::KeywordTable>();
@@ -145,21 +156,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::memcpy(table->rows[i], keywords[i].c_str(), keywords[i].size() + 1);
   }
 
-  std::string log = (mode & 1) != 0 ? std::string(in.Rest().substr(0, kMaxLog)) : BuildLog(in, keywords);
+  std::string log = (mode & 1) != 0 ? std::string(in.Rest().substr(0, maxLog)) : BuildLog(in, keywords, maxLog);
   if ((mode & 1) == 0 && (mode & 0x20) != 0) log = WithCrLfLineEnds(log);
   const kelvane::model::FilterResult expected =
       kelvane::model::FilterPieces(kelvane::model::Pieces(log, 1000), keywords);
 
-  const MemoryFile source(log);
-  const std::string outPath = kelvane::fuzz::OutputDir::FreshPath("out.txt");
+  MemoryFileSystem files;
+  files.SetBlocks(blocks);
+  files.Put("thread.txt", log);
   bool stopped = false;
   {
-    FaultFileSystem rig;
-    rig.SetReadChunk(chunk);
-    CStdioFile input(chunk != 0 ? rig : kelvane::DefaultFileSystem(), level);
-    CStdioFile output(kelvane::DefaultFileSystem(), level);
-    Check(input.Open(source.path(), CStdioFile::modeRead), "open the input");
-    Check(output.Open(outPath.c_str(), CStdioFile::modeCreate | CStdioFile::modeWrite), "create the output");
+    CStdioFile input(files, level);
+    CStdioFile output(files, level);
+    Check(input.Open("thread.txt", CStdioFile::modeRead), "open the input");
+    Check(output.Open("threadJ.txt", CStdioFile::modeCreate | CStdioFile::modeWrite), "create the output");
     auto record = std::make_unique<kelvane::PendingRecord>();
     stopped = kelvane::FilterRecords(input, output, *table, *record, level);
     Check(record->count >= 0 && record->count <= kelvane::kPendingRows, "pending row count");
@@ -167,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     output.Close();
   }
   Check(stopped == expected.stopped, "stop flag");
-  Check(kelvane::testing::ReadFile(outPath) == kelvane::model::TextModeWritten(kelvane::model::Join(expected.written)),
+  Check(files.Content("threadJ.txt") == kelvane::model::TextModeWritten(kelvane::model::Join(expected.written)),
         "output file");
   return 0;
 }

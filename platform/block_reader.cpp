@@ -3,20 +3,14 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/stop_thread.h"
+
 namespace kelvane {
 
-BlockReader::BlockReader(ReadCall read)
-    : m_read(std::move(read)), m_storage(new char[kBlocks * (kHeadroom + kReadBufferSize)]) {}
+BlockReader::BlockReader(ReadCall read, std::size_t blockSize)
+    : m_read(std::move(read)), m_blockSize(blockSize), m_storage(new char[kBlocks * (kHeadroom + blockSize)]) {}
 
-BlockReader::~BlockReader() {
-  if (!m_thread.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
-  }
-  m_changed.notify_all();
-  m_thread.join();
-}
+BlockReader::~BlockReader() { StopThread(m_thread, m_mutex, m_changed, m_stopping); }
 
 BlockReader::Result BlockReader::Next() {
   std::unique_lock<std::mutex> lock(m_mutex);
@@ -36,7 +30,7 @@ BlockReader::Result BlockReader::Next() {
   // every block it read has been taken: this read is made here.
   const std::size_t slot = m_nextToTake;
   lock.unlock();
-  const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+  const OsResult read = m_read(DataOf(slot), m_blockSize);
   lock.lock();
   ++m_readsMade;
   m_slots[slot] = Slot{true, read};
@@ -64,7 +58,7 @@ void BlockReader::ReadAhead() {
     if (m_stopping) break;
     const std::size_t slot = m_nextToFill;
     lock.unlock();
-    const OsResult read = m_read(DataOf(slot), kReadBufferSize);
+    const OsResult read = m_read(DataOf(slot), m_blockSize);
     lock.lock();
     m_slots[slot] = Slot{true, read};
     m_nextToFill = (slot + 1) % kBlocks;

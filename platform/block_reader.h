@@ -37,7 +37,8 @@ class BlockReader {
   // small file (read whole, then its end) never has one.
   static constexpr int kReadsBeforeThread = 2;
 
-  explicit BlockReader(ReadCall read);
+  // Each read asks for blockSize bytes (1 or more).
+  explicit BlockReader(ReadCall read, std::size_t blockSize = kReadBufferSize);
   // Waits for a read under way, then ends the thread.
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;
@@ -48,7 +49,7 @@ class BlockReader {
     OsResult read;
   };
 
-  // The result of the next read call (of kReadBufferSize bytes). Its block
+  // The result of the next read call (of blockSize bytes). Its block
   // stays the caller's until the next call of Next; the one before goes back
   // to the reader.
   Result Next();
@@ -59,10 +60,11 @@ class BlockReader {
     OsResult read;
   };
 
-  char* DataOf(std::size_t slot) { return m_storage.get() + slot * (kHeadroom + kReadBufferSize) + kHeadroom; }
+  char* DataOf(std::size_t slot) { return m_storage.get() + slot * (kHeadroom + m_blockSize) + kHeadroom; }
   void ReadAhead();
 
   ReadCall m_read;
+  std::size_t m_blockSize;
   std::unique_ptr<char[]> m_storage;
   Slot m_slots[kBlocks];
   std::size_t m_taken = kBlocks;  // the caller's slot, kBlocks for none

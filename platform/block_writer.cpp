@@ -3,22 +3,16 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/stop_thread.h"
+
 namespace kelvane {
 
 // The storage is left uninitialised: a page costs memory only once output
 // is put into it, so that a small output stays small.
-BlockWriter::BlockWriter(WriteAll writeAll)
-    : m_writeAll(std::move(writeAll)), m_storage(new char[kBlocks * kWriteBufferSize]) {}
+BlockWriter::BlockWriter(WriteAll writeAll, std::size_t blockSize)
+    : m_writeAll(std::move(writeAll)), m_blockSize(blockSize), m_storage(new char[kBlocks * blockSize]) {}
 
-BlockWriter::~BlockWriter() {
-  if (!m_thread.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    m_stopping = true;
-  }
-  m_changed.notify_all();
-  m_thread.join();
-}
+BlockWriter::~BlockWriter() { StopThread(m_thread, m_mutex, m_changed, m_stopping); }
 
 int BlockWriter::TakeError() {
   const int error = m_error;
@@ -71,7 +65,7 @@ void BlockWriter::WriteBlocks() {
   for (;;) {
     m_changed.wait(lock, [this] { return m_queued > 0 || m_stopping; });
     if (m_queued == 0) return;
-    const char* const block = m_storage.get() + m_next * kWriteBufferSize;
+    const char* const block = m_storage.get() + m_next * m_blockSize;
     const std::size_t count = m_counts[m_next];
     const bool failed = m_failed;
     lock.unlock();

@@ -32,15 +32,17 @@ class BlockWriter {
   // it.
   static constexpr std::size_t kBlocks = 2;
 
-  explicit BlockWriter(WriteAll writeAll);
+  // Each block holds blockSize bytes (1 or more).
+  explicit BlockWriter(WriteAll writeAll, std::size_t blockSize = kWriteBufferSize);
   // Waits for the blocks handed over, then ends the thread.
   ~BlockWriter();
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  // The block to fill, kWriteBufferSize bytes, which stays the caller's until
-  // the next Submit.
-  char* Block() { return m_storage.get() + m_filling * kWriteBufferSize; }
+  // The block to fill, BlockSize() bytes, which stays the caller's until the
+  // next Submit.
+  char* Block() { return m_storage.get() + m_filling * m_blockSize; }
+  std::size_t BlockSize() const { return m_blockSize; }
 
   // Hands over the first count bytes of the block being filled, to be
   // written after those handed over before; waits while the other block is
@@ -62,6 +64,7 @@ class BlockWriter {
   int TakeError();  // with m_mutex held
 
   WriteAll m_writeAll;
+  std::size_t m_blockSize;
   std::unique_ptr<char[]> m_storage;
   std::size_t m_counts[kBlocks] = {};
   std::size_t m_filling = 0;  // the caller's block

@@ -1,5 +1,6 @@
 // The one seam between the file layer and the operating system: a
-// FileSystem opens files, looks names up and makes full paths; an OsFile
+// FileSystem opens files, looks names up, makes full paths, and makes the
+// folder and the first file of a first start; an OsFile
 // reads, writes and releases one open file.
 //
 // Everything above this header (CStdioFile, CFileFind, the filter, the front
@@ -37,6 +38,13 @@ namespace kelvane {
 struct OsResult {
   std::size_t bytes = 0;
   int osError = 0;
+};
+
+// The blocks a text file (CStdioFile) reads a file in and writes one out in,
+// in bytes, each 1 or more.
+struct TextFileBlocks {
+  std::size_t read;
+  std::size_t write;
 };
 
 // What a search for a name found: whether something of that name exists,
@@ -167,6 +175,37 @@ class FileSystem {
   // nothing. A refusal is given once and then forgotten, so that it is never
   // taken for the reason of a later open.
   virtual OpenRefusal LastOpenRefusal() { return {}; }
+
+  // The blocks a text file takes for the files of this FileSystem: the
+  // system's own take kReadBufferSize and kWriteBufferSize. Files that a
+  // test holds may take smaller ones, so that a few bytes cross the edges of
+  // both blocks.
+  virtual TextFileBlocks Blocks();
+
+  // The calls of a program's first start, which makes its own folder and the
+  // first file in it.
+
+  // Makes the folder path and every missing folder above it. True when path
+  // is a folder afterwards, one that was there already included (a link to
+  // a folder counts as one); false when something else has a name on the
+  // way, or a folder could not be made.
+  virtual bool MakeFolder(const char* path) = 0;
+
+  // A regular file made new at path, open for writing only, as an OsFile of
+  // CreateForWriting is; or null with nothing changed where anything has the
+  // name already (a file, a folder, a link, not even a dangling one is
+  // followed) or the folder refuses the file. Of two processes that make the
+  // same name at once, exactly one gets the file.
+  virtual std::unique_ptr<OsFile> CreateNewFile(const char* path) = 0;
+
+  // Removes the name path (a link itself, never what it points to); 0, or
+  // the system's error number when nothing was removed.
+  virtual int RemoveFile(const char* path) = 0;
+
+  // Makes the folder path the process's current folder, from which relative
+  // names are taken; false, with the current folder unchanged, when it
+  // cannot be entered.
+  virtual bool EnterFolder(const char* path) = 0;
 };
 
 // The operating system's own files; lives as long as the process.

@@ -32,6 +32,20 @@ constexpr bool IsTextModeByte(unsigned char c) { return c == '\n' || c == '\r' |
 
 constexpr std::size_t kNoNul = static_cast<std::size_t>(-1);
 
+#if KELVANE_X86_SIMD
+// For a block of bytes at offset at, whose bits are set in stop for each LF,
+// CR and Ctrl-Z and in nul for each NUL: notes in firstNul, when still
+// kNoNul, the offset of a NUL before the first stop, and gives whether there
+// is a stop.
+bool NoteTextBlock(std::size_t at, unsigned stop, unsigned nul, std::size_t& firstNul) {
+  if (firstNul == kNoNul) {
+    const unsigned nulBeforeStop = stop == 0 ? nul : nul & ((stop & (0u - stop)) - 1);
+    if (nulBeforeStop != 0) firstNul = at + static_cast<std::size_t>(std::countr_zero(nulBeforeStop));
+  }
+  return stop != 0;
+}
+#endif
+
 // Copies the count bytes at src to dst up to the first LF, CR or Ctrl-Z and
 // gives its offset, or count when there is none; dst may receive more of the
 // count bytes than that, never more than count. firstNul, when still kNoNul,
@@ -69,8 +83,6 @@ std::size_t CopyTextRunSse2(char* dst, const char* src, std::size_t count, std::
   };
   const auto nuls = [&](__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))); };
   const auto low = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, ctrlZ), v); };
-  // Bytes of mask before the first bit of stop (all when stop is 0).
-  const auto before = [](unsigned mask, unsigned stop) { return stop == 0 ? mask : mask & ((stop & (0u - stop)) - 1); };
   for (; i + 32 <= count; i += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
@@ -78,21 +90,15 @@ std::size_t CopyTextRunSse2(char* dst, const char* src, std::size_t count, std::
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
     if (_mm_movemask_epi8(_mm_or_si128(low(a), low(b))) == 0) continue;
     const unsigned stop = exact(a) | exact(b) << 16;
-    if (firstNul == kNoNul) {
-      const unsigned nul = before(nuls(a) | nuls(b) << 16, stop);
-      if (nul != 0) firstNul = i + static_cast<std::size_t>(std::countr_zero(nul));
+    if (NoteTextBlock(i, stop, nuls(a) | nuls(b) << 16, firstNul)) {
+      return i + static_cast<std::size_t>(std::countr_zero(stop));
     }
-    if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
   for (; i + 16 <= count; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
     const unsigned stop = exact(a);
-    if (firstNul == kNoNul) {
-      const unsigned nul = before(nuls(a), stop);
-      if (nul != 0) firstNul = i + static_cast<std::size_t>(std::countr_zero(nul));
-    }
-    if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
+    if (NoteTextBlock(i, stop, nuls(a), firstNul)) return i + static_cast<std::size_t>(std::countr_zero(stop));
   }
   return CopyTextRunFrom(dst, src, i, count, firstNul);
 }
@@ -249,6 +255,7 @@ bool CStdioFile::Open(const char* path, unsigned flags, OpenRefusal* refusal) {
   }
   m_writeError = 0;
   m_path = m_fileSystem->MakeFullPath(path);
+  m_blocks = m_fileSystem->Blocks();
   m_atEnd = false;
   m_readTotal = 0;
   m_ctrlZAt = -1;
@@ -261,8 +268,8 @@ bool CStdioFile::Open(const char* path, unsigned flags, OpenRefusal* refusal) {
 bool CStdioFile::Fill() {
   if (m_atEnd) return false;
   if (m_reader == nullptr) {
-    m_reader =
-        std::make_unique<BlockReader>([this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); });
+    m_reader = std::make_unique<BlockReader>(
+        [this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); }, m_blocks.read);
   }
   // A CR at the end of a block is kept for the next, where its LF may be.
   const std::size_t keep = std::min(m_end - m_pos, BlockReader::kHeadroom);
@@ -279,8 +286,8 @@ bool CStdioFile::Fill() {
     m_atEnd = true;
     return false;
   }
-  m_end += std::min(got.read.bytes, kReadBufferSize);
-  m_readTotal += std::min(got.read.bytes, kReadBufferSize);
+  m_end += std::min(got.read.bytes, m_blocks.read);
+  m_readTotal += std::min(got.read.bytes, m_blocks.read);
   return true;
 }
 
@@ -434,7 +441,7 @@ void CStdioFile::GiveBackLines(const LineRun& run, std::size_t first) {
 }
 
 inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
-  if (count + 2 > kWriteBufferSize - m_outUsed) {
+  if (count + 2 > m_blocks.write - m_outUsed) {
     AppendOutput(content, count);
     AppendOutput("\r\n", 2);
     return;
@@ -488,7 +495,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
   if (m_writer == nullptr) StartWriting();
   // What the filter writes is nearly always a line piece whose only LF is
   // its last byte, and nearly always the block has room for it.
-  if (length > 0 && length < kWriteBufferSize - m_outUsed && bytes[length - 1] == '\n' &&
+  if (length > 0 && length < m_blocks.write - m_outUsed && bytes[length - 1] == '\n' &&
       m_kernels->copyLineBody(m_out + m_outUsed, bytes, length - 1)) {
     m_out[m_outUsed + length - 1] = '\r';
     m_out[m_outUsed + length] = '\n';
@@ -501,7 +508,7 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
     const char* const runEnd = lf != nullptr ? lf : end;
     AppendOutput(bytes, static_cast<std::size_t>(runEnd - bytes));
     if (lf == nullptr) break;
-    if (kWriteBufferSize - m_outUsed >= 2) {
+    if (m_blocks.write - m_outUsed >= 2) {
       m_out[m_outUsed] = '\r';
       m_out[m_outUsed + 1] = '\n';
       m_outUsed += 2;
@@ -513,8 +520,8 @@ void CStdioFile::WriteString(const char* bytes, std::size_t length) {
 }
 
 void CStdioFile::StartWriting() {
-  m_writer =
-      std::make_unique<BlockWriter>([this](const char* bytes, std::size_t count) { return WriteAll(bytes, count); });
+  m_writer = std::make_unique<BlockWriter>(
+      [this](const char* bytes, std::size_t count) { return WriteAll(bytes, count); }, m_blocks.write);
   m_out = m_writer->Block();
   m_outUsed = 0;
 }
@@ -522,7 +529,7 @@ void CStdioFile::StartWriting() {
 void CStdioFile::AppendOutput(const char* from, std::size_t count) {
   // A block is handed on each time it is full, and only then.
   for (;;) {
-    const std::size_t room = kWriteBufferSize - m_outUsed;
+    const std::size_t room = m_blocks.write - m_outUsed;
     if (count <= room) {
       std::memcpy(m_out + m_outUsed, from, count);
       m_outUsed += count;

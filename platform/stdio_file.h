@@ -190,6 +190,7 @@ class CStdioFile {
   FileSystem* m_fileSystem;
   const TextKernels* m_kernels;
   std::unique_ptr<OsFile> m_file;
+  TextFileBlocks m_blocks{};  // the file's, from m_fileSystem at Open
   std::string m_path;
   bool m_forWriting = false;
   int m_writeError = 0;  // the first failed write's, raised or not

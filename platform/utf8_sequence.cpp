@@ -2,23 +2,43 @@
 
 namespace kelvane {
 
+namespace {
+
+// The well-formed sequences, by their first byte: the sequence's length and
+// the range of its second byte; every later byte is a continuation byte
+// (0x80 to 0xBF). The narrower second ranges keep out overlong forms
+// (after 0xE0 and 0xF0), surrogates (after 0xED) and values past U+10FFFF
+// (after 0xF4).
+struct LeadByte {
+  unsigned char first;
+  unsigned char last;
+  unsigned char length;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+
+constexpr LeadByte kLeadBytes[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
+    {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+bool InRange(char c, unsigned char low, unsigned char high) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= low && byte <= high;
+}
+
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const auto continuation = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
-  const unsigned char lead = byte(0);
+  const auto lead = static_cast<unsigned char>(text[0]);
   if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (!continuation(1) || !continuation(2)) return 0;
-    if (lead == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-    if (lead == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-    if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
-    if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
-    return 4;
+  for (const LeadByte& rule : kLeadBytes) {
+    if (lead < rule.first || lead > rule.last) continue;
+    if (text.size() < rule.length || !InRange(text[1], rule.secondLow, rule.secondHigh)) return 0;
+    for (std::size_t i = 2; i < rule.length; ++i) {
+      if (!InRange(text[i], 0x80, 0xBF)) return 0;
+    }
+    return rule.length;
   }
   return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Static checks of the project's own sources: their layout against
 # .clang-format, clang-tidy with the checks of .clang-tidy (it needs the
-# compile_commands.json of a configured build) and cppcheck. Exits non-zero
-# on any finding.
+# compile_commands.json of a configured build; the bar on each function's
+# cognitive complexity is set there) and cppcheck. Exits non-zero on any
+# finding.
 #
 #   lint.sh BUILD-DIR [WINDOWS-BUILD-DIR]
 #
@@ -15,8 +16,10 @@ build=$(realpath "$1")
 windows=${2:+$(realpath "$2")}
 cd "$root"
 dirs=(platform filter cli)
-# The dialog when the build has it (it needs Qt's headers).
-grep -q '/app/dialog_window.cpp' "$build/compile_commands.json" && dirs+=(app)
+# The dialog's core and its Qt window when the build has them (the window
+# needs Qt's headers).
+grep -q '/app/core/record_filter_dlg.cpp' "$build/compile_commands.json" && dirs+=(app/core)
+grep -q '/app/qt/dialog_window.cpp' "$build/compile_commands.json" && dirs+=(app/qt)
 sources=()
 for d in "${dirs[@]}"; do sources+=("$d"/*.cpp); done
 sources+=(platform/posix/*.cpp)

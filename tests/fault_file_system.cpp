@@ -20,6 +20,14 @@ const char* FileCallName(FileCall call) {
       return "full path";
     case FileCall::kPublish:
       return "publish";
+    case FileCall::kMakeFolder:
+      return "make folder";
+    case FileCall::kCreateNew:
+      return "create new";
+    case FileCall::kRemove:
+      return "remove";
+    case FileCall::kEnterFolder:
+      return "enter folder";
   }
   return "?";
 }
@@ -119,6 +127,36 @@ std::string FaultFileSystem::MakeFullPath(std::string_view path) {
   std::string full = fault.kind == Fault::kFail ? std::string(path) : m_base.MakeFullPath(path);
   Leave(info, OsResult{0, fault.kind == Fault::kFail ? fault.osError : 0}, nullptr);
   return full;
+}
+
+int FaultFileSystem::NameCall(FileCall kind, const char* path, const std::function<int()>& call) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  FileCallInfo info;
+  const Fault fault = Enter(kind, path != nullptr ? path : "", 0, info);
+  const int error = fault.kind == Fault::kFail ? fault.osError : call();
+  Leave(info, OsResult{0, error}, nullptr);
+  return error;
+}
+
+bool FaultFileSystem::MakeFolder(const char* path) {
+  return NameCall(FileCall::kMakeFolder, path, [&] { return m_base.MakeFolder(path) ? 0 : -1; }) == 0;
+}
+
+std::unique_ptr<OsFile> FaultFileSystem::CreateNewFile(const char* path) {
+  std::unique_ptr<OsFile> file;
+  NameCall(FileCall::kCreateNew, path, [&] {
+    file = m_base.CreateNewFile(path);
+    return file != nullptr ? 0 : -1;
+  });
+  return Wrap(std::move(file), path);
+}
+
+int FaultFileSystem::RemoveFile(const char* path) {
+  return NameCall(FileCall::kRemove, path, [&] { return m_base.RemoveFile(path); });
+}
+
+bool FaultFileSystem::EnterFolder(const char* path) {
+  return NameCall(FileCall::kEnterFolder, path, [&] { return m_base.EnterFolder(path) ? 0 : -1; }) == 0;
 }
 
 std::unique_ptr<OsFile> FaultFileSystem::Wrap(std::unique_ptr<OsFile> file, const char* path) {

@@ -27,7 +27,18 @@
 
 namespace kelvane::testing {
 
-enum class FileCall { kRead, kWrite, kClose, kFindFile, kFullPath, kPublish };
+enum class FileCall {
+  kRead,
+  kWrite,
+  kClose,
+  kFindFile,
+  kFullPath,
+  kPublish,
+  kMakeFolder,
+  kCreateNew,
+  kRemove,
+  kEnterFolder
+};
 
 const char* FileCallName(FileCall call);
 
@@ -35,7 +46,8 @@ const char* FileCallName(FileCall call);
 struct FileCallInfo {
   FileCall call;
   std::string path;    // the file's full path, as CStdioFile names it; for
-                       // a search or a full path, the path as asked
+                       // any call on a name (a search, a full path, a
+                       // folder, a new file, a removal), the path as asked
   std::size_t index;   // among all calls through the rig since the last Reset, from 0
   std::size_t ofKind;  // among the calls of this kind, from 0
   std::size_t count;   // the bytes asked for; 0 but for a read or a write
@@ -48,7 +60,9 @@ struct Fault {
     kFail,   // it moves nothing and fails with osError; a close still
              // releases the file; a publish leaves the name as it was and
              // discards the file; a search cannot tell (with osError); a
-             // full path cannot be made, and the name comes back as given
+             // full path cannot be made, and the name comes back as given;
+             // a folder is neither made nor entered, a new file not made
+             // (null), a name not removed, all with nothing changed
     kShort,  // a write puts out half its bytes (at least one) and succeeds
   };
   Kind kind = kPass;
@@ -63,7 +77,9 @@ struct Fault {
 // reached the file and for a search what it found.
 struct FileCallRecord {
   FileCallInfo info;
-  OsResult result;      // for a close or a search, result.osError is what it gave
+  OsResult result;      // for any call but a read or a write, result.osError
+                        // is what it gave (-1 for a false or a null with
+                        // no error number of its own)
   std::string written;  // writes only
   bool found = false;   // searches only
 };
@@ -82,6 +98,13 @@ class FaultFileSystem : public FileSystem {
   std::string MakeFullPath(std::string_view path) override;
   // The base's: the rig refuses no open of its own.
   OpenRefusal LastOpenRefusal() override { return m_base.LastOpenRefusal(); }
+
+  bool MakeFolder(const char* path) override;
+  std::unique_ptr<OsFile> CreateNewFile(const char* path) override;
+  int RemoveFile(const char* path) override;
+  bool EnterFolder(const char* path) override;
+  // The base's blocks: the rig changes no size.
+  TextFileBlocks Blocks() override { return m_base.Blocks(); }
 
   // Each read asks the real file for at most chunk bytes (1 or more; 0 takes
   // the cap away). The same for writes, which then come out short.
@@ -124,11 +147,14 @@ class FaultFileSystem : public FileSystem {
   };
 
   std::unique_ptr<OsFile> Wrap(std::unique_ptr<OsFile> file, const char* path);
+  // A call on a name that gives only success or an error number: made by
+  // call unless the rig fails it.
+  int NameCall(FileCall kind, const char* path, const std::function<int()>& call);
   // Numbers the call, decides its fault and gives its record's place.
   Fault Enter(FileCall call, const std::string& path, std::size_t count, FileCallInfo& info);
   void Leave(const FileCallInfo& info, const OsResult& result, const void* written, bool found = false);
 
-  static constexpr std::size_t kCallKinds = static_cast<std::size_t>(FileCall::kPublish) + 1;
+  static constexpr std::size_t kCallKinds = static_cast<std::size_t>(FileCall::kEnterFolder) + 1;
 
   FileSystem& m_base;
   std::size_t m_readChunk = 0;

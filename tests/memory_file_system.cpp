@@ -1,6 +1,7 @@
 #include "memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -60,6 +61,25 @@ std::unique_ptr<OsFile> MemoryFileSystem::CreateForWriting(const char* path, Ope
 
 SearchResult MemoryFileSystem::FindFile(const char* path) {
   return SearchResult{path != nullptr && m_files.count(path) != 0, 0};
+}
+
+bool MemoryFileSystem::MakeFolder(const char* path) {
+  if (m_files.count(path) != 0) return false;
+  m_folders.insert(path);
+  return true;
+}
+
+std::unique_ptr<OsFile> MemoryFileSystem::CreateNewFile(const char* path) {
+  if (*path == '\0' || m_files.count(path) != 0 || m_folders.count(path) != 0) return nullptr;
+  return Open(path, true);
+}
+
+int MemoryFileSystem::RemoveFile(const char* path) { return m_files.erase(path) != 0 ? 0 : ENOENT; }
+
+bool MemoryFileSystem::EnterFolder(const char* path) {
+  if (m_folders.count(path) == 0) return false;
+  m_current = path;
+  return true;
 }
 
 std::unique_ptr<OsFile> MemoryFileSystem::Open(const char* path, bool forWriting) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ class MemoryFileSystem : public FileSystem {
 
   // Each read gives at most chunk bytes (1 or more; 0 takes the cap away).
   void SetReadChunk(std::size_t chunk) { m_readChunk = chunk; }
+  // The blocks a text file takes for these files from its next Open on: the
+  // system's by default, smaller ones so that a few bytes cross both.
+  void SetBlocks(TextFileBlocks blocks) { m_blocks = blocks; }
+  TextFileBlocks Blocks() override { return m_blocks; }
 
   std::unique_ptr<OsFile> OpenForReading(const char* path) override;
   std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) override;
@@ -37,6 +42,19 @@ class MemoryFileSystem : public FileSystem {
   SearchResult FindFile(const char* path) override;
   // Names are paths already: the name comes back as given.
   std::string MakeFullPath(std::string_view path) override { return std::string(path); }
+  // Folders are names too, kept apart from the files: making one makes no
+  // parents, and a name that a file has is no folder.
+  bool MakeFolder(const char* path) override;
+  std::unique_ptr<OsFile> CreateNewFile(const char* path) override;
+  int RemoveFile(const char* path) override;
+  bool EnterFolder(const char* path) override;
+
+  // Whether path is a folder made through the seam.
+  bool IsFolder(const std::string& path) const { return m_folders.count(path) != 0; }
+  // Whether a file of that name is there.
+  bool Has(const std::string& path) const { return m_files.count(path) != 0; }
+  // The folder last entered; empty before any.
+  const std::string& CurrentFolder() const { return m_current; }
 
  private:
   class File;
@@ -49,7 +67,10 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<OsFile> Open(const char* path, bool forWriting);
 
   std::map<std::string, Entry> m_files;
+  std::set<std::string> m_folders;
+  std::string m_current;
   std::size_t m_readChunk = 0;
+  TextFileBlocks m_blocks = FileSystem::Blocks();
 };
 
 }  // namespace kelvane::testing

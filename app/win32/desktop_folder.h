@@ -8,11 +8,9 @@
 // first run works and removes nothing until keywords are added; each account
 // gets its own on its own first start, whoever installed the program.
 //
-// The flow is app/first_start.h's, as the Linux dialog's is
-// (app/desktop_folder.h, on the toolkit's calls). This one gives it the
-// system's calls directly, beside the rest of the Windows dialog, rather
-// than through platform/: it is the start-up of this one program, and
-// nothing below the front ends has a use for a folder of the desktop's.
+// The flow is app/core/first_start.h's, on the file seam, as the Linux
+// dialog's is (app/qt/desktop_folder.h): only the folder's name is the
+// Windows dialog's own.
 #pragma once
 
 #include <string>
@@ -23,7 +21,7 @@ namespace kelvane {
 // system names no roaming application data folder.
 std::string DesktopFolderPath();
 
-// EnterDesktopFolder of app/first_start.h on the system's calls: folder
+// EnterDesktopFolder of app/core/first_start.h on the system's files: folder
 // made, its first kelvane.ini written where nothing of that name is, and
 // entered; false with a reason in error otherwise (also for an empty
 // folder, where the system names none).

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/dialog_units.h"
+#include "app/core/dialog_units.h"
 #include "filter/status_text.h"
 #include "platform/wide_string.h"
 #include "res/dialog_template.h"

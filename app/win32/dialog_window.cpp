@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/icon_position.h"
-#include "app/program_file.h"
+#include "app/core/icon_position.h"
+#include "app/core/program_file.h"
 #include "app/win32/dialog_font.h"
 #include "app/win32/dialog_text.h"
 #include "app/win32/help_page.h"
@@ -232,8 +232,9 @@ void Win32DialogWindow::OpenDocumentFile(const std::string& file) { m_fileToOpen
 
 std::string Win32DialogWindow::HelpPage() { return HelpPageBesideProgram(ProgramFilePath()); }
 
-bool Win32DialogWindow::ShowHelpPage(const std::string& page) {
-  return HelpPageIsThere(page) && m_openHelpPage && m_openHelpPage(page);
+bool Win32DialogWindow::ShowHelpPage(const std::string& page, std::string_view) {
+  // The viewer reads the page itself; the dialog has found it there.
+  return m_openHelpPage && m_openHelpPage(page);
 }
 
 void Win32DialogWindow::OnOK() { EndDialog(IDOK); }

@@ -2,7 +2,7 @@
 // status line, the keyword box and the run button "実行", built from the
 // dialog template in the program's resources.
 //
-// The window of CRecordFilterDlg (app/record_filter_dlg.h), which decides
+// The window of CRecordFilterDlg (app/core/record_filter_dlg.h), which decides
 // what its messages do: it takes dropped files anywhere on it, hands "実行"
 // and F1 to the dialog's handlers, shows the boxes the dialog asks for and
 // the help page in the system's viewer, and ends on Escape, Ctrl+Break in
@@ -14,7 +14,7 @@
 // After <windows.h>, which it builds on.
 #include <shellapi.h>
 
-#include "app/record_filter_dlg.h"
+#include "app/core/record_filter_dlg.h"
 #include "app/win32/help_page.h"
 #include "platform/file_system.h"
 
@@ -47,7 +47,7 @@ class Win32DialogWindow : public DialogToolkit {
   std::string KeywordText() override;
   bool ShowBox(const BoxRequest& box) override;
   std::string HelpPage() override;
-  bool ShowHelpPage(const std::string& page) override;
+  bool ShowHelpPage(const std::string& page, std::string_view html) override;
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

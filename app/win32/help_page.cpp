@@ -14,11 +14,6 @@ std::string HelpPageBesideProgram(const std::string& programPath) {
   return folder + "help\\kelvane.html";
 }
 
-bool HelpPageIsThere(const std::string& page) {
-  const DWORD attributes = GetFileAttributesW(Utf8ToWide(page).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 bool OpenInSystemViewer(const std::string& page) {
   // The shell answers with a number above 32 once a viewer has the page;
   // the numbers up to 32 are its reasons for failing.

@@ -13,9 +13,6 @@ namespace kelvane {
 // gives "C:\Program Files\kelvane\help\kelvane.html".
 std::string HelpPageBesideProgram(const std::string& programPath);
 
-// True when page names a file (not a folder) that is there.
-bool HelpPageIsThere(const std::string& page);
-
 // Opens a page in a viewer; false when none opened it.
 using HelpPageOpener = std::function<bool(const std::string& page)>;
 

@@ -1,7 +1,7 @@
 // kelvane.exe: the dialog. Drop a text file on it, type keywords one per
 // line, press "実行".
 //   kelvane.exe [--desktop] [FILE]
-// as app/command_line.h tells; the Start-menu shortcut passes --desktop.
+// as app/core/command_line.h tells; the Start-menu shortcut passes --desktop.
 #include <windows.h>
 // After <windows.h>, which it builds on.
 #include <commctrl.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/record_filter_app.h"
+#include "app/core/command_line.h"
+#include "app/core/record_filter_app.h"
 #include "app/win32/desktop_folder.h"
 #include "platform/process.h"
 #include "platform/terminal.h"

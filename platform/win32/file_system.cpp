@@ -330,6 +330,101 @@ std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
 
 OpenRefusal Win32FileSystem::LastOpenRefusal() { return std::exchange(t_lastRefusal, OpenRefusal{}); }
 
+// CREATE_NEW makes a file only where nothing of that name exists, not even a
+// dangling link (opened as itself, never followed); no other handle shares
+// it while it is open.
+std::unique_ptr<OsFile> Win32FileSystem::CreateNewFile(const char* path) {
+  const std::wstring name = Utf8ToWide(path);
+  const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  std::unique_ptr<OsFile> file = Adopt(handle);
+  if (file == nullptr) ::DeleteFileW(name.c_str());  // the empty file this call just made
+  return file;
+}
+
+namespace {
+
+// The full path of given (the rename needs it) and its folder and last
+// component (the claim takes them); false with error set where the system
+// cannot make one.
+bool SplitFullPath(const std::wstring& given, std::wstring& full, std::wstring& folder, std::wstring& name,
+                   DWORD& error) {
+  const DWORD length = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    error = ::GetLastError();
+    return false;
+  }
+  full.assign(length, L'\0');
+  wchar_t* namePart = nullptr;
+  const DWORD written = ::GetFullPathNameW(given.c_str(), length, full.data(), &namePart);
+  if (written == 0 || written >= length || namePart == nullptr) {
+    error = ERROR_INVALID_NAME;
+    return false;
+  }
+  name = namePart;
+  full.resize(written);
+  folder = full.substr(0, full.size() - name.size());
+  return true;
+}
+
+// Every check of an old output at full, made before anything else: the
+// rename would replace a link, a read-only file or the input itself. exists
+// tells whether there is one.
+OpenRefusal::Kind CheckOldOutput(const std::wstring& full, bool& exists, DWORD& error) {
+  const DWORD before = ::GetFileAttributesW(full.c_str());
+  exists = before != INVALID_FILE_ATTRIBUTES;
+  if (!exists) {
+    error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? OpenRefusal::kUntold : OpenRefusal::kSystem;
+  }
+  if ((before & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return OpenRefusal::kLink;
+  if ((before & kNotRegular) != 0) return OpenRefusal::kNotRegular;
+  if ((before & FILE_ATTRIBUTE_READONLY) != 0) return OpenRefusal::kReadOnly;
+  return OpenRefusal::kUntold;
+}
+
+// The old output at full, held shared with no one until the new one
+// replaces it, so that nobody reads or writes it meanwhile; old stays null
+// where it went meanwhile (the output is new after all).
+OpenRefusal::Kind HoldOldOutput(const std::wstring& full, std::unique_ptr<Win32File>& old, DWORD& error) {
+  const HANDLE handle = ::CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ::GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) return HeldInThisRun(full) ? OpenRefusal::kOpenInRun : OpenRefusal::kInUse;
+    return error == ERROR_FILE_NOT_FOUND ? OpenRefusal::kUntold : OpenRefusal::kSystem;
+  }
+  FileIdentity id{};
+  DWORD attributes = 0;
+  if (!RegularFileIdentity(handle, id, attributes) ||
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0) {
+    ::CloseHandle(handle);
+    return OpenRefusal::kNotRegular;
+  }
+  if (!OpenFiles().Claim(id)) {
+    ::CloseHandle(handle);
+    return OpenRefusal::kOpenInRun;
+  }
+  old = std::make_unique<Win32File>(handle, id);
+  return OpenRefusal::kUntold;
+}
+
+// A new file under a temporary name of this process's own beside name in
+// folder, shared with no one; INVALID_HANDLE_VALUE where the folder takes
+// none.
+HANDLE CreateTemporaryBeside(const std::wstring& folder, const std::wstring& name, std::wstring& temporary) {
+  static std::atomic<unsigned> counter{0};
+  wchar_t suffix[48];
+  ::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%lu-%u.tmp",
+             static_cast<unsigned long>(::GetCurrentProcessId()), counter.fetch_add(1));
+  temporary = folder + L"." + name.substr(0, 200) + suffix;
+  return ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+}  // namespace
+
 std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, OpenRefusal& refusal) {
   refusal = OpenRefusal{};
   const auto refuse = [&refusal](OpenRefusal::Kind reason, DWORD osError = 0) -> std::unique_ptr<OsFile> {
@@ -337,80 +432,37 @@ std::unique_ptr<OsFile> Win32FileSystem::CreateForWriting(const char* path, Open
     return nullptr;
   };
   if (path == nullptr || *path == '\0') return refuse(OpenRefusal::kSystem, ERROR_PATH_NOT_FOUND);
-  const std::wstring given = Utf8ToWide(path);
-  // The rename needs the full path, and the claim the folder.
-  const DWORD length = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return refuse(OpenRefusal::kSystem, ::GetLastError());
-  std::wstring full(length, L'\0');
-  wchar_t* namePart = nullptr;
-  const DWORD written = ::GetFullPathNameW(given.c_str(), length, full.data(), &namePart);
-  if (written == 0 || written >= length || namePart == nullptr) return refuse(OpenRefusal::kSystem, ERROR_INVALID_NAME);
-  const std::wstring name(namePart);
-  full.resize(written);
-  const std::wstring folder = full.substr(0, full.size() - name.size());
+  std::wstring full;
+  std::wstring folder;
+  std::wstring name;
+  DWORD error = 0;
+  if (!SplitFullPath(Utf8ToWide(path), full, folder, name, error)) return refuse(OpenRefusal::kSystem, error);
 
-  // Every check of an old output comes first: the rename would replace a
-  // link, a read-only file or the input itself.
-  const DWORD before = ::GetFileAttributesW(full.c_str());
-  const bool exists = before != INVALID_FILE_ATTRIBUTES;
-  if (!exists) {
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return refuse(OpenRefusal::kSystem, error);
-  } else {
-    if ((before & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return refuse(OpenRefusal::kLink);
-    if ((before & kNotRegular) != 0) return refuse(OpenRefusal::kNotRegular);
-    if ((before & FILE_ATTRIBUTE_READONLY) != 0) return refuse(OpenRefusal::kReadOnly);
-  }
+  bool exists = false;
+  const OpenRefusal::Kind checked = CheckOldOutput(full, exists, error);
+  if (checked != OpenRefusal::kUntold) return refuse(checked, error);
 
   auto claim = std::make_unique<NameClaim>();
-  DWORD claimError = 0;
-  const OpenRefusal::Kind claimed = claim->Take(folder, name, claimError);
-  if (claimed != OpenRefusal::kUntold) return refuse(claimed, claimError);
+  const OpenRefusal::Kind claimed = claim->Take(folder, name, error);
+  if (claimed != OpenRefusal::kUntold) return refuse(claimed, error);
 
-  // The old output is held, shared with no one, until the new one replaces
-  // it: nobody reads or writes it meanwhile.
   std::unique_ptr<Win32File> old;
   if (exists) {
-    const HANDLE handle = ::CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD error = ::GetLastError();
-      if (error == ERROR_SHARING_VIOLATION)
-        return refuse(HeldInThisRun(full) ? OpenRefusal::kOpenInRun : OpenRefusal::kInUse);
-      if (error != ERROR_FILE_NOT_FOUND) return refuse(OpenRefusal::kSystem, error);
-      // Gone meanwhile: the output is new after all, and old stays null.
-    } else {
-      FileIdentity id{};
-      DWORD attributes = 0;
-      if (!RegularFileIdentity(handle, id, attributes) ||
-          (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0) {
-        ::CloseHandle(handle);
-        return refuse(OpenRefusal::kNotRegular);
-      }
-      if (!OpenFiles().Claim(id)) {
-        ::CloseHandle(handle);
-        return refuse(OpenRefusal::kOpenInRun);
-      }
-      old = std::make_unique<Win32File>(handle, id);
-    }
+    const OpenRefusal::Kind held = HoldOldOutput(full, old, error);
+    if (held != OpenRefusal::kUntold) return refuse(held, error);
   }
 
-  static std::atomic<unsigned> counter{0};
-  wchar_t suffix[48];
-  ::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%lu-%u.tmp",
-             static_cast<unsigned long>(::GetCurrentProcessId()), counter.fetch_add(1));
-  const std::wstring temporary = folder + L"." + name.substr(0, 200) + suffix;
-  const HANDLE handle =
-      ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring temporary;
+  const HANDLE handle = CreateTemporaryBeside(folder, name, temporary);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
+    error = ::GetLastError();
     if (old == nullptr) return refuse(OpenRefusal::kSystem, error);
     // The folder takes no new file, but the old output can be written.
     if (!::SetEndOfFile(old->Handle())) return refuse(OpenRefusal::kSystem, ::GetLastError());
     return std::make_unique<Win32Output>(std::move(claim), full, nullptr, std::move(old));
   }
   if (!SetDeleteOnClose(handle, true)) {
-    const DWORD error = ::GetLastError();
+    error = ::GetLastError();
     ::CloseHandle(handle);
     ::DeleteFileW(temporary.c_str());
     return refuse(OpenRefusal::kSystem, error);

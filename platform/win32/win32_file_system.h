@@ -1,5 +1,6 @@
 // The Win32 side's FileSystem: opening and creating files (file_system.cpp),
-// the file search (file_find.cpp) and full paths (full_path.cpp).
+// the file search (file_find.cpp), full paths (full_path.cpp) and the
+// first start's folder and new file (folders.cpp).
 #pragma once
 
 #ifndef KELVANE_PLATFORM_INTERNALS
@@ -21,6 +22,11 @@ class Win32FileSystem final : public FileSystem {
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
   OpenRefusal LastOpenRefusal() override;
+
+  bool MakeFolder(const char* path) override;
+  std::unique_ptr<OsFile> CreateNewFile(const char* path) override;
+  int RemoveFile(const char* path) override;
+  bool EnterFolder(const char* path) override;
 };
 
 }  // namespace kelvane

@@ -4,7 +4,8 @@
 // Every reading case runs through read chunks of 1, 2, 3 and 7 bytes (files
 // in memory whose reads give at most that many bytes) as well as the real
 // buffer on the system's own files, so that a CR LF pair, a Ctrl-Z or a
-// piece boundary that falls on a buffer boundary is caught.
+// piece boundary that falls on a buffer boundary is caught. The cases that
+// must cross a buffer are built for the buffer they are read through.
 #include "platform/stdio_file.h"
 
 #include <gtest/gtest.h>
@@ -94,17 +95,30 @@ struct ReadCase {
   std::string input;
   unsigned limit;
   std::vector<std::string> pieces;
-  // Set for an input of a read buffer or more, which its tests make: every
-  // test of the suite holds a copy of each row from registration on.
-  void (*make)(ReadCase& c) = nullptr;
+  // Set for an input of a read buffer or more, which its tests make for the
+  // buffer it is read through (block bytes): every test of the suite holds a
+  // copy of each row from registration on.
+  void (*make)(ReadCase& c, std::size_t block) = nullptr;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
-// The case of a row, its input and pieces made.
-ReadCase Made(const ReadCase& row) {
+// What a read of chunk bytes at most fills of the reader's buffer is a block
+// of its own, so a case read in chunks crosses the buffer at every chunk's
+// edge. Its input need not cross the real buffer, only a block that leaves
+// the same remainder for every chunk (4096 and 262144 both leave 22 for 42,
+// which 1, 2, 3 and 7 divide): each piece, CR LF and Ctrl-Z then falls on a
+// chunk's edge exactly where it does in the input built for the real buffer,
+// in a twentieth of the reads.
+constexpr std::size_t kChunkedBlock = 4096;
+static_assert(kChunkedBlock % 42 == kReadBufferSize % 42);
+
+std::size_t BlockFor(std::size_t chunk) { return chunk == kDefaultChunk ? kReadBufferSize : kChunkedBlock; }
+
+// The case of a row for reads of chunk bytes, its input and pieces made.
+ReadCase Made(const ReadCase& row, std::size_t chunk) {
   ReadCase c = row;
-  if (c.make != nullptr) c.make(c);
+  if (c.make != nullptr) c.make(c, BlockFor(chunk));
   return c;
 }
 
@@ -159,17 +173,20 @@ std::vector<ReadCase> PieceCases(unsigned n) {
   };
 }
 
-// A read buffer but its last byte of lines of 49 bytes and a LF.
-std::string BufferOfLines() {
-  std::string lines = Bytes(kReadBufferSize - 1, 'a');
+// A read buffer of block bytes but its last byte of lines of 49 bytes and a
+// LF.
+std::string BufferOfLines(std::size_t block) {
+  std::string lines = Bytes(block - 1, 'a');
   for (std::size_t i = 49; i < lines.size(); i += 50) lines[i] = '\n';
   return lines;
 }
 
-// Three read buffers of lines of many lengths, ended by LF or CR LF.
-std::string VariedLines() {
+// Three read buffers of block bytes of lines of many lengths, ended by LF or
+// CR LF; at least sixty of them, so that every length up to 2100 bytes
+// (three input pieces) comes.
+std::string VariedLines(std::size_t block) {
   std::string varied;
-  for (std::size_t i = 0; varied.size() < 3 * kReadBufferSize; ++i) {
+  for (std::size_t i = 0; varied.size() < 3 * block || i < 60; ++i) {
     varied += Bytes(i * 37 % 2100, static_cast<char>('a' + i % 26)) + (i % 3 == 0 ? "\n" : "\r\n");
   }
   return varied;
@@ -189,15 +206,27 @@ std::vector<ReadCase> LargeCases() {
        "",
        kInputLimit,
        {},
-       [](ReadCase& c) { FromModel(c, BufferOfLines() + "\r\nend\r\n"); }},
-      {"lone_cr_ends_real_buffer", "", kInputLimit, {}, [](ReadCase& c) { FromModel(c, BufferOfLines() + "\rX\n"); }},
+       [](ReadCase& c, std::size_t block) { FromModel(c, BufferOfLines(block) + "\r\nend\r\n"); }},
+      {"lone_cr_ends_real_buffer",
+       "",
+       kInputLimit,
+       {},
+       [](ReadCase& c, std::size_t block) { FromModel(c, BufferOfLines(block) + "\rX\n"); }},
       {"ctrl_z_in_second_buffer",
        "",
        kInputLimit,
        {},
-       [](ReadCase& c) { FromModel(c, BufferOfLines() + "b\r\nc" + "\x1A" + "lost\r\n"); }},
-      {"many_buffers_of_varied_lines", "", kInputLimit, {}, [](ReadCase& c) { FromModel(c, VariedLines()); }},
-      {"many_buffers_at_keyword_limit", "", kKeywordLimit, {}, [](ReadCase& c) { FromModel(c, VariedLines()); }},
+       [](ReadCase& c, std::size_t block) { FromModel(c, BufferOfLines(block) + "b\r\nc" + "\x1A" + "lost\r\n"); }},
+      {"many_buffers_of_varied_lines",
+       "",
+       kInputLimit,
+       {},
+       [](ReadCase& c, std::size_t block) { FromModel(c, VariedLines(block)); }},
+      {"many_buffers_at_keyword_limit",
+       "",
+       kKeywordLimit,
+       {},
+       [](ReadCase& c, std::size_t block) { FromModel(c, VariedLines(block)); }},
   };
 }
 
@@ -213,15 +242,15 @@ std::vector<ReadCase> AllReadCases() {
 class ReadStringTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
-  const ReadCase c = Made(GetParam());
   TempDir dir;
   const std::string path = dir / "input.txt";
-  WriteFile(path, c.input);
   MemoryFileSystem memory;
-  memory.Put(path, c.input);
 
   for (std::size_t chunk : kChunks) {
     SCOPED_TRACE(ChunkName(chunk));
+    const ReadCase c = Made(GetParam(), chunk);
+    WriteFile(path, c.input);
+    memory.Put(path, c.input);
     CStdioFile file(FilesFor(chunk, memory));
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
     const std::vector<std::string> pieces = ReadPieces(file, c.limit, c.pieces.size() + 2);
@@ -246,20 +275,10 @@ TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
 // and the pieces with WriteString, they give what WriteString of every piece
 // gives.
 TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
-  const ReadCase c = Made(GetParam());
   TempDir dir;
   const std::string path = dir / "input.txt";
   const std::string outPath = dir / "output.txt";
-  WriteFile(path, c.input);
   MemoryFileSystem memory;
-  memory.Put(path, c.input);
-  std::string written;
-  std::size_t wholeLines = 0;  // the pieces a run may hold: those that end LF and hold no NUL
-  for (const std::string& piece : c.pieces) {
-    const bool line = piece.back() == '\n';
-    written += line ? piece.substr(0, piece.size() - 1) + "\r\n" : piece;
-    wholeLines += line && piece.find('\0') == std::string::npos ? 1 : 0;
-  }
   const auto run = std::make_unique<LineRun>();
   // The real buffer at each SIMD level the machine has, the small reads at
   // the highest.
@@ -271,6 +290,16 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
 
   for (const auto& [chunk, level] : reads) {
     SCOPED_TRACE(ChunkName(chunk) + ", " + kelvane::SimdLevelName(level));
+    const ReadCase c = Made(GetParam(), chunk);
+    WriteFile(path, c.input);
+    memory.Put(path, c.input);
+    std::string written;
+    std::size_t wholeLines = 0;  // the pieces a run may hold: those that end LF and hold no NUL
+    for (const std::string& piece : c.pieces) {
+      const bool line = piece.back() == '\n';
+      written += line ? piece.substr(0, piece.size() - 1) + "\r\n" : piece;
+      wholeLines += line && piece.find('\0') == std::string::npos ? 1 : 0;
+    }
     CStdioFile file(FilesFor(chunk, memory), level);
     EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "before the open";
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
@@ -326,6 +355,50 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
 
 INSTANTIATE_TEST_SUITE_P(TextMode, ReadStringTest, ::testing::ValuesIn(AllReadCases()),
                          [](const auto& p) { return p.param.name; });
+
+// The blocks the seam gives a file are the ones it is read and written in:
+// each read asks for the read block, each write puts out at most a write
+// block, and the pieces and the bytes written are those of the real blocks.
+TEST(TextFileBlocksTest, FilesAreReadAndWrittenInTheBlocksOfTheirFileSystem) {
+  // Lines of up to 1296 bytes (two input pieces), then a lone CR and a Ctrl-Z.
+  const std::string input = VariedLines(kChunkedBlock).substr(0, 24000) + "a\r" + "\x1A" + "lost";
+  const std::vector<std::string> pieces = kelvane::model::Pieces(input, kInputLimit);
+  std::string written;
+  for (const std::string& piece : pieces) {
+    written += piece.back() == '\n' ? piece.substr(0, piece.size() - 1) + "\r\n" : piece;
+  }
+  const kelvane::TextFileBlocks kBlocks[] = {{1, 4096}, {3, 16}, {16, 3}, {999, 1000}, {4096, 1}, {65536, 65536}};
+  for (const kelvane::TextFileBlocks blocks : kBlocks) {
+    SCOPED_TRACE(std::to_string(blocks.read) + " and " + std::to_string(blocks.write));
+    MemoryFileSystem memory;
+    memory.Put("in", input);
+    memory.SetBlocks(blocks);
+    FaultFileSystem rig(memory);
+    rig.RecordCalls();
+    {
+      CStdioFile file(rig);
+      CStdioFile output(rig);
+      ASSERT_TRUE(file.Open("in", CStdioFile::modeRead));
+      ASSERT_TRUE(output.Open("out", kCreateWrite));
+      const std::vector<std::string> got = ReadPieces(file, kInputLimit, pieces.size() + 2);
+      EXPECT_EQ(got, pieces);
+      for (const std::string& piece : got) output.WriteString(piece.data(), piece.size());
+      output.Close();
+    }
+    EXPECT_EQ(memory.Content("out"), written);
+    std::size_t reads = 0;
+    for (const auto& call : rig.Calls()) {
+      if (call.info.call == FileCall::kRead) {
+        EXPECT_EQ(call.info.count, blocks.read);
+        ++reads;
+      }
+      if (call.info.call == FileCall::kWrite) {
+        EXPECT_LE(call.info.count, blocks.write);
+      }
+    }
+    EXPECT_GE(reads, std::min(input.size(), input.find('\x1A')) / blocks.read);
+  }
+}
 
 TEST(ReadStringTest, NulInsidePieceEndsTheStringButNotThePiece) {
   TempDir dir;

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_units.h"
-#include "app/program_file.h"
-#include "app/record_filter_app.h"
+#include "app/core/dialog_units.h"
+#include "app/core/program_file.h"
+#include "app/core/record_filter_app.h"
 #include "app/win32/dialog_font.h"
 #include "app/win32/help_page.h"
 #include "drop_handle.h"
@@ -642,10 +642,10 @@ TEST_P(DialogHelpTest, F1OpensThePageOrNamesItInAnInformationBox) {
 INSTANTIATE_TEST_SUITE_P(Help, DialogHelpTest, ::testing::ValuesIn(kHelpCases), testing::CaseName());
 
 // The shell's answer taken for what it is: a page that is not there is not
-// opened.
+// found through the seam, nor opened by the shell.
 TEST(SystemViewerTest, AMissingPageIsNotOpened) {
   const WorkFolder dir;
-  EXPECT_FALSE(HelpPageIsThere(dir / "kelvane.html"));
+  EXPECT_EQ(DefaultFileSystem().OpenForReading((dir / "kelvane.html").c_str()), nullptr);
   EXPECT_FALSE(OpenInSystemViewer(dir / "kelvane.html"));
 }
 

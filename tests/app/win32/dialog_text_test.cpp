@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_file.h"
+#include "app/core/program_file.h"
 #include "app/win32/dialog_text.h"
 #include "app/win32/help_page.h"
 #include "drop_handle.h"
