@@ -116,6 +116,48 @@ void TellCtrlZ(RunView& view, CStdioFile& file) {
   view.Notice(notice);
 }
 
+// Looks path up, asks before something of its name is replaced and
+// creates file there; false, with the outcome that ends the run, where it
+// does not go on.
+bool CreateOutput(RunStorage& run, CStdioFile& file, const char* path, RunView& view, MessageBoxOwner& questionOwner,
+                  FileSystem& fileSystem, RunOutcome& outcome) {
+  // A search that could not tell counts as a find: the creation would empty
+  // an existing output, so the question is asked rather than skipped, and
+  // the user decides.
+  const bool mayExist = run.finder.FindFile(path) || run.finder.SearchFailed();
+  if (mayExist && AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+    view.Notice(NoticeOf(RunNoticeKind::kOverwriteDeclined, fileSystem.MakeFullPath(path)));
+    outcome = RunOutcome::kOverwriteDeclined;
+    return false;
+  }
+  OpenRefusal refusal;
+  if (!file.Open(path, CStdioFile::modeCreate | CStdioFile::modeWrite, &refusal)) {
+    view.Notice(NoticeOf(RunNoticeKind::kOutputNotCreated, fileSystem.MakeFullPath(path), refusal));
+    view.SetStatusText(kStatusOutputNotCreated);
+    outcome = RunOutcome::kOutputNotCreated;
+    return false;
+  }
+  return true;
+}
+
+// The pass: the plain one without any option or anything asked by the
+// command line, else the one with the options, which may find the rows
+// unreadable and give that problem.
+KeywordProblem RunPass(RunStorage& run, const NgOptions& options, bool keepRemoved, NgRunReport* report,
+                       TextEncoding logEncoding, SimdLevel level, bool& stopped, int64_t& stopLine) {
+  const bool counting = report != nullptr && report->counting;
+  if (!options.Any() && !keepRemoved && !counting) {
+    stopped = FilterRecords(run.input, run.output, run.table, *run.record, level, &stopLine);
+    return {};
+  }
+  RecordCounts counts;
+  KeywordProblem problem =
+      RunPassWithOptions(options, logEncoding, level, run.table, run.input, run.output,
+                         keepRemoved ? &run.removed : nullptr, *run.record, counts, stopped, &stopLine);
+  if (report != nullptr) report->counts = counts;
+  return problem;
+}
+
 }  // namespace
 
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
@@ -161,22 +203,11 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   // The file of the records left out, when asked for, follows the output's
   // rules: looked up, asked about, created without following a link.
   const bool keepRemoved = request != nullptr && !request->removedPath.empty();
-  const char* const outputs[] = {run->outputPath, keepRemoved ? request->removedPath.c_str() : nullptr};
-  CStdioFile* const files[] = {&run->output, &run->removed};
-  for (int i = 0; i < 2 && outputs[i] != nullptr; ++i) {
-    // A search that could not tell counts as a find: the creation would
-    // empty an existing output, so the question is asked rather than
-    // skipped, and the user decides.
-    const bool mayExist = run->finder.FindFile(outputs[i]) || run->finder.SearchFailed();
-    if (mayExist && AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
-      view.Notice(NoticeOf(RunNoticeKind::kOverwriteDeclined, fileSystem.MakeFullPath(outputs[i])));
-      return RunOutcome::kOverwriteDeclined;
-    }
-    if (!files[i]->Open(outputs[i], CStdioFile::modeCreate | CStdioFile::modeWrite, &refusal)) {
-      view.Notice(NoticeOf(RunNoticeKind::kOutputNotCreated, fileSystem.MakeFullPath(outputs[i]), refusal));
-      view.SetStatusText(kStatusOutputNotCreated);
-      return RunOutcome::kOutputNotCreated;
-    }
+  RunOutcome refused = RunOutcome::kFinished;
+  if (!CreateOutput(*run, run->output, run->outputPath, view, questionOwner, fileSystem, refused) ||
+      (keepRemoved &&
+       !CreateOutput(*run, run->removed, request->removedPath.c_str(), view, questionOwner, fileSystem, refused))) {
+    return refused;
   }
 
   run->table.count = 0;
@@ -193,19 +224,11 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   NgOptions options = optionLines.options();
   if (request != nullptr) MergeNgOptions(options, request->options);
 
-  // Without any option, or anything asked by the command line, the pass is
-  // the plain one.
   int64_t stopLine = 0;
   bool stopped = false;
   KeywordProblem problem = optionLines.problem();
-  const bool counting = report != nullptr && report->counting;
-  if (problem.kind == KeywordProblem::Kind::kNone && !options.Any() && !keepRemoved && !counting) {
-    stopped = FilterRecords(run->input, run->output, run->table, *run->record, level, &stopLine);
-  } else if (problem.kind == KeywordProblem::Kind::kNone) {
-    RecordCounts counts;
-    problem = RunPassWithOptions(options, logEncoding, level, run->table, run->input, run->output,
-                                 keepRemoved ? &run->removed : nullptr, *run->record, counts, stopped, &stopLine);
-    if (report != nullptr) report->counts = counts;
+  if (problem.kind == KeywordProblem::Kind::kNone) {
+    problem = RunPass(*run, options, keepRemoved, report, logEncoding, level, stopped, stopLine);
   }
   if (problem.kind != KeywordProblem::Kind::kNone) {
     // Nothing takes a name: the outputs go unpublished as the run unwinds.

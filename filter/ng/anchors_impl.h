@@ -155,6 +155,39 @@ class MarkFinder {
   std::size_t m_wide = 0;
 };
 
+// A number or a range at the cursor (a digit is there), the range's ends in
+// order.
+inline void TakeItem(Cursor& cursor, uint64_t& first, uint64_t& last) {
+  first = TakeNumber(cursor);
+  last = first;
+  const std::size_t beforeDash = cursor.At();
+  if ((cursor.TakeIf('-') || cursor.TakeIf(0xFF0D)) && NextIsDigit(cursor)) {
+    last = TakeNumber(cursor);
+  } else {
+    cursor.MoveTo(beforeDash);
+  }
+  if (first > last) std::swap(first, last);
+}
+
+// The items of an anchor after its mark, each handed to named; false when
+// named asks to stop.
+template <typename Named>
+bool TakeItems(Cursor& cursor, Named& named) {
+  for (;;) {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    TakeItem(cursor, first, last);
+    if (first <= kLargestRecordNumber &&
+        !named(static_cast<uint32_t>(first), static_cast<uint32_t>(std::min<uint64_t>(last, kLargestRecordNumber)))) {
+      return false;
+    }
+    const std::size_t beforeComma = cursor.At();
+    if ((cursor.TakeIf(',') || cursor.TakeIf(0xFF0C)) && NextIsDigit(cursor)) continue;
+    cursor.MoveTo(beforeComma);
+    return true;
+  }
+}
+
 }  // namespace kelvane::anchors
 
 namespace kelvane {
@@ -173,25 +206,7 @@ void ForEachAnchor(TextEncoding encoding, std::string_view text, Named named) {
       from = start + 1;
       continue;
     }
-    for (;;) {
-      uint64_t first = TakeNumber(cursor);
-      uint64_t last = first;
-      const std::size_t beforeDash = cursor.At();
-      if ((cursor.TakeIf('-') || cursor.TakeIf(0xFF0D)) && NextIsDigit(cursor)) {
-        last = TakeNumber(cursor);
-      } else {
-        cursor.MoveTo(beforeDash);
-      }
-      if (first > last) std::swap(first, last);
-      if (first <= kLargestRecordNumber &&
-          !named(static_cast<uint32_t>(first), static_cast<uint32_t>(std::min<uint64_t>(last, kLargestRecordNumber)))) {
-        return;
-      }
-      const std::size_t beforeComma = cursor.At();
-      if ((cursor.TakeIf(',') || cursor.TakeIf(0xFF0C)) && NextIsDigit(cursor)) continue;
-      cursor.MoveTo(beforeComma);
-      break;
-    }
+    if (!anchors::TakeItems(cursor, named)) return;
     from = cursor.At();
   }
 }

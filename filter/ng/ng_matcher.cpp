@@ -94,70 +94,125 @@ std::size_t SkipGroup(std::string_view p, std::size_t i) {
 
 }  // namespace
 
-std::vector<std::string> RequiredLiterals(std::string_view p) {
-  std::vector<std::string> literals;
-  // Inline options ((?i) and the like) and verbs may change what every
-  // literal means; a top-level alternative makes none required.
-  if (p.find("(?") != std::string_view::npos || p.find("(*") != std::string_view::npos) return literals;
-  std::string run;
-  const auto endRun = [&] {
-    if (!run.empty()) literals.push_back(run);
-    run.clear();
-  };
-  for (std::size_t i = 0; i < p.size();) {
-    const char c = p[i];
-    if (c == '|') return {};
-    if (c == '\\') {
-      if (i + 1 >= p.size()) break;
-      const auto e = static_cast<unsigned char>(p[i + 1]);
-      if (e < 0x80 && !std::isalnum(e)) {
-        // An escaped sign is the sign itself.
-        run += static_cast<char>(e);
-        i += 2;
-      } else if (std::strchr("dDsSwWbBhHvVRXKAzZGntrfea", static_cast<int>(e)) != nullptr && e != 0) {
-        endRun();
-        i += 2;
-        continue;
-      } else {
-        // \x{...}, \p{...}, \Q...\E, back references: what follows is not
-        // told apart here; what was found so far stays required.
-        endRun();
-        return literals;
+namespace {
+
+// The literals of a pattern's top level, read left to right.
+class LiteralScan {
+ public:
+  explicit LiteralScan(std::string_view pattern) : m_p(pattern) {}
+
+  std::vector<std::string> Run() {
+    // Inline options ((?i) and the like) and verbs may change what every
+    // literal means.
+    if (m_p.find("(?") != std::string_view::npos || m_p.find("(*") != std::string_view::npos) return {};
+    while (m_i < m_p.size()) {
+      bool took = false;
+      switch (Step(took)) {
+        case Next::kGoOn:
+          break;
+        case Next::kStopKeep:
+          EndRun();
+          return m_literals;
+        case Next::kStopNone:
+          return {};
       }
-    } else if (c == '[' || c == '(') {
-      endRun();
-      i = c == '[' ? SkipClass(p, i) : SkipGroup(p, i);
-      if (i == std::string_view::npos) return literals;
-      continue;
-    } else if (c == '.' || c == '^' || c == '$' || c == ')') {
-      endRun();
-      ++i;
-      continue;
-    } else if (IsQuantifier(c) || c == '+') {
-      // The atom before it may be absent (or repeated, with '+').
-      if (c != '+') DropLastCharacter(run);
-      endRun();
-      if (c == '{') {
-        const std::size_t end = p.find('}', i);
-        if (end == std::string_view::npos) return literals;
-        i = end + 1;
-      } else {
-        ++i;
+      // A quantifier on the sign just taken.
+      if (took && m_i < m_p.size() && IsQuantifier(m_p[m_i])) {
+        DropLastCharacter(m_run);
+        EndRun();
       }
-      continue;
-    } else {
-      run += c;
-      ++i;
     }
-    // A quantifier on the sign just taken.
-    if (i < p.size() && IsQuantifier(p[i])) {
-      DropLastCharacter(run);
-      endRun();
+    EndRun();
+    return m_literals;
+  }
+
+ private:
+  enum class Next {
+    kGoOn,
+    kStopKeep,  // what was found so far stays required
+    kStopNone,  // nothing is required (a top-level alternative)
+  };
+
+  Next Step(bool& took) {
+    const char c = m_p[m_i];
+    switch (c) {
+      case '|':
+        return Next::kStopNone;
+      case '\\':
+        return Escape(took);
+      case '[':
+      case '(':
+        EndRun();
+        m_i = c == '[' ? SkipClass(m_p, m_i) : SkipGroup(m_p, m_i);
+        return m_i == std::string_view::npos ? Next::kStopKeep : Next::kGoOn;
+      case '.':
+      case '^':
+      case '$':
+      case ')':
+        EndRun();
+        ++m_i;
+        return Next::kGoOn;
+      case '*':
+      case '?':
+      case '{':
+      case '+':
+        return Quantifier(c);
+      default:
+        m_run += c;
+        ++m_i;
+        took = true;
+        return Next::kGoOn;
     }
   }
-  endRun();
-  return literals;
-}
+
+  Next Escape(bool& took) {
+    if (m_i + 1 >= m_p.size()) {
+      m_i = m_p.size();
+      return Next::kGoOn;
+    }
+    const auto e = static_cast<unsigned char>(m_p[m_i + 1]);
+    m_i += 2;
+    if (e < 0x80 && std::isalnum(e) == 0) {
+      // An escaped sign is the sign itself.
+      m_run += static_cast<char>(e);
+      took = true;
+      return Next::kGoOn;
+    }
+    // \x{...}, \p{...}, \Q...\E, back references: what follows is not told
+    // apart here.
+    if (e == 0 || std::strchr("dDsSwWbBhHvVRXKAzZGntrfea", static_cast<int>(e)) == nullptr) return Next::kStopKeep;
+    EndRun();
+    return Next::kGoOn;
+  }
+
+  // The atom before the quantifier may be absent (or repeated, with '+').
+  Next Quantifier(char c) {
+    if (c != '+') DropLastCharacter(m_run);
+    EndRun();
+    if (c != '{') {
+      ++m_i;
+      return Next::kGoOn;
+    }
+    const std::size_t end = m_p.find('}', m_i);
+    if (end == std::string_view::npos) return Next::kStopKeep;
+    m_i = end + 1;
+    return Next::kGoOn;
+  }
+
+  void EndRun() {
+    if (!m_run.empty()) m_literals.push_back(m_run);
+    m_run.clear();
+  }
+
+  std::string_view m_p;
+  std::size_t m_i = 0;
+  std::string m_run;
+  std::vector<std::string> m_literals;
+};
+
+}  // namespace
+
+std::vector<std::string> RequiredLiterals(std::string_view pattern) { return LiteralScan(pattern).Run(); }
 
 NgMatcher::NgMatcher(const NgOptions& options, TextEncoding logEncoding, SimdLevel level)
     : m_options(options), m_encoding(logEncoding), m_level(level), m_form(logEncoding, options.fold, options.kana) {}
@@ -175,63 +230,71 @@ std::string PatternLimitMessage(const PatternLimitError& error, const std::strin
 
 const std::string& NgMatcher::PatternRow(std::size_t pattern) const { return m_patterns[pattern].row; }
 
+KeywordProblem NgMatcher::AddPattern(std::string_view row) {
+  if (row.size() < 3 || row.back() != '/') {
+    return {KeywordProblem::Kind::kPatternNotClosed, DecodeToUtf8(m_encoding, row), {}};
+  }
+  Pattern pattern;
+  pattern.row = DecodeToUtf8(m_encoding, row);
+  const std::string_view source = std::string_view(pattern.row).substr(1, pattern.row.size() - 2);
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pattern.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
+                               PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+  if (pattern.code == nullptr) {
+    PCRE2_UCHAR reason[256];
+    pcre2_get_error_message(error, reason, sizeof reason);
+    return {KeywordProblem::Kind::kPatternNotCompiled, pattern.row, reinterpret_cast<const char*>(reason)};
+  }
+  pattern.literals = RequiredLiterals(source);
+  std::sort(pattern.literals.begin(), pattern.literals.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  if (pattern.literals.empty()) {
+    m_someUnfiltered = true;
+    m_rawFilters = false;
+  } else {
+    // A literal's leading bytes occur wherever it does.
+    AddRow(m_prefilterTable, std::string_view(pattern.literals.front()).substr(0, kKeywordRowSize - 1));
+    std::string raw(pattern.literals.front());
+    if (m_encoding == TextEncoding::kCp932) {
+      std::string inCp932;
+      if (Utf8ToCp932(raw, inCp932) != KeywordConversion::kConverted) inCp932.clear();
+      raw = inCp932;
+    }
+    if (raw.empty() || !AddRow(m_rawTable, std::string_view(raw).substr(0, kKeywordRowSize - 1))) {
+      m_rawFilters = false;
+    }
+  }
+  m_patterns.push_back(std::move(pattern));
+  return {};
+}
+
+void NgMatcher::AddLiteral(std::string_view row) {
+  const std::string folded(m_form.Of(row));
+  // A row of no characters, or holding a byte that begins none (which
+  // matches nothing), never occurs.
+  if (folded.empty() || folded.find(kNoCharacterByte) != std::string::npos) return;
+  if (!AddRow(m_rawTable, row)) m_rawFilters = false;
+  if (!AddRow(m_literalTable, folded)) m_longLiterals.push_back(folded);
+}
+
 KeywordProblem NgMatcher::Build(const KeywordTable& table) {
   m_literalTable.count = 0;
   m_prefilterTable.count = 0;
   m_rawTable.count = 0;
-  bool rawFilters = !m_options.fold && !m_options.kana;
+  m_rawFilters = !m_options.fold && !m_options.kana;
   for (int32_t r = 0; r < table.count && r < kKeywordRows; ++r) {
     const std::string_view row(table.rows[r], strnlen(table.rows[r], kKeywordRowSize));
     if (row.empty()) continue;
     if (m_options.regex && row.front() == '/' && row != "//") {
-      if (row.size() < 3 || row.back() != '/') {
-        return {KeywordProblem::Kind::kPatternNotClosed, DecodeToUtf8(m_encoding, row), {}};
-      }
-      Pattern pattern;
-      pattern.row = DecodeToUtf8(m_encoding, row);
-      const std::string_view source = std::string_view(pattern.row).substr(1, pattern.row.size() - 2);
-      int error = 0;
-      PCRE2_SIZE offset = 0;
-      pattern.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
-                                   PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
-      if (pattern.code == nullptr) {
-        PCRE2_UCHAR reason[256];
-        pcre2_get_error_message(error, reason, sizeof reason);
-        return {KeywordProblem::Kind::kPatternNotCompiled, pattern.row, reinterpret_cast<const char*>(reason)};
-      }
-      pattern.literals = RequiredLiterals(source);
-      std::sort(pattern.literals.begin(), pattern.literals.end(),
-                [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-      if (pattern.literals.empty()) {
-        m_someUnfiltered = true;
-        rawFilters = false;
-      } else {
-        std::string_view longest = pattern.literals.front();
-        // A literal's leading bytes occur wherever it does.
-        longest = longest.substr(0, kKeywordRowSize - 1);
-        AddRow(m_prefilterTable, longest);
-        std::string raw(pattern.literals.front());
-        if (m_encoding == TextEncoding::kCp932) {
-          std::string inCp932;
-          if (Utf8ToCp932(raw, inCp932) != KeywordConversion::kConverted) inCp932.clear();
-          raw = inCp932;
-        }
-        if (raw.empty() || !AddRow(m_rawTable, std::string_view(raw).substr(0, kKeywordRowSize - 1))) {
-          rawFilters = false;
-        }
-      }
-      m_patterns.push_back(std::move(pattern));
-      continue;
+      KeywordProblem problem = AddPattern(row);
+      if (problem.kind != KeywordProblem::Kind::kNone) return problem;
+    } else {
+      AddLiteral(row);
     }
-    const std::string folded(m_form.Of(row));
-    // A row of no characters, or holding a byte that begins none (which
-    // matches nothing), never occurs.
-    if (folded.empty() || folded.find(kNoCharacterByte) != std::string::npos) continue;
-    if (!AddRow(m_rawTable, row)) rawFilters = false;
-    if (!AddRow(m_literalTable, folded)) m_longLiterals.push_back(folded);
   }
   m_literals = BuildKeywordMatcher(m_literalTable, m_level);
-  if (rawFilters) m_raw = BuildKeywordMatcher(m_rawTable, m_level);
+  if (m_rawFilters) m_raw = BuildKeywordMatcher(m_rawTable, m_level);
   if (!m_patterns.empty()) {
     m_prefilter = BuildKeywordMatcher(m_prefilterTable, m_level);
     auto* context = pcre2_match_context_create(nullptr);

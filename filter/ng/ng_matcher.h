@@ -89,6 +89,11 @@ class NgMatcher {
  private:
   struct Pattern;
 
+  // A row /.../: compiled, its literals noted; the problem if it is none.
+  KeywordProblem AddPattern(std::string_view row);
+  // Any other row, in its folded form.
+  void AddLiteral(std::string_view row);
+
   NgOptions m_options;
   TextEncoding m_encoding;
   SimdLevel m_level;
@@ -110,6 +115,7 @@ class NgMatcher {
   // where some pattern has no such literal.
   KeywordTable m_rawTable{};
   KeywordMatcherPtr m_raw;
+  bool m_rawFilters = false;
   void* m_matchContext = nullptr;
   void* m_matchData = nullptr;
 };
