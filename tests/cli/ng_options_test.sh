@@ -12,6 +12,9 @@ emulator=("$@")
 source "$(dirname "$(realpath "$0")")/../checks.sh"
 cd "$work" || exit 1
 
+# The program's own messages in English: on Windows they follow LANGUAGE
+# (or the user's language), elsewhere the locale.
+export LANGUAGE=en
 run() { LC_ALL=C.UTF-8 "${emulator[@]}" "$cli" "$@"; }
 # UTF-8 text in the encoding of the case.
 encode() { if [[ $enc == sjis ]]; then iconv -f UTF-8 -t CP932; else cat; fi; }
