@@ -212,7 +212,12 @@ TEST_P(BesideTest, SecondRunIsRefusedOrUnhindered) {
   ExpectEnded(second);
   EXPECT_EQ(second.out, c.sentence);
   EXPECT_EQ(second.exitCode, c.madeOutput != nullptr ? 0 : 1);
-  EXPECT_EQ(second.err, "");
+  if (c.madeOutput != nullptr) {
+    EXPECT_EQ(second.err, "");
+  } else {
+    // The refused run names the file the first one holds, and why.
+    EXPECT_NE(second.err.find("another run, or another program, is using it"), std::string::npos) << second.err;
+  }
   if (c.madeOutput == nullptr) {
     ExpectOnlyChanged(before, {});
   } else {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -69,6 +70,7 @@ struct ContentCase {
   std::vector<std::string> keywordArgs;  // -k values, UTF-8
   std::string boxText;                   // the same in CP932, CR LF between
   std::string ini;
+  std::string warning = {};  // what standard error says, but for a stop
 };
 
 std::vector<ContentCase> ContentCases() {
@@ -111,7 +113,15 @@ std::vector<ContentCase> ContentCases() {
        {},
        "",
        kIni},
-      {"InvalidShiftJis", [invalidShiftJis] { return invalidShiftJis; }, {"表", "\xff"}, "\x95\x5c\r\n?", ""},
+      // A -k byte that begins no UTF-8 character can occur nowhere: its row is
+      // left out (never matched as '?'), and told.
+      {"InvalidShiftJis",
+       [invalidShiftJis] { return invalidShiftJis; },
+       {"表", "\xff"},
+       "\x95\x5c",
+       "",
+       "kelvane-cli: warning: keyword \"\\xFF\" (typed row 2) is left out: it holds bytes that are no UTF-8 "
+       "character.\n"},
   };
 }
 
@@ -133,7 +143,21 @@ TEST_P(ContentTest, OutputIsTheModels) {
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, expected.stopped ? 1 : 0) << run.err;
   EXPECT_EQ(run.out, (expected.stopped ? kLimit : kFinished) + "\n");
-  EXPECT_EQ(run.err, "");
+  // A stop is told as a warning, and so is a Ctrl-Z that ends the text
+  // before the file's end; nothing else is said.
+  if (expected.stopped) {
+    EXPECT_EQ(run.err.rfind("kelvane-cli: warning: " + Path("in.txt") + ": at line ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  } else {
+    std::string warnings = c.warning;
+    const std::size_t ctrlZ = input.find('\x1A');
+    if (ctrlZ != std::string::npos) {
+      warnings += "kelvane-cli: warning: " + Path("in.txt") + ": the text ends at the Ctrl-Z (0x1A) at offset " +
+                  std::to_string(ctrlZ) + "; the " + std::to_string(input.size() - ctrlZ) +
+                  " bytes from there to the end of the file were left out.\n";
+    }
+    EXPECT_EQ(run.err, warnings);
+  }
   const std::string output = ReadFile(Path("inJ.txt"));
   const std::string want = model::TextModeWritten(model::Join(expected.written));
   EXPECT_EQ(output.size(), want.size());
@@ -304,7 +328,9 @@ TEST_P(SpecialInputTest, FailsAtOnceAndMakesNothing) {
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, kDropFile + "\n");
-  EXPECT_EQ(run.err, "");
+  // The one line on standard error names the input and why it was refused.
+  EXPECT_EQ(run.err.rfind("kelvane-cli: " + Path("in.txt") + ": cannot open the text file", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   ExpectOnlyChanged(before, {});
 }
 

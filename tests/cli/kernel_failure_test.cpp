@@ -46,8 +46,10 @@ const std::string kDropped = kStatusDropped;
 const std::string kFinished = kStatusFinished;
 // kelvane-cli's failure lines name the kind after the file's path (the
 // message's "%s"), as it writes them under C.UTF-8.
-const char* const kGenericKind = kFileFailureGeneric + 2;
 const char* const kDiskFullKind = kFileFailureDiskFull + 2;
+// Any other failure gives the system's own reason after the kind.
+const char* const kReadKind = ": the file could not be read: ";
+const char* const kFileTooLargeKind = ": the file could not be written: File too large.";
 
 // The sample as a real log has it, in CR LF.
 const std::string kThread = testing::WithCrLf(testing::kSampleThread);
@@ -76,7 +78,7 @@ TEST_F(KernelFailureTest, InputThatCannotBeRead) {
   EXPECT_EQ(run.exitCode, 1);
   // The failed run left the drop's sentence; the next one ran in full.
   EXPECT_EQ(run.out, "mem.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n");
-  ExpectFailureMessage(run, Path("mem.txt"), kGenericKind);
+  ExpectFailureMessage(run, Path("mem.txt"), kReadKind);
   EXPECT_FALSE(kelvane::testing::Exists(Path("memJ.txt"))) << "a failed run made an output";
   EXPECT_EQ(ReadFile(Path("threadJ.txt")), kThreadFiltered);
   ExpectOnlyChanged(before, {"/threadJ.txt"});
@@ -115,7 +117,7 @@ TEST_F(KernelFailureTest, KeywordFileThatCannotBeRead) {
   ExpectEnded(run);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, kDropped + "\n");
-  ExpectFailureMessage(run, Path("kelvane.ini"), kGenericKind);
+  ExpectFailureMessage(run, Path("kelvane.ini"), kReadKind);
   EXPECT_TRUE(ReadFile(Path("threadJ.txt")) == earlier) << "the earlier output was not kept whole";
   ExpectOnlyChanged(before, {});
 
@@ -142,7 +144,7 @@ TEST_F(KernelFailureTest, WriteRefusedByFileSizeLimit) {
   ExpectEnded(run);  // SIGXFSZ is ignored, not fatal
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "big.txt: " + kDropped + "\nthread.txt: " + kFinished + "\n");
-  ExpectFailureMessage(run, Path("bigJ.txt"), kDiskFullKind);
+  ExpectFailureMessage(run, Path("bigJ.txt"), kFileTooLargeKind);
   EXPECT_EQ(run.err.find(Path("big.txt:")), std::string::npos) << "only the output failed: " << run.err;
   // The new file the kernel cut short is gone; the earlier output is whole.
   EXPECT_EQ(ReadFile(Path("bigJ.txt")), kThread);

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,7 +105,8 @@ const HostileCase kCases[] = {
      "kelvane.ini",
      kFileErrorGeneric,
      {"thread.txt"},
-     [](const std::string&) { return std::string(); }},
+     // The failed run publishes nothing: no output takes the name.
+     nullptr},
     {"SymlinkPlantedUnderTheOutputsName",
      [](const std::string& d) {
        WriteFile(d + "/victim.txt", "not to be overwritten");
@@ -198,6 +200,8 @@ TEST_P(DialogHostileTest, ShowsTheOutcomeAndStaysUsable) {
   }
   if (c.expectedOutput) {
     EXPECT_EQ(ReadFile(m_dir / "threadJ.txt"), c.expectedOutput(m_dir.path()));
+  } else if (*c.errorFile != '\0') {
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "threadJ.txt")) << "a failed run left an output";
   }
   EXPECT_TRUE(m_dlg->isVisible());
 
