@@ -23,6 +23,16 @@ resident memory (one more run under GNU time), the ratios of kelvane-cli's
 wall time to each peer's, the instruction counts of callgrind for 1 and 100
 keywords on the 10 MB log, and the goals, each met or MISSED.
 
+Then the floor: on the 200 MB log, at 1, 10 and 100 keywords, rounds of
+kelvane-cli, cat, dd bs=256K and dd bs=1M, each copying the warm input into
+a new file in the log's folder (as kelvane-cli makes its output); the
+fastest copy of a round is that round's floor, and kelvane-cli's ratio to it
+is taken round by round, the median of at least 11. The same again with
+every command on two cores (taskset -c 0,1). Then what the kernel counts of
+a run of kelvane-cli at 1 and 100 keywords (perf stat: software events, and
+the hardware's where the machine has them) and the CPU time of each of its
+threads (perf record's samples of the CPU clock).
+
 Then the other logs and keyword sets, round-robin among themselves on the
 200 MB logs, kelvane-cli and dd bs=64K alone: the same posts with lines
 ending LF alone and in UTF-8 (with a UTF-8 kelvane.ini), at 1 and 100
@@ -288,6 +298,114 @@ def measure_options(build, data, runs_count):
     return goals
 
 
+# The plain copies whose fastest is the floor, each into a new file in the
+# log's folder.
+FLOOR_COPIES = [("cat", None), ("dd bs=256K", "256K"), ("dd bs=1M", "1M")]
+
+
+def floor_runs(build, data, k, pin):
+    """(label, argv, output, stdout to output, cwd) of kelvane-cli and the
+    plain copies of the 200 MB log; on two cores when pin is set."""
+    log = os.path.abspath(log_path(data, "crlf", "200MB"))
+    out = os.path.abspath(os.path.join(data, "floor200MB.out"))
+    cli = os.path.abspath(os.path.join(build, "kelvane-cli"))
+    prefix = ["taskset", "-c", "0,1"] if pin else []
+    runs = [("kelvane-cli", prefix + [cli, "-y", log], log[:-4] + "J.txt", False, keyword_dir(data, "kw", k))]
+    for label, block in FLOOR_COPIES:
+        argv = ["cat", log] if block is None else ["dd", f"if={log}", f"of={out}", f"bs={block}", "status=none"]
+        runs.append((label, prefix + argv, out, block is None, data))
+    return runs
+
+
+def measure_floor(build, data, k, rounds, pin):
+    """Per command the wall times of the rounds, and kelvane-cli's ratio to
+    the round's fastest copy, round by round."""
+    runs = floor_runs(build, data, k, pin)
+    walls = {label: [] for label, *_ in runs}
+    ratios = []
+    for _ in range(rounds):
+        for label, argv, path, to_output, cwd in runs:
+            walls[label].append(run_once(argv, path, to_output, cwd, None)[0])
+        floor = min(walls[label][-1] for label, _ in FLOOR_COPIES)
+        ratios.append(walls["kelvane-cli"][-1] / floor)
+    return walls, ratios
+
+
+def print_floor(build, data, rounds):
+    """The table against the floor, on all cores and on two; gives the
+    median ratios by (keywords, pinned)."""
+    print(f"against the floor, 200MB log, {rounds} rounds; floor = the fastest of"
+          f" {', '.join(label for label, _ in FLOOR_COPIES)} in each round:")
+    print(f"{'cores':>6} {'kw':>4}  {'command':<12} {'median s':>9} {'min s':>8} {'max s':>8}"
+          f"  {'kelvane/floor':>13} {'min':>6} {'max':>6}")
+    medians = {}
+    for pin in (False, True):
+        for k in KEYWORDS:
+            walls, ratios = measure_floor(build, data, k, rounds, pin)
+            cores = "2" if pin else "all"
+            for label, values in walls.items():
+                print(f"{cores:>6} {k:>4}  {label:<12} {statistics.median(values):9.3f} {min(values):8.3f}"
+                      f" {max(values):8.3f}")
+            medians[(k, pin)] = statistics.median(ratios)
+            print(f"{cores:>6} {k:>4}  {'paired':<12} {'':>9} {'':>8} {'':>8}  {statistics.median(ratios):13.2f}"
+                  f" {min(ratios):6.2f} {max(ratios):6.2f}", flush=True)
+        print()
+    return medians
+
+
+def has_perf():
+    """Whether perf runs here, and whether it has the hardware's counters."""
+    try:
+        proc = subprocess.run(["perf", "stat", "-x,", "-e", "instructions", "true"], capture_output=True, text=True)
+    except OSError:
+        return False, False
+    return proc.returncode == 0, proc.returncode == 0 and "<not supported>" not in proc.stderr
+
+
+def print_profile(build, data):
+    """perf's counts of a run of kelvane-cli on the 200 MB log, and each
+    thread's CPU time from samples of the CPU clock (perf record -e
+    cpu-clock at 10 kHz: a sample is 0.1 ms)."""
+    perf, hardware = has_perf()
+    if not perf:
+        print("perf is not installed: no counts of the kernel's events or of each thread")
+        return
+    events = "task-clock,context-switches,cpu-migrations,page-faults"
+    if hardware:
+        events += ",cycles,instructions"
+    cli = os.path.abspath(os.path.join(build, "kelvane-cli"))
+    log = os.path.abspath(log_path(data, "crlf", "200MB"))
+    report = os.path.abspath(os.path.join(data, "perf.data"))
+    print(f"perf, one run of kelvane-cli on the 200MB log ({'hardware and ' if hardware else ''}software events;"
+          f" CPU ms of each thread from cpu-clock samples):")
+    output = log[:-4] + "J.txt"
+    for k in (1, 100):
+        cwd = keyword_dir(data, "kw", k)
+        if os.path.exists(output):
+            os.remove(output)
+        proc = subprocess.run(["perf", "stat", "-x,", "-e", events, cli, "-y", log], cwd=cwd, capture_output=True,
+                              text=True)
+        counts = []
+        for line in proc.stderr.splitlines():
+            fields = line.split(",")
+            if len(fields) > 2 and fields[2]:
+                counts.append(f"{fields[2]} {fields[0]}")
+        os.remove(output)
+        subprocess.run(["perf", "record", "-q", "-o", report, "-F", "10000", "-e", "cpu-clock", cli, "-y", log],
+                       cwd=cwd, capture_output=True)
+        threads = subprocess.run(["perf", "report", "-i", report, "-n", "--sort", "pid", "--stdio"],
+                                 capture_output=True, text=True).stdout
+        rows = (line.split() for line in threads.splitlines() if "%" in line and not line.startswith("#"))
+        samples = sorted(((int(fields[1]), int(fields[2].split(":")[0])) for fields in rows
+                          if len(fields) >= 3 and fields[1].isdigit()), key=lambda t: t[1])
+        # The first thread is the main one; the others read ahead and write.
+        per_thread = ", ".join(f"{n / 10:.1f}" for n, _ in samples)
+        print(f"  {k:>3} kw: {'; '.join(counts)}")
+        print(f"          CPU ms by thread, in order of start: {per_thread}")
+        os.remove(report)
+    print()
+
+
 def parse_only(text):
     """--only 200MB:1,100 -> ({"200MB"}, {1, 100}); empty for the whole table."""
     if not text:
@@ -296,10 +414,11 @@ def parse_only(text):
     return set(sizes.split(",")), {int(k) for k in counts.split(",")} if counts else set(KEYWORDS)
 
 
-# The goals: (log, keywords, peer, most kelvane-cli / peer may be).
+# The goals against the floor: (keywords, most kelvane-cli / floor may be).
+FLOOR_GOALS = [(1, 1.2), (100, 1.4)]
+# The goals against the peers: (log, keywords, peer, most kelvane-cli / peer
+# may be).
 GOALS = [
-    ("200MB", 1, "dd bs=64K", 1.0),
-    ("200MB", 100, "dd bs=64K", 1.3),
     ("200MB", 1, "grep", 0.6),
     ("200MB", 100, "grep", 0.25),
     ("200MB", 1, "ripgrep", 0.6),
@@ -314,6 +433,7 @@ def main():
     parser.add_argument("--build", default="build/bench")
     parser.add_argument("--runs-small", type=int, default=9)
     parser.add_argument("--runs-large", type=int, default=5)
+    parser.add_argument("--floor-rounds", type=int, default=11, help="at least 11")
     parser.add_argument("--skip-micro", action="store_true")
     parser.add_argument("--only", default="", help="e.g. 200MB:1,100; no callgrind, goals or microbenchmarks")
     parser.add_argument("--options-only", action="store_true", help="only the rows of the filtering options")
@@ -357,6 +477,9 @@ def main():
     if args.only:
         return
 
+    floor = print_floor(args.build, data, max(args.floor_rounds, 11))
+    print_profile(args.build, data)
+
     ir1, _ = callgrind_instructions(args.build, data, 1)
     ir100, _ = callgrind_instructions(args.build, data, 100)
     print(f"callgrind, 10MB log: 1 keyword {ir1:,} instructions, 100 keywords {ir100:,}"
@@ -365,7 +488,9 @@ def main():
 
     print("other logs and keyword sets, 200MB, kelvane-cli and dd bs=64K round-robin;"
           " callgrind on the 10MB log of each:")
-    others = measure_others(args.build, data, args.runs_large)
+    # At least as many rounds as the floor's: the goals compare these logs.
+    others = measure_others(args.build, data, max(args.runs_large, args.floor_rounds, 11))
+    sizes = {log: os.path.getsize(log_path(data, log, "200MB")) for log, _, _ in LOGS}
     per_byte = {}
     print(f"{'log':>6} {'keywords':>9} {'median s':>9} {'min s':>8} {'max s':>8} {'CPU s':>7}"
           f" {'kelvane/dd':>10} {'instr/byte':>10}")
@@ -381,6 +506,9 @@ def main():
     print()
 
     goals = measure_options(args.build, data, args.runs_large)
+    for k, most in FLOOR_GOALS:
+        goals.append((f"200MB/{k} kw: kelvane-cli / floor <= {most}", floor[(k, False)], floor[(k, False)] <= most,
+                       f"on 2 cores {floor[(k, True)]:.3f}"))
     for name, k, peer, most in GOALS:
         value = medians[(name, k, "kelvane-cli")] / medians[(name, k, peer)]
         goals.append((f"{name}/{k} kw: kelvane-cli / {peer} <= {most}", value, value <= most))
@@ -399,14 +527,18 @@ def main():
         for log, peer, most in (("lf", "crlf", 1.15), ("utf8", "crlf", 1.15), ("utf8", "crlf", 1.10)):
             value = per_byte[f"{log} {k}"] / per_byte[f"{peer} {k}"]
             goals.append((f"instr/byte {log} / {peer} log, {k} kw <= {most}", value, value <= most))
+    for k in (1, 100):
+        for log in ("lf", "utf8"):
+            value = (others[f"{log} {k}"][0] / sizes[log]) / (others[f"crlf {k}"][0] / sizes["crlf"])
+            goals.append((f"200MB wall s/byte {log} / crlf log, {k} kw <= 1.15", value, value <= 1.15))
     for k in HARD_SETS:
         value = others[f"crlf {k}"][0] / others["crlf 100"][0]
         goals.append((f"200MB {k} set / 100 kw <= 2.0", value, value <= 2.0))
         value = per_byte[f"crlf {k}"] / per_byte["crlf 100"]
         goals.append((f"instr/byte {k} set / 100 kw <= 2.0", value, value <= 2.0))
     print("goals:")
-    for text, value, met in goals:
-        print(f"  {text:<52} {value:8.3f}  {'met' if met else 'MISSED'}")
+    for text, value, met, *beside in goals:
+        print(f"  {text:<52} {value:8.3f}  {'met' if met else 'MISSED':<6}  {''.join(beside)}".rstrip())
 
     if not args.skip_micro:
         print()

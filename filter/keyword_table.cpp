@@ -104,7 +104,7 @@ class KeywordFilePieces {
 
   CStdioFile& m_file;
   TextEncoding m_encoding;
-  char m_piece[kKeywordPieceLimit];
+  char m_piece[kKeywordPieceLimit]{};
   std::size_t m_length = 0;
   std::size_t m_carried = 0;
 };

@@ -34,16 +34,24 @@ struct PendingRecord {
   int32_t count;
 };
 
-// True when bytes k and k + 3 of the first length bytes of piece are both
-// '/' for some k, with k + 3 < length. The caller passes the length up to
-// the piece's first NUL; no byte at or past piece + length is read.
+// The header rule's two facts: a header line holds this byte at some k and
+// at k + kHeaderGap.
+inline constexpr char kHeaderSlash = '/';
+inline constexpr std::size_t kHeaderGap = 3;
+
+// True when bytes k and k + kHeaderGap of the first length bytes of piece
+// are both kHeaderSlash for some k, with k + kHeaderGap < length. The caller
+// passes the length up to the piece's first NUL; no byte at or past piece +
+// length is read.
 bool IsHeaderLine(const char* piece, std::size_t length);
 
 // Runs the pass from input to output with the table, in the caller's
 // storage. True when it stopped at the record limit, false at the end of the
 // input. Reads pieces with the limit kInputPieceLimit: the whole lines that
-// the input's read block holds a run at a time with ReadLines (unless a
-// keyword row holds a CR or a LF), every other piece with ReadString.
+// the input's read block holds a run at a time, looked at with PeekLines and
+// taken with ConsumeLines as far as the pass went (unless a keyword row
+// holds a CR or a LF), every other piece with ReadString. The record rules
+// are applied in one place to both kinds of piece.
 // Writes in input order: a row with one WriteString, the lines of a kept
 // record still in the read block with one WriteLines, which gives what
 // writing their pieces would. Read and write failures are raised by the

@@ -200,18 +200,110 @@ constexpr TextKernels kTextKernels[] = {
 #endif
 };
 
+using RunStopsFinder = uint64_t (*)(const char*);
+
+// Where FindLines puts the lines it finds: the offset of each one's content
+// end and of one past its LF, from the bytes it was given.
+struct FoundLines {
+  uint32_t* contentEnds;
+  uint32_t* lineEnds;
+  std::size_t max;                 // room for this many
+  uint32_t base = 0;               // added to every offset stored
+  uint32_t* crLfBefore = nullptr;  // when given, gets lines ending CR LF up to each one, after it
+  std::size_t count = 0;           // lines found
+  std::size_t crLf = 0;            // of which end CR LF
+  std::size_t taken = 0;           // bytes of them, up to the last one's LF
+};
+
+// The kSweep bytes of src from c on. Where fewer than kSweep of the count
+// are left, they are copied to last with bytes after them that stop
+// nothing: the line they end in does not end in the block.
+const char* SweepFrom(const char* src, std::size_t c, std::size_t count, char* last) {
+  if (count - c >= kSweep) return src + c;
+  std::memcpy(last, src + c, count - c);
+  std::memset(last + (count - c), 'x', kSweep - (count - c));
+  return last;
+}
+
+// Finds the whole lines at the start of the count bytes at src (see
+// CStdioFile::PeekLines), at most found.max of them, each of at most
+// maxContent bytes before its line end.
+void FindLines(RunStopsFinder stopsAt, const char* src, std::size_t count, std::size_t maxContent, FoundLines& found) {
+  // Kept in locals: the stores of line ends could otherwise change them.
+  const uint32_t base = found.base;
+  uint32_t* const crLfBefore = found.crLfBefore;
+  std::size_t lines = 0;
+  std::size_t crLfLines = 0;
+  std::size_t lineStart = 0;  // of the line not yet ended
+  const auto finish = [&] {
+    found.count = lines;
+    found.crLf = crLfLines;
+    found.taken = lineStart;
+  };
+  char last[kSweep];
+  for (std::size_t c = 0; c < count; c += kSweep) {
+    for (uint64_t stops = stopsAt(SweepFrom(src, c, count, last)); stops != 0; stops &= stops - 1) {
+      const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
+      // A CR right before a LF is always the pair's: a lone CR stays content.
+      const std::size_t contentEnd = lf - (lf > lineStart && src[lf - 1] == '\r' ? 1 : 0);
+      // A NUL or a Ctrl-Z, and a line too long for a piece, end the lines.
+      if (src[lf] != '\n' || contentEnd - lineStart > maxContent) return finish();
+      found.contentEnds[lines] = base + static_cast<uint32_t>(contentEnd);
+      found.lineEnds[lines] = base + static_cast<uint32_t>(lf + 1);
+      crLfLines += lf - contentEnd;
+      if (crLfBefore != nullptr) crLfBefore[lines + 1] = crLfBefore[0] + static_cast<uint32_t>(crLfLines);
+      ++lines;
+      lineStart = lf + 1;
+      if (lines == found.max) return finish();
+    }
+    // A line that has not ended within a piece's length is no whole line.
+    if (c + kSweep - lineStart > maxContent + 1) break;
+  }
+  finish();
+}
+
+}  // namespace
+
+// The whole lines of a read block, found by the thread that read it while
+// the pass works on the block before: the sweep for line ends is the larger
+// part of the pass's own work on a byte, and that thread waits for free
+// blocks most of the time. They are the lines PeekLines would find with the
+// limit, from after the block's first LF (what lies before it ends a line
+// begun in the block before) and again after the LF of each piece that is
+// no such line (one too long, or holding a NUL, which ReadString reads),
+// up to a Ctrl-Z or the block's end. Offsets are from the block's data. The
+// lines of one stretch follow each other; the stretches, kMaxStretches at
+// most, are split by the pieces between them. Where they run out, PeekLines
+// finds the lines itself.
+struct BlockLines {
+  static constexpr std::size_t kMaxLines = 8192;
+  static constexpr std::size_t kMaxStretches = 64;
+
+  unsigned limit = 0;  // the limit they were found with, 0 for none found
+  std::size_t count = 0;
+  std::size_t stretches = 0;
+  uint32_t stretchStart[kMaxStretches];      // where each begins, rising
+  uint32_t stretchFirstLine[kMaxStretches];  // its first line
+  uint32_t contentEnds[kMaxLines];
+  uint32_t lineEnds[kMaxLines];
+  uint32_t crLfBefore[kMaxLines + 1];  // lines ending CR LF before line i
+};
+
+namespace {
+
 // Whether the lines of run follow the piece rules one by one, byte by byte:
 // what a Debug build checks of every run the sweep gives.
 [[maybe_unused]] bool LinesArePieces(const LineRun& run, std::size_t maxContent) {
-  for (std::size_t i = 0; i < run.count; ++i) {
+  const char* const bytes = run.Bytes();
+  for (std::size_t i = 0; i < run.Count(); ++i) {
     const std::size_t start = run.Start(i);
-    const std::size_t lf = run.lineEnds[i] - 1;
-    if (run.bytes[lf] != '\n') return false;
+    const std::size_t lf = run.LineEnd(i) - 1;
+    if (bytes[lf] != '\n') return false;
     for (std::size_t k = start; k < lf; ++k) {
-      if (IsRunStop(run.bytes[k])) return false;
+      if (IsRunStop(bytes[k])) return false;
     }
-    const bool crLf = lf > start && run.bytes[lf - 1] == '\r';
-    if (run.contentEnds[i] != lf - (crLf ? 1 : 0) || run.contentEnds[i] - start > maxContent) return false;
+    const bool crLf = lf > start && bytes[lf - 1] == '\r';
+    if (run.ContentEnd(i) != lf - (crLf ? 1 : 0) || run.ContentEnd(i) - start > maxContent) return false;
   }
   return true;
 }
@@ -269,13 +361,17 @@ bool CStdioFile::Fill() {
   if (m_atEnd) return false;
   if (m_reader == nullptr) {
     m_reader = std::make_unique<BlockReader>(
-        [this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); }, m_blocks.read);
+        [this](char* buffer, std::size_t count) { return m_file->Read(buffer, count); }, m_blocks.read,
+        [this](std::size_t slot, const char* data, std::size_t count) { FindBlockLines(slot, data, count); });
   }
   // A CR at the end of a block is kept for the next, where its LF may be.
   const std::size_t keep = std::min(m_end - m_pos, BlockReader::kHeadroom);
   char kept[BlockReader::kHeadroom];
   if (keep > 0) std::memcpy(kept, m_in + m_pos, keep);
   const BlockReader::Result got = m_reader->Next();
+  ++m_blocksTaken;
+  m_slot = got.slot;
+  m_dataStart = keep;
   char* const start = got.data - keep;
   if (keep > 0) std::memcpy(start, kept, keep);
   m_in = start;
@@ -302,13 +398,38 @@ uint64_t CStdioFile::CountBytesFromCtrlZ() {
   if (!IsOpen() || m_ctrlZAt < 0 || m_reader == nullptr) return 0;
   uint64_t count = m_afterCtrlZ;
   for (;;) {
+    // Each block goes back to the reader: a view of the one before is stale.
     const BlockReader::Result got = m_reader->Next();
+    ++m_blocksTaken;
     if (got.read.osError != 0) throw CFileException(CFileException::generic, m_path, got.read.osError);
     if (got.read.bytes == 0) break;
     count += got.read.bytes;
   }
   m_afterCtrlZ = count;
   return count;
+}
+
+inline CStdioFile::RunStop CStdioFile::TakeRunStop(char* buffer, std::size_t& taken) {
+  const char stop = m_in[m_pos];
+  if (stop == '\n') {
+    buffer[taken++] = '\n';
+    ++m_pos;
+    return RunStop::kPieceEnds;
+  }
+  if (stop == kCtrlZ) {
+    EndAtCtrlZ();
+    return RunStop::kTextEnds;
+  }
+  // A CR: whether it pairs with a LF may only show after the next fill.
+  if (m_pos + 1 == m_end) Fill();
+  if (m_pos + 1 < m_end && m_in[m_pos + 1] == '\n') {
+    buffer[taken++] = '\n';
+    m_pos += 2;
+    return RunStop::kPieceEnds;
+  }
+  buffer[taken++] = '\r';
+  ++m_pos;
+  return RunStop::kPieceGoesOn;
 }
 
 char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, std::size_t* beforeNul) {
@@ -322,7 +443,7 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
       ended = true;
       break;
     }
-    const char* src = m_in + m_pos;
+    const char* const src = m_in + m_pos;
     // A Ctrl-Z before the piece's first byte ends the file here, before the
     // run below has copied anything: the end leaves the buffer untouched.
     if (taken == 0 && *src == kCtrlZ) {
@@ -337,26 +458,10 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
     taken += i;
     m_pos += i;
     if (i == scan) continue;
-
-    if (src[i] == '\n') {
-      buffer[taken++] = '\n';
-      ++m_pos;
-      break;
-    }
-    if (src[i] == kCtrlZ) {
-      EndAtCtrlZ();
-      ended = true;
-      break;
-    }
-    // A CR: whether it pairs with a LF may only show after the next fill.
-    if (m_pos + 1 == m_end) Fill();
-    if (m_pos + 1 < m_end && m_in[m_pos + 1] == '\n') {
-      buffer[taken++] = '\n';
-      m_pos += 2;
-      break;
-    }
-    buffer[taken++] = '\r';
-    ++m_pos;
+    const RunStop stop = TakeRunStop(buffer, taken);
+    if (stop == RunStop::kPieceGoesOn) continue;
+    ended = stop == RunStop::kTextEnds;
+    break;
   }
   if (taken == 0 && ended) return nullptr;
   buffer[taken] = '\0';
@@ -367,77 +472,122 @@ char* CStdioFile::ReadString(char* buffer, unsigned limit, std::size_t* length, 
 
 std::size_t LineRun::CopyPiece(std::size_t i, char* to) const {
   const std::size_t start = Start(i);
-  const std::size_t content = contentEnds[i] - start;
-  std::memcpy(to, bytes + start, content);
+  const std::size_t content = ContentEnd(i) - start;
+  std::memcpy(to, Bytes() + start, content);
   to[content] = '\n';
   to[content + 1] = '\0';
   return content + 1;
 }
 
-bool CStdioFile::ReadLines(unsigned limit, LineRun& run) {
-  run.count = 0;
-  run.crLfLines = 0;
+bool CStdioFile::PeekLines(unsigned limit, LineRun& run) {
+  run.m_count = 0;
+  run.m_crLfLines = 0;
+  run.m_bytes = nullptr;
+  run.m_block = nullptr;
   if (!IsOpen() || limit < 2) return false;
+  if (m_blockLines == nullptr) {
+    // From now on the reading thread finds the lines of each block it reads;
+    // the limit, stored last, tells it so.
+    m_blockLines.reset(new BlockLines[BlockReader::kBlocks]);
+    m_linesFinder.store(m_kernels->runStopsAt, std::memory_order_relaxed);
+    m_linesLimit.store(limit, std::memory_order_release);
+  }
   if (m_pos == m_end && !Fill()) return false;
-  const char* const src = m_in + m_pos;
-  const std::size_t count = m_end - m_pos;
+  run.m_bytes = m_in + m_pos;
+  run.m_block = &m_blocksTaken;
+  run.m_blockNumber = m_blocksTaken;
+  std::size_t bytes = m_end - m_pos;
+  if (PeekFoundLines(limit, run, bytes)) return true;
   // A piece holds at most limit - 1 bytes: the content and its LF.
   const std::size_t maxContent = limit - 2;
-  run.bytes = src;
-  std::size_t lines = 0;
-  std::size_t crLfLines = 0;
-  std::size_t lineStart = 0;  // of the line not yet ended
-  bool stopped = false;
-  // Kept in a local: the stores into run could otherwise change it.
-  uint64_t (*const runStopsAt)(const char*) = m_kernels->runStopsAt;
-  char last[kSweep];
-  for (std::size_t c = 0; c < count && !stopped; c += kSweep) {
-    const char* chunk = src + c;
-    if (count - c < kSweep) {
-      // The last bytes, with bytes after them that stop nothing; the line
-      // they end in does not end in the block.
-      std::memcpy(last, chunk, count - c);
-      std::memset(last + (count - c), 'x', kSweep - (count - c));
-      chunk = last;
-    }
-    for (uint64_t stops = runStopsAt(chunk); stops != 0; stops &= stops - 1) {
-      const std::size_t lf = c + static_cast<std::size_t>(std::countr_zero(stops));
-      if (src[lf] != '\n') {
-        stopped = true;
-        break;
-      }
-      // A CR right before a LF is always the pair's: a lone CR stays content.
-      const std::size_t contentEnd = lf > lineStart && src[lf - 1] == '\r' ? lf - 1 : lf;
-      if (contentEnd - lineStart > maxContent) {
-        stopped = true;
-        break;
-      }
-      run.contentEnds[lines] = static_cast<uint32_t>(contentEnd);
-      run.lineEnds[lines] = static_cast<uint32_t>(lf + 1);
-      crLfLines += contentEnd < lf ? 1 : 0;
-      ++lines;
-      lineStart = lf + 1;
-      if (lines == LineRun::kMaxLines) {
-        stopped = true;
-        break;
-      }
-    }
-    // A line that has not ended within a piece's length is no whole line.
-    if (c + kSweep - lineStart > maxContent + 1) break;
-  }
-  run.count = lines;
-  run.crLfLines = crLfLines;
+  FoundLines found{run.m_contentEnds, run.m_lineEnds, LineRun::kMaxLines};
+  FindLines(m_kernels->runStopsAt, m_in + m_pos, bytes, maxContent, found);
+  run.m_contentEndOf = run.m_contentEnds;
+  run.m_lineEndOf = run.m_lineEnds;
+  run.m_base = 0;
+  run.m_count = found.count;
+  run.m_crLfLines = found.crLf;
   assert(LinesArePieces(run, maxContent));
-  m_pos += lineStart;
-  return lines > 0;
+  return found.count > 0;
 }
 
-void CStdioFile::GiveBackLines(const LineRun& run, std::size_t first) {
-  if (!IsOpen() || first >= run.count) return;
-  const std::size_t end = run.lineEnds[run.count - 1];
-  const std::size_t back = end - run.Start(first);
-  if (m_in == nullptr || run.bytes + end != m_in + m_pos || back > m_pos) return;
-  m_pos -= back;
+bool CStdioFile::PeekFoundLines(unsigned limit, LineRun& run, std::size_t& bytes) {
+  const BlockLines& lines = m_blockLines[m_slot];
+  if (lines.limit != limit || lines.count == 0 || m_pos < m_dataStart) return false;
+  const std::size_t at = m_pos - m_dataStart;  // in the block's data
+  // The stretch that holds the line beginning at at, and that line: its
+  // first, or one that follows a line of it.
+  const uint32_t* const starts = lines.stretchStart;
+  const std::size_t stretch = static_cast<std::size_t>(std::upper_bound(starts, starts + lines.stretches, at) - starts);
+  // Before the first stretch lie the lines of a block that begins with a
+  // line's start, which PeekLines finds itself. Lines that begin between
+  // stretches (the end of a long line cut into pieces is one) are found
+  // there too, up to the next stretch, so that the next look begins with
+  // its lines.
+  if (stretch == 0) return false;
+  if (stretch < lines.stretches) bytes = std::min(bytes, starts[stretch] - at);
+  const std::size_t firstLine = lines.stretchFirstLine[stretch - 1];
+  const std::size_t endLine = stretch < lines.stretches ? lines.stretchFirstLine[stretch] : lines.count;
+  std::size_t i = firstLine;
+  if (at != starts[stretch - 1]) {
+    const uint32_t* const ends = lines.lineEnds;
+    const uint32_t* const before = std::lower_bound(ends + firstLine, ends + endLine, at);
+    if (before == ends + endLine || *before != at) return false;
+    i = static_cast<std::size_t>(before - ends) + 1;
+  }
+  if (i >= endLine) return false;
+  const std::size_t count = std::min(endLine - i, LineRun::kMaxLines);
+  run.m_contentEndOf = lines.contentEnds + i;
+  run.m_lineEndOf = lines.lineEnds + i;
+  run.m_base = static_cast<uint32_t>(at);
+  run.m_count = count;
+  run.m_crLfLines = lines.crLfBefore[i + count] - lines.crLfBefore[i];
+  assert(LinesArePieces(run, limit - 2));
+  return true;
+}
+
+void CStdioFile::FreeBlockLines::operator()(BlockLines* lines) const { delete[] lines; }
+
+// Runs on the thread that read the block, before it is handed over.
+void CStdioFile::FindBlockLines(std::size_t slot, const char* data, std::size_t count) {
+  const unsigned limit = m_linesLimit.load(std::memory_order_acquire);
+  if (limit < 2) return;
+  const RunStopsFinder stopsAt = m_linesFinder.load(std::memory_order_relaxed);
+  BlockLines& lines = m_blockLines[slot];
+  lines.limit = limit;
+  lines.count = 0;
+  lines.stretches = 0;
+  lines.crLfBefore[0] = 0;
+  const char* lf = static_cast<const char*>(std::memchr(data, '\n', count));
+  while (lf != nullptr && lines.stretches < BlockLines::kMaxStretches && lines.count < BlockLines::kMaxLines) {
+    const std::size_t start = static_cast<std::size_t>(lf - data) + 1;
+    FoundLines found{lines.contentEnds + lines.count, lines.lineEnds + lines.count, BlockLines::kMaxLines - lines.count,
+                     static_cast<uint32_t>(start), lines.crLfBefore + lines.count};
+    FindLines(stopsAt, data + start, count - start, limit - 2, found);
+    if (found.count > 0) {
+      lines.stretchStart[lines.stretches] = static_cast<uint32_t>(start);
+      lines.stretchFirstLine[lines.stretches] = static_cast<uint32_t>(lines.count);
+      ++lines.stretches;
+      lines.count += found.count;
+    }
+    // What ended the stretch: the block's end, the room, a Ctrl-Z (no later
+    // byte is ever read), or a piece that ReadString reads, after whose LF
+    // the next stretch may begin.
+    const std::size_t stop = start + found.taken;
+    if (stop >= count || found.count == found.max) break;
+    lf = static_cast<const char*>(std::memchr(data + stop, '\n', count - stop));
+    if (lf != nullptr && std::memchr(data + stop, kCtrlZ, static_cast<std::size_t>(lf - (data + stop))) != nullptr) {
+      break;
+    }
+  }
+}
+
+void CStdioFile::ConsumeLines(const LineRun& run, std::size_t count) {
+  const bool current = IsOpen() && run.m_block == &m_blocksTaken && run.m_blockNumber == m_blocksTaken &&
+                       run.m_bytes == m_in + m_pos && count <= run.m_count;
+  assert(current && "lines consumed of a view that is not the last one given");
+  if (!current || count == 0) return;
+  m_pos += run.LineEnd(count - 1);
 }
 
 inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
@@ -456,16 +606,17 @@ inline void CStdioFile::AppendLine(const char* content, std::size_t count) {
 void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t count) {
   if (!IsOpen() || count == 0) return;
   if (m_writer == nullptr) StartWriting();
-  if (run.crLfLines == run.count) {
+  const char* const bytes = run.Bytes();
+  if (run.CrLfLines() == run.Count()) {
     // Each line goes out as it was read: one copy for all of them.
     const std::size_t from = run.Start(first);
-    AppendOutput(run.bytes + from, run.lineEnds[first + count - 1] - from);
+    AppendOutput(bytes + from, run.LineEnd(first + count - 1) - from);
     return;
   }
-  if (run.crLfLines == 0) {
+  if (run.CrLfLines() == 0) {
     for (std::size_t i = first; i < first + count; ++i) {
       const std::size_t start = run.Start(i);
-      AppendLine(run.bytes + start, run.contentEnds[i] - start);
+      AppendLine(bytes + start, run.ContentEnd(i) - start);
     }
     return;
   }
@@ -474,18 +625,18 @@ void CStdioFile::WriteLines(const LineRun& run, std::size_t first, std::size_t c
   std::size_t spanFrom = run.Start(first);
   std::size_t spanTo = spanFrom;
   for (std::size_t i = first; i < first + count; ++i) {
-    const std::size_t lineEnd = run.lineEnds[i];
-    const std::size_t contentEnd = run.contentEnds[i];
+    const std::size_t lineEnd = run.LineEnd(i);
+    const std::size_t contentEnd = run.ContentEnd(i);
     if (lineEnd - contentEnd == 2) {
       spanTo = lineEnd;
       continue;
     }
-    if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
+    if (spanTo > spanFrom) AppendOutput(bytes + spanFrom, spanTo - spanFrom);
     const std::size_t start = run.Start(i);
-    AppendLine(run.bytes + start, contentEnd - start);
+    AppendLine(bytes + start, contentEnd - start);
     spanFrom = spanTo = lineEnd;
   }
-  if (spanTo > spanFrom) AppendOutput(run.bytes + spanFrom, spanTo - spanFrom);
+  if (spanTo > spanFrom) AppendOutput(bytes + spanFrom, spanTo - spanFrom);
 }
 
 void CStdioFile::WriteString(const char* text) { WriteString(text, std::strlen(text)); }
@@ -580,6 +731,7 @@ void CStdioFile::Discard() {
   m_out = nullptr;
   m_outUsed = 0;
   m_reader.reset();
+  ++m_blocksTaken;
   m_in = nullptr;
   m_pos = 0;
   m_end = 0;
@@ -619,6 +771,7 @@ void CStdioFile::Close() {
   if (error == 0) error = m_writeError;
   // Reading ahead ends before the file is released.
   m_reader.reset();
+  ++m_blocksTaken;
   m_in = nullptr;
   m_pos = 0;
   m_end = 0;

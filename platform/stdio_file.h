@@ -24,6 +24,8 @@
 // same on every system.
 #pragma once
 
+#include <atomic>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,28 +38,66 @@
 
 namespace kelvane {
 
+struct BlockLines;
 struct TextKernels;
 
-// Whole lines of a file's read block, as ReadLines takes them. Line i's
-// content (its bytes before the line end) runs from Start(i) to
+// A view of whole lines of a file's read block, as PeekLines gives them.
+// Line i's content (its bytes before the line end) runs from Start(i) to
 // ContentEnd(i) in bytes, as the file holds it; its piece, as ReadString
 // gives it, is that content and a LF. Nothing but a line end (the bytes of
 // kLineEndBytes) lies between one line's content and the next one's.
-struct LineRun {
+//
+// The view lies in the file's block: it holds until the file reads its next
+// block (a PeekLines or ReadString past the bytes of this one, or Close).
+// A Debug build aborts when a view is read after that.
+class LineRun {
+ public:
   static constexpr std::size_t kMaxLines = 2048;
   static constexpr const char* kLineEndBytes = "\r\n";
 
-  const char* bytes = nullptr;
-  std::size_t count = 0;
-  uint32_t contentEnds[kMaxLines];
-  uint32_t lineEnds[kMaxLines];  // one past each line's LF
-  std::size_t crLfLines = 0;     // lines that end CR LF
+  // The line ends are left unset: PeekLines sets those of the lines it
+  // gives, and a view costs no stores of the rest.
+  // cppcheck-suppress uninitMemberVar
+  LineRun() = default;
+  // A view points into itself or into the file's block.
+  LineRun(const LineRun&) = delete;
+  LineRun& operator=(const LineRun&) = delete;
 
-  std::size_t Start(std::size_t i) const { return i == 0 ? 0 : lineEnds[i - 1]; }
-  std::size_t ContentEnd(std::size_t i) const { return contentEnds[i]; }
+  std::size_t Count() const { return m_count; }
+  // The lines' bytes, from the first line's start.
+  const char* Bytes() const { return Checked(m_bytes); }
+  std::size_t Start(std::size_t i) const { return i == 0 ? 0 : LineEnd(i - 1); }
+  std::size_t ContentEnd(std::size_t i) const { return Checked(m_contentEndOf[i] - m_base); }
+  // One past line i's LF.
+  std::size_t LineEnd(std::size_t i) const { return Checked(m_lineEndOf[i] - m_base); }
+  // Lines that end CR LF.
+  std::size_t CrLfLines() const { return m_crLfLines; }
   // Copies line i's piece to to, with a NUL after it (at most the limit it
   // was read with), and gives its length.
   std::size_t CopyPiece(std::size_t i, char* to) const;
+
+ private:
+  friend class CStdioFile;
+
+  template <typename T>
+  T Checked(T value) const {
+    // The file's count of the blocks it has taken moves on with each one.
+    assert(m_block != nullptr && *m_block == m_blockNumber && "a line run read after its block was refilled");
+    return value;
+  }
+
+  const char* m_bytes = nullptr;
+  std::size_t m_count = 0;
+  std::size_t m_crLfLines = 0;
+  const uint64_t* m_block = nullptr;  // the file's count of blocks taken
+  uint64_t m_blockNumber = 0;         // its value for this view's block
+  // The lines' ends, as offsets from m_base: the view's own, or those the
+  // reading thread found in the block.
+  const uint32_t* m_contentEndOf = m_contentEnds;
+  const uint32_t* m_lineEndOf = m_lineEnds;
+  uint32_t m_base = 0;
+  uint32_t m_contentEnds[kMaxLines];
+  uint32_t m_lineEnds[kMaxLines];
 };
 
 class CStdioFile {
@@ -99,26 +139,26 @@ class CStdioFile {
   // error is never handed on as if it were whole.
   char* ReadString(char* buffer, unsigned limit, std::size_t* length = nullptr, std::size_t* beforeNul = nullptr);
 
-  // Takes the whole lines that lie at the start of the block already read,
-  // as many as fit run (see LineRun), and gives true when there is at least
-  // one; reads the next block first when every byte of this one is taken.
-  // Each line is a piece that ReadString would give with the same limit: it
-  // ends LF or CR LF, holds no NUL and no Ctrl-Z, and its content is at most
-  // limit - 2 bytes. It stops before the first piece that is not such a line
-  // (one cut by the block's end, one too long, one holding NUL or Ctrl-Z),
-  // which ReadString then reads; the file is where ReadString would have
-  // left it after those pieces. The bytes stay in place until the next read
-  // or Close. A read failure raises as for ReadString.
+  // A view of the whole lines that lie at the start of what the block holds
+  // unread, as many as fit run (see LineRun), without taking any of them;
+  // true when there is at least one. Reads the next block first when every
+  // byte of this one is taken. Each line is a piece that ReadString would
+  // give with the same limit: it ends LF or CR LF, holds no NUL and no
+  // Ctrl-Z, and its content is at most limit - 2 bytes. The view stops
+  // before the first piece that is not such a line (one cut by the block's
+  // end, one too long, one holding NUL or Ctrl-Z), which ReadString reads.
+  // A read failure raises as for ReadString.
   //
   // A thread log is nearly all such lines: they are looked at where they lie
   // instead of being copied out one by one, and written out again with
   // WriteLines.
-  bool ReadLines(unsigned limit, LineRun& run);
+  bool PeekLines(unsigned limit, LineRun& run);
 
-  // Gives back the lines of run from line first on, when run is what the
-  // last read gave: the next read begins with line first's piece. Anything
-  // else (another run, a read since, first past the end) gives back nothing.
-  void GiveBackLines(const LineRun& run, std::size_t first);
+  // Takes the first count lines of run, the view the last PeekLines gave:
+  // the next read begins with line count's piece (or what follows the
+  // view). A view that is not the last one given takes nothing (and aborts
+  // a Debug build).
+  void ConsumeLines(const LineRun& run, std::size_t count);
 
   // The file's first bytes as stored (CR LF, NUL and Ctrl-Z as they are):
   // count of them, fewer only when the file is shorter or a read fails.
@@ -176,8 +216,21 @@ class CStdioFile {
   // on (at most one) before it. False at the end of the file; raises a read
   // error.
   bool Fill();
+  // Finds the whole lines of the block just read, on the thread that read
+  // it (see BlockLines in the source).
+  void FindBlockLines(std::size_t slot, const char* data, std::size_t count);
+  // A view of the lines the reading thread found, from m_pos on; false
+  // when it found none there, with bytes cut to where its next ones begin.
+  bool PeekFoundLines(unsigned limit, LineRun& run, std::size_t& bytes);
   // The text ends at the Ctrl-Z at m_pos.
   void EndAtCtrlZ();
+  // What the byte that stopped a run of text does to the piece being read.
+  enum class RunStop { kPieceEnds, kPieceGoesOn, kTextEnds };
+  // Takes the LF, CR or Ctrl-Z at m_pos into the piece, whose bytes so far
+  // are the taken ones at buffer: a LF, and a CR with a LF after it (read
+  // on when the CR ends the block), end the piece with a LF; a lone CR is
+  // the piece's own; a Ctrl-Z ends the text, with the piece as it is.
+  RunStop TakeRunStop(char* buffer, std::size_t& taken);
   // Copies bytes into the output block, handing it on whenever it fills.
   void AppendOutput(const char* from, std::size_t count);
   // Copies count bytes and a CR LF into the output block.
@@ -202,6 +255,18 @@ class CStdioFile {
   // Made with the first read; m_in holds the bytes m_pos to m_end of the
   // block being read.
   std::unique_ptr<BlockReader> m_reader;
+  uint64_t m_blocksTaken = 0;  // moves on each time m_in changes; a LineRun checks it
+  // The lines the reading thread finds in each block, once PeekLines has
+  // told it the limit (0 before); the block being read is m_slot's, its
+  // own bytes from m_in + m_dataStart on.
+  struct FreeBlockLines {
+    void operator()(BlockLines* lines) const;
+  };
+  std::unique_ptr<BlockLines[], FreeBlockLines> m_blockLines;
+  std::atomic<unsigned> m_linesLimit{0};
+  std::atomic<uint64_t (*)(const char*)> m_linesFinder{nullptr};
+  std::size_t m_slot = 0;
+  std::size_t m_dataStart = 0;
   const char* m_in = nullptr;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;

@@ -240,6 +240,16 @@ std::vector<NoticeCase> NoticeCases() {
        RunOutcome::kRecordLimit,
        {K::kRecordLimit},
        [](const std::vector<RunNotice>& n, const TempDir&) { EXPECT_EQ(n[0].numbers[0], 34); }},
+      // Pieces read alone, then lines taken as runs: the 30 pieces of lines
+      // 1 to 10, then piece 101 is short line 71, line 81.
+      {"RecordLimitLineOfRunsAfterLongLines",
+       FlatLines(10, 2500) + FlatLines(150, 10),
+       "",
+       "",
+       "thread.txt",
+       RunOutcome::kRecordLimit,
+       {K::kRecordLimit},
+       [](const std::vector<RunNotice>& n, const TempDir&) { EXPECT_EQ(n[0].numbers[0], 81); }},
       {"TypedKeywordsCut",
        kThread,
        "",

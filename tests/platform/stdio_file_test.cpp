@@ -269,7 +269,7 @@ TEST_P(ReadStringTest, GivesThePiecesOfTextMode) {
   }
 }
 
-// Whole lines taken a run at a time with ReadLines and every other piece
+// Whole lines taken a run at a time with PeekLines and every other piece
 // with ReadString: the pieces are those of text mode, each run's bytes are
 // the file's own, and written back, the runs with WriteLines (in two calls)
 // and the pieces with WriteString, they give what WriteString of every piece
@@ -301,7 +301,7 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
       wholeLines += line && piece.find('\0') == std::string::npos ? 1 : 0;
     }
     CStdioFile file(FilesFor(chunk, memory), level);
-    EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "before the open";
+    EXPECT_FALSE(file.PeekLines(c.limit, *run)) << "before the open";
     ASSERT_TRUE(file.Open(path.c_str(), CStdioFile::modeRead));
     CStdioFile output;
     ASSERT_TRUE(output.Open(outPath.c_str(), kCreateWrite));
@@ -310,23 +310,27 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
     std::size_t at = 0;  // where the next piece begins in the file
     std::vector<char> buffer(c.limit, '#');
     while (pieces.size() < c.pieces.size() + 2) {
-      if (file.ReadLines(c.limit, *run)) {
-        ASSERT_GT(run->count, 0u);
-        ASSERT_LE(run->count, LineRun::kMaxLines);
-        const std::size_t bytes = run->lineEnds[run->count - 1];
-        EXPECT_EQ(std::string(run->bytes, bytes), c.input.substr(at, bytes))
+      if (file.PeekLines(c.limit, *run)) {
+        const std::size_t count = run->Count();
+        ASSERT_GT(count, 0u);
+        ASSERT_LE(count, LineRun::kMaxLines);
+        const std::size_t bytes = run->LineEnd(count - 1);
+        EXPECT_EQ(std::string(run->Bytes(), bytes), c.input.substr(at, bytes))
             << "the run before piece " << pieces.size();
         at += bytes;
-        for (std::size_t i = 0; i < run->count; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
           const std::size_t length = run->CopyPiece(i, buffer.data());
           EXPECT_LT(length, c.limit);
           EXPECT_EQ(buffer[length], '\0');
           pieces.emplace_back(buffer.data(), length);
         }
-        inRuns += run->count;
-        const std::size_t half = run->count / 2;
+        inRuns += count;
+        // The lines are written from the block after they are consumed, as
+        // the view holds until the next read.
+        file.ConsumeLines(*run, count);
+        const std::size_t half = count / 2;
         output.WriteLines(*run, 0, half);
-        output.WriteLines(*run, half, run->count - half);
+        output.WriteLines(*run, half, count - half);
         continue;
       }
       std::size_t length = 0;
@@ -345,9 +349,9 @@ TEST_P(ReadStringTest, LineRunsLeaveThePiecesOfTextMode) {
     if (chunk == kDefaultChunk && wholeLines > 8) {
       EXPECT_GT(inRuns, wholeLines / 2);
     }
-    EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "at the end";
+    EXPECT_FALSE(file.PeekLines(c.limit, *run)) << "at the end";
     file.Close();
-    EXPECT_FALSE(file.ReadLines(c.limit, *run)) << "closed";
+    EXPECT_FALSE(file.PeekLines(c.limit, *run)) << "closed";
     output.Close();
     EXPECT_EQ(ReadFile(outPath), written);
   }
