@@ -238,6 +238,66 @@ def measure_others(build, data, runs_count):
                     statistics.median(cpus[label])) for label in walls}
 
 
+# The filtering options on the 200 MB Shift-JIS log with the 100 keywords:
+# (label, flags, keyword folder, most kelvane-cli / the plain run may be).
+OPTION_GOALS = [
+    ("fold", ["--fold"], "k100", 2.0),
+    ("fold kana", ["--fold", "--kana"], "k100", 2.0),
+    ("chain", ["--chain"], "k100", 1.1),
+    ("10 patterns", ["--regex"], "patterns10", 3.0),
+]
+
+
+def make_patterns(data):
+    """A kelvane.ini of 10 patterns /A.*B/, A and B two of the standard
+    keywords (which rarely occur together), their signs escaped."""
+    kdir = os.path.join(data, "patterns10")
+    os.makedirs(kdir, exist_ok=True)
+    with open(os.path.join(data, "kw100.txt"), "rb") as f:
+        words = [w for w in f.read().split(b"\n") if w]
+
+    def escaped(word):
+        # By characters: a trail byte of CP932 may be an ASCII sign.
+        text = word.decode("cp932")
+        return "".join("\\" + c if c < "\x80" and not c.isalnum() else c for c in text).encode("cp932")
+
+    with open(os.path.join(kdir, "kelvane.ini"), "wb") as out:
+        for i in range(10):
+            out.write(b"/" + escaped(words[2 * i]) + b".*" + escaped(words[2 * i + 1]) + b"/\n")
+    return kdir
+
+
+def measure_options(build, data, runs_count):
+    """The rows of the options beside the plain run, round-robin, with the
+    peak memory of each; prints them and gives the goals."""
+    cli = os.path.abspath(os.path.join(build, "kelvane-cli"))
+    log = os.path.abspath(log_path(data, "crlf", "200MB"))
+    out = log[:-4] + "J.txt"
+    make_patterns(data)
+    rows = [("plain", [], "k100")] + [(label, flags, kdir) for label, flags, kdir, _ in OPTION_GOALS]
+    walls = {label: [] for label, *_ in rows}
+    for _ in range(runs_count):
+        for label, flags, kdir in rows:
+            wall, _ = run_once([cli, "-y"] + flags + [log], out, False, os.path.join(data, kdir), None)
+            walls[label].append(wall)
+    print("the filtering options, 200MB, 100 keywords (10 patterns of them for regex), round-robin:")
+    print(f"{'options':>12} {'median s':>9} {'min s':>8} {'max s':>8} {'peak RSS':>9} {'/ plain':>8}")
+    plain = statistics.median(walls["plain"])
+    goals = []
+    peak_mib, _ = memory_bound()
+    for label, flags, kdir in rows:
+        med = statistics.median(walls[label])
+        peak = peak_rss([cli, "-y"] + flags + [log], out, False, os.path.join(data, kdir), None) / 1024
+        print(f"{label:>12} {med:9.3f} {min(walls[label]):8.3f} {max(walls[label]):8.3f} {peak:7.1f}Mi"
+              f" {med / plain:8.2f}", flush=True)
+        goals.append((f"peak RSS with {label} <= {peak_mib:g} MiB", peak, peak <= peak_mib))
+    for label, _, _, most in OPTION_GOALS:
+        value = statistics.median(walls[label]) / plain
+        goals.append((f"200MB 100 kw: {label} / plain <= {most}", value, value <= most))
+    print()
+    return goals
+
+
 # The plain copies whose fastest is the floor, each into a new file in the
 # log's folder.
 FLOOR_COPIES = [("cat", None), ("dd bs=256K", "256K"), ("dd bs=1M", "1M")]
@@ -376,11 +436,16 @@ def main():
     parser.add_argument("--floor-rounds", type=int, default=11, help="at least 11")
     parser.add_argument("--skip-micro", action="store_true")
     parser.add_argument("--only", default="", help="e.g. 200MB:1,100; no callgrind, goals or microbenchmarks")
+    parser.add_argument("--options-only", action="store_true", help="only the rows of the filtering options")
     args = parser.parse_args()
     data = os.path.join(args.build, "data")
     awk = os.path.abspath(os.path.join(os.path.dirname(__file__), "record_filter.awk"))
     generate(args.build, data)
     sizes, counts = parse_only(args.only)
+    if args.options_only:
+        for text, value, met in measure_options(args.build, data, args.runs_large):
+            print(f"  {text:<52} {value:8.3f}  {'met' if met else 'MISSED'}")
+        return
 
     medians = {}
     rss = {}
@@ -440,7 +505,7 @@ def main():
         print(f"{log:>6} {k:>9} {med:9.3f} {low:8.3f} {high:8.3f} {cpu:7.3f} {ratio:10.2f} {ir / size:10.3f}")
     print()
 
-    goals = []
+    goals = measure_options(args.build, data, args.runs_large)
     for k, most in FLOOR_GOALS:
         goals.append((f"200MB/{k} kw: kelvane-cli / floor <= {most}", floor[(k, False)], floor[(k, False)] <= most,
                        f"on 2 cores {floor[(k, True)]:.3f}"))

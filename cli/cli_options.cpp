@@ -12,7 +12,16 @@ namespace kelvane {
 
 namespace {
 
-enum LongOnly : int { kOptionHelp = 0x100, kOptionVersion, kOptionEncoding };
+enum LongOnly : int {
+  kOptionHelp = 0x100,
+  kOptionVersion,
+  kOptionEncoding,
+  kOptionFold,
+  kOptionKana,
+  kOptionRegex,
+  kOptionChain,
+  kOptionRemoved,
+};
 
 struct EncodingName {
   const char* name;
@@ -50,7 +59,40 @@ struct GivenOptions {
   bool help = false;
   bool version = false;
   const char* badEncoding = nullptr;  // the first --encoding value not known
+  const char* badChain = nullptr;     // the first --chain value not known
+  bool removedEmpty = false;          // --removed= with no FILE
 };
+
+// Takes one of the filtering options (--fold, --kana, --regex, --chain[=N],
+// --removed=FILE, -v); false for any other.
+bool ReadFilterOption(int c, CliOptions& options, GivenOptions& given) {
+  switch (c) {
+    case 'v':
+      options.verbose = true;
+      return true;
+    case kOptionFold:
+      options.ng.fold = true;
+      return true;
+    case kOptionKana:
+      options.ng.kana = true;
+      return true;
+    case kOptionRegex:
+      options.ng.regex = true;
+      return true;
+    case kOptionChain: {
+      // --chain=N is the word chain=N of an option line.
+      const std::string word = optarg == nullptr ? "chain" : std::string("chain=") + optarg;
+      if (!ReadOptionWord(word, options.ng) && given.badChain == nullptr) given.badChain = optarg;
+      return true;
+    }
+    case kOptionRemoved:
+      options.removed = optarg == nullptr ? "" : optarg;
+      given.removedEmpty = options.removed.empty();
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The reason for an option that getopt could not take (it gave ':' or '?'):
 // a missing value, or an unknown option, named as the user wrote it.
@@ -59,6 +101,7 @@ std::string UntakenOptionReason(int c, char** argv) {
   // takes none of as a missing value too; that one falls to the last line.
   if (c == ':' && optopt == 'k') return Tr(kMissingValueReason);
   if (c == ':' && optopt == kOptionEncoding) return Tr(kMissingEncodingReason);
+  if (c == ':' && optopt == kOptionRemoved) return Tr(kMissingRemovedReason);
   // optopt names a short option; for a long one (unknown, or given a value
   // it takes none of) the argument itself is shown.
   const std::string name =
@@ -74,12 +117,18 @@ bool ReadOptions(int argc, char** argv, CliOptions& options, GivenOptions& given
       {"help", no_argument, nullptr, kOptionHelp},
       {"version", no_argument, nullptr, kOptionVersion},
       {"encoding", required_argument, nullptr, kOptionEncoding},
+      {"fold", no_argument, nullptr, kOptionFold},
+      {"kana", no_argument, nullptr, kOptionKana},
+      {"regex", no_argument, nullptr, kOptionRegex},
+      {"chain", optional_argument, nullptr, kOptionChain},
+      {"removed", required_argument, nullptr, kOptionRemoved},
+      {"verbose", no_argument, nullptr, 'v'},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;  // the reasons are told in Japanese
   optind = 0;  // a full restart of getopt, so that parsing can be repeated
   int c = 0;
-  while ((c = getopt_long(argc, argv, ":k:yn", kLongOptions, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":k:ynv", kLongOptions, nullptr)) != -1) {
     switch (c) {
       case 'k':
         options.keywords.emplace_back(optarg);
@@ -100,6 +149,7 @@ bool ReadOptions(int argc, char** argv, CliOptions& options, GivenOptions& given
         if (!ParseEncoding(optarg, options.encoding) && given.badEncoding == nullptr) given.badEncoding = optarg;
         break;
       default:
+        if (ReadFilterOption(c, options, given)) break;
         error = UntakenOptionReason(c, argv);
         return false;
     }
@@ -119,6 +169,14 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
     error = std::string(Tr(kBadEncodingReason)) + given.badEncoding;
     return CliAction::kUsageError;
   }
+  if (given.removedEmpty) {
+    error = Tr(kMissingRemovedReason);
+    return CliAction::kUsageError;
+  }
+  if (given.badChain != nullptr) {
+    error = std::string(Tr(kBadChainReason)) + given.badChain;
+    return CliAction::kUsageError;
+  }
   if (given.yes && given.no) {
     error = Tr(kYesAndNoReason);
     return CliAction::kUsageError;
@@ -126,6 +184,10 @@ CliAction ParseCommandLine(int argc, char** argv, CliOptions& options, std::stri
   for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
   if (options.files.empty()) {
     error = Tr(kNoFileReason);
+    return CliAction::kUsageError;
+  }
+  if (!options.removed.empty() && options.files.size() > 1) {
+    error = Tr(kRemovedWithSeveralReason);
     return CliAction::kUsageError;
   }
   options.answer = given.yes ? OverwriteAnswer::kYes : given.no ? OverwriteAnswer::kNo : OverwriteAnswer::kAsk;
@@ -155,11 +217,23 @@ const char* HelpText() {
                                       "      --encoding=auto|cp932|utf-8\n"
                                       "                 take FILE and kelvane.ini to be in this encoding\n"
                                       "                 (default auto: judged from each file's start)\n"
+                                      "      --fold     match keywords on their NFKC_Casefold forms\n"
+                                      "                 (full-width and half-width forms, A = a)\n"
+                                      "      --kana     take katakana as hiragana\n"
+                                      "      --regex    take a keyword /.../ as a PCRE2 pattern\n"
+                                      "      --chain[=N]\n"
+                                      "                 also leave out the replies (>>N) to a record left\n"
+                                      "                 out, N levels deep (1 to 9; every level without N)\n"
+                                      "      --removed=FILE\n"
+                                      "                 write the records left out to FILE (one FILE only)\n"
+                                      "  -v, --verbose  tell the records read and left out on standard error\n"
                                       "      --help     show this help and exit\n"
                                       "      --version  show the version and exit\n"
                                       "\n"
                                       "With neither -y nor -n, the question is asked on the terminal when\n"
                                       "standard input is one; otherwise the output file is kept.\n"
+                                      "The options --fold, --kana, --regex and --chain add to the option lines\n"
+                                      "of kelvane.ini (\"//kelvane: fold kana regex chain=N\").\n"
                                       "For each FILE, the status line that its run left is printed on standard\n"
                                       "output.\n"
                                       "\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "filter/ng/ng_options.h"
 #include "filter/run_command.h"
 
 namespace kelvane {
@@ -22,6 +23,9 @@ struct CliOptions {
   OverwriteAnswer answer = OverwriteAnswer::kAsk;
   EncodingChoice encoding = EncodingChoice::kAuto;  // --encoding=auto|cp932|utf-8
   std::vector<std::string> files;                   // as given
+  NgOptions ng;                                     // --fold, --kana, --regex, --chain[=N]
+  std::string removed;                              // --removed=FILE, as given
+  bool verbose = false;                             // -v, --verbose
 };
 
 enum class CliAction {
@@ -47,6 +51,9 @@ inline constexpr const char* kNoFileReason = TrNoop("no FILE given");
 inline constexpr const char* kMissingEncodingReason = TrNoop("option --encoding needs a value");
 // Followed by the value given.
 inline constexpr const char* kBadEncodingReason = TrNoop("--encoding must be auto, cp932 or utf-8, not: ");
+inline constexpr const char* kBadChainReason = TrNoop("--chain takes N from 1 to 9, not: ");
+inline constexpr const char* kMissingRemovedReason = TrNoop("option --removed needs a value");
+inline constexpr const char* kRemovedWithSeveralReason = TrNoop("--removed takes one FILE only");
 
 // Texts printed by --help, --version and after a usage error.
 const char* HelpText();

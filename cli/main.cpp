@@ -11,13 +11,16 @@
 
 #include "cli/cli_options.h"
 #include "cli/messages.h"
+#include "cli/ng_messages.h"
 #include "cli/terminal_view.h"
+#include "filter/ng/ng_run.h"
 #include "filter/run_command.h"
 #include "filter/status_text.h"
 #include "platform/ansi_codepage.h"
 #include "platform/file_exception.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/simd_level.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -87,6 +90,11 @@ int main(int argc, char** argv) {
 
   FileSystem& files = DefaultFileSystem();
   const bool several = options.files.size() > 1;
+  // Without an option of its own the run is the dialog's, and the pass the
+  // plain one.
+  NgRunRequest request;
+  request.options = options.ng;
+  const bool asks = options.ng.Any() || !options.removed.empty();
   int status = kExitFinished;
   for (const std::string& file : options.files) {
     view.SetStatusText(kStatusDropped);
@@ -94,10 +102,30 @@ int main(int argc, char** argv) {
     if (several) view.SetQuestionSubject(OutputNameAsGiven(file));
     try {
       const std::string path = files.MakeFullPath(file);
-      const RunOutcome outcome = RunRecordFilter(path, view, view, files, options.encoding);
+      if (!options.removed.empty()) request.removedPath = files.MakeFullPath(options.removed);
+      NgRunReport report;
+      report.counting = options.verbose;
+      const RunOutcome outcome = RunRecordFilter(path, view, view, files, options.encoding, DetectedSimdLevel(),
+                                                 asks ? &request : nullptr, &report);
       if (outcome != RunOutcome::kFinished) status = kExitNotFinished;
+      if (outcome == RunOutcome::kKeywordFileUnreadable && report.problem.kind != KeywordProblem::Kind::kNone) {
+        WriteToTerminal(stderr, "kelvane-cli: " + KeywordProblemText(report.problem) + "\n");
+      }
+      if (options.verbose) {
+        const RecordCounts& counts = report.counts;
+        WriteToTerminal(stderr,
+                        TrFormatEach(kVerboseText, {file, std::to_string(counts.read), std::to_string(counts.byKeyword),
+                                                    std::to_string(counts.byAnchor), OutputNameAsGiven(file)}) +
+                            "\n");
+      }
     } catch (const CFileException& e) {
       WriteToTerminal(stderr, "kelvane-cli: " + FileFailureText(e) + "\n");
+      status = kExitNotFinished;
+    } catch (const PatternLimitError& e) {
+      WriteToTerminal(stderr, "kelvane-cli: " +
+                                  TrFormatEach(kPatternLimitText,
+                                               {e.pattern(), files.MakeFullPath(file), std::to_string(e.line())}) +
+                                  "\n");
       status = kExitNotFinished;
     }
     output.Print((several ? file + ": " : std::string()) + view.status() + "\n");

@@ -78,8 +78,10 @@ void AddTypedKeywords(KeywordTable& table, std::string_view boxText, TextEncodin
 }
 
 void AddKeywordFileRows(KeywordTable& table, CStdioFile& keywordFile, TextEncoding fileEncoding,
-                        TextEncoding logEncoding, KeywordReport* report) {
+                        TextEncoding logEncoding, KeywordReport* report,
+                        const std::function<void(std::string_view piece)>& observe) {
   FileRowRules rules;
+  rules.observe = observe;
   rules.fileEncoding = fileEncoding;
   rules.rowEncoding = logEncoding;
   if (fileEncoding != logEncoding) {

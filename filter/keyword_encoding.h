@@ -41,8 +41,10 @@ void AddTypedKeywords(KeywordTable& table, std::string_view boxText, TextEncodin
 // from fileEncoding to logEncoding where they differ: a row with a
 // character the log's encoding lacks is dropped, and a row that is no text
 // of fileEncoding stays as its bytes. What is left out is told in report
-// when given (rows numbered by their lines).
+// when given (rows numbered by their lines). observe, when given, sees
+// every piece of the file as it is read.
 void AddKeywordFileRows(KeywordTable& table, CStdioFile& keywordFile, TextEncoding fileEncoding,
-                        TextEncoding logEncoding, KeywordReport* report = nullptr);
+                        TextEncoding logEncoding, KeywordReport* report = nullptr,
+                        const std::function<void(std::string_view piece)>& observe = nullptr);
 
 }  // namespace kelvane

@@ -144,6 +144,7 @@ void AddFileKeywords(KeywordTable& table, CStdioFile& keywordFile, const FileRow
   std::string_view piece;
   bool endsLine = false;
   while (pieces.Next(piece, endsLine)) {
+    if (rules.observe) rules.observe(piece.substr(0, strnlen(piece.data(), piece.size())));
     // A line whose first piece begins "//" is a comment in all its pieces;
     // a later piece that begins so gives no row either.
     const bool comment = BeginsComment(piece.data(), piece.size());

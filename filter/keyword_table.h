@@ -79,6 +79,9 @@ struct FileRowRules {
   // Each row is handed to it first when it is set: a dropped row takes no
   // place in the table.
   FileRowConverter convert;
+  // Sees each piece as it is read, up to its first NUL, comments too,
+  // before the rules above take it: the option lines are read here.
+  std::function<void(std::string_view piece)> observe;
 };
 
 // Reads the keyword file from its current position to its end, one row per

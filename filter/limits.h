@@ -25,4 +25,12 @@ inline constexpr int32_t kPendingRows = kRecordLimit + 1;
 // CP932 form and the terminator.
 inline constexpr int kBoxTextLimit = 199;
 
+// Every match of a pattern (the regex option) is bounded: PCRE2's match
+// limit (calls of its inner match function), its depth limit (backtracking
+// depth) and its heap limit (KiB of backtracking memory), so that a hostile
+// log can neither hang a run nor take its memory.
+inline constexpr uint32_t kPatternMatchLimit = 1'000'000;
+inline constexpr uint32_t kPatternDepthLimit = 10'000;
+inline constexpr uint32_t kPatternHeapLimitKiB = 1024;
+
 }  // namespace kelvane

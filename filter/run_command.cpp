@@ -7,6 +7,8 @@
 #include "filter/keyword_encoding.h"
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
+#include "filter/ng/ng_run.h"
+#include "filter/ng/option_lines.h"
 #include "filter/output_path.h"
 #include "filter/record_filter.h"
 #include "filter/run_notice.h"
@@ -21,7 +23,11 @@ namespace {
 // Everything a run works in, set up once at its start and gone at its end.
 struct RunStorage {
   RunStorage(FileSystem& fileSystem, SimdLevel level)
-      : input(fileSystem, level), keywordFile(fileSystem, level), output(fileSystem, level), finder(fileSystem) {}
+      : input(fileSystem, level),
+        keywordFile(fileSystem, level),
+        output(fileSystem, level),
+        removed(fileSystem, level),
+        finder(fileSystem) {}
 
   char outputPath[kOutputPathSize]{};
   KeywordTable table{};
@@ -31,6 +37,7 @@ struct RunStorage {
   CStdioFile input;
   CStdioFile keywordFile;
   CStdioFile output;
+  CStdioFile removed;  // the records left out, when asked for
   CFileFind finder;
 };
 
@@ -109,10 +116,53 @@ void TellCtrlZ(RunView& view, CStdioFile& file) {
   view.Notice(notice);
 }
 
+// Looks path up, asks before something of its name is replaced and
+// creates file there; false, with the outcome that ends the run, where it
+// does not go on.
+bool CreateOutput(RunStorage& run, CStdioFile& file, const char* path, RunView& view, MessageBoxOwner& questionOwner,
+                  FileSystem& fileSystem, RunOutcome& outcome) {
+  // A search that could not tell counts as a find: the creation would empty
+  // an existing output, so the question is asked rather than skipped, and
+  // the user decides.
+  const bool mayExist = run.finder.FindFile(path) || run.finder.SearchFailed();
+  if (mayExist && AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+    view.Notice(NoticeOf(RunNoticeKind::kOverwriteDeclined, fileSystem.MakeFullPath(path)));
+    outcome = RunOutcome::kOverwriteDeclined;
+    return false;
+  }
+  OpenRefusal refusal;
+  if (!file.Open(path, CStdioFile::modeCreate | CStdioFile::modeWrite, &refusal)) {
+    view.Notice(NoticeOf(RunNoticeKind::kOutputNotCreated, fileSystem.MakeFullPath(path), refusal));
+    view.SetStatusText(kStatusOutputNotCreated);
+    outcome = RunOutcome::kOutputNotCreated;
+    return false;
+  }
+  return true;
+}
+
+// The pass: the plain one without any option or anything asked by the
+// command line, else the one with the options, which may find the rows
+// unreadable and give that problem.
+KeywordProblem RunPass(RunStorage& run, const NgOptions& options, bool keepRemoved, NgRunReport* report,
+                       TextEncoding logEncoding, SimdLevel level, bool& stopped, int64_t& stopLine) {
+  const bool counting = report != nullptr && report->counting;
+  if (!options.Any() && !keepRemoved && !counting) {
+    stopped = FilterRecords(run.input, run.output, run.table, *run.record, level, &stopLine);
+    return {};
+  }
+  RecordCounts counts;
+  KeywordProblem problem =
+      RunPassWithOptions(options, logEncoding, level, run.table, run.input, run.output,
+                         keepRemoved ? &run.removed : nullptr, *run.record, counts, stopped, &stopLine);
+  if (report != nullptr) report->counts = counts;
+  return problem;
+}
+
 }  // namespace
 
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
-                           FileSystem& fileSystem, EncodingChoice encoding, SimdLevel level) {
+                           FileSystem& fileSystem, EncodingChoice encoding, SimdLevel level,
+                           const NgRunRequest* request, NgRunReport* report) {
   // The members close whatever is open when the run leaves early or unwinds.
   const auto run = std::make_unique<RunStorage>(fileSystem, level);
 
@@ -150,18 +200,14 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
     view.SetStatusText(kStatusOutputNotCreated);
     return RunOutcome::kOutputNotCreated;
   }
-  // A search that could not tell counts as a find: the creation would empty
-  // an existing output, so the question is asked rather than skipped, and
-  // the user decides.
-  const bool outputMayExist = run->finder.FindFile(run->outputPath) || run->finder.SearchFailed();
-  if (outputMayExist && AfxMessageBox(questionOwner, kQuestionOverwrite, MB_YESNO | MB_ICONQUESTION) == IDNO) {
-    view.Notice(NoticeOf(RunNoticeKind::kOverwriteDeclined, fileSystem.MakeFullPath(run->outputPath)));
-    return RunOutcome::kOverwriteDeclined;
-  }
-  if (!run->output.Open(run->outputPath, CStdioFile::modeCreate | CStdioFile::modeWrite, &refusal)) {
-    view.Notice(NoticeOf(RunNoticeKind::kOutputNotCreated, fileSystem.MakeFullPath(run->outputPath), refusal));
-    view.SetStatusText(kStatusOutputNotCreated);
-    return RunOutcome::kOutputNotCreated;
+  // The file of the records left out, when asked for, follows the output's
+  // rules: looked up, asked about, created without following a link.
+  const bool keepRemoved = request != nullptr && !request->removedPath.empty();
+  RunOutcome refused = RunOutcome::kFinished;
+  if (!CreateOutput(*run, run->output, run->outputPath, view, questionOwner, fileSystem, refused) ||
+      (keepRemoved &&
+       !CreateOutput(*run, run->removed, request->removedPath.c_str(), view, questionOwner, fileSystem, refused))) {
+    return refused;
   }
 
   run->table.count = 0;
@@ -169,12 +215,27 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   TypedTextCut cut;
   KeywordReport fileReport;
   AddTypedKeywords(run->table, view.GetKeywordText(), logEncoding, &typedReport, &cut);
-  AddKeywordFileRows(run->table, run->keywordFile, keywordFileEncoding, logEncoding, &fileReport);
+  OptionLines optionLines(keywordFileEncoding);
+  AddKeywordFileRows(run->table, run->keywordFile, keywordFileEncoding, logEncoding, &fileReport,
+                     optionLines.Observer());
+  optionLines.Finish();
   TellKeywordReports(view, typedReport, cut, fileReport, run->keywordFile.GetFilePath());
   TellCtrlZ(view, run->keywordFile);
+  NgOptions options = optionLines.options();
+  if (request != nullptr) MergeNgOptions(options, request->options);
 
   int64_t stopLine = 0;
-  const bool stopped = FilterRecords(run->input, run->output, run->table, *run->record, level, &stopLine);
+  bool stopped = false;
+  KeywordProblem problem = optionLines.problem();
+  if (problem.kind == KeywordProblem::Kind::kNone) {
+    problem = RunPass(*run, options, keepRemoved, report, logEncoding, level, stopped, stopLine);
+  }
+  if (problem.kind != KeywordProblem::Kind::kNone) {
+    // Nothing takes a name: the outputs go unpublished as the run unwinds.
+    if (report != nullptr) report->problem = problem;
+    view.SetStatusText(kStatusKeywordFileNotOpened);
+    return RunOutcome::kKeywordFileUnreadable;
+  }
   if (stopped) {
     RunNotice notice = NoticeOf(RunNoticeKind::kRecordLimit, run->input.GetFilePath());
     notice.numbers[0] = stopLine;
@@ -190,7 +251,14 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   // line as it was before the run.
   run->input.Close();
   run->keywordFile.Close();
+  // With the file of the records left out, both are written out before
+  // either takes its name: a failure in one leaves both names as they were.
+  if (keepRemoved) {
+    run->output.Flush();
+    run->removed.Flush();
+  }
   run->output.Close();
+  if (keepRemoved) run->removed.Close();
   run->finder.Close();
   view.SetStatusText(stopped ? kStatusRecordLimit : kStatusFinished);
   return stopped ? RunOutcome::kRecordLimit : RunOutcome::kFinished;

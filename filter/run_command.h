@@ -20,6 +20,8 @@ namespace kelvane {
 
 class MessageBoxOwner;
 class FileSystem;
+struct NgRunRequest;
+struct NgRunReport;
 
 class RunView {
  public:
@@ -39,7 +41,8 @@ enum class RunOutcome {
   kInputNotOpened,
   kInputIsUtf16,  // refused as if it could not be opened
   kKeywordFileNotOpened,
-  kKeywordFileIsUtf16,  // refused as if it could not be opened
+  kKeywordFileIsUtf16,     // refused as if it could not be opened
+  kKeywordFileUnreadable,  // an option line or a pattern that cannot be read, told as if it could not be opened
   kOverwriteDeclined,
   kOutputNotCreated,
   kRecordLimit,
@@ -63,10 +66,15 @@ enum class EncodingChoice {
 // CFileException on a read, write or close failure; the status line then
 // keeps the text it had before the run, since the outcome sentence is
 // written only once every file of the run is closed. The keywords are
-// matched in the log's encoding. The files and the pass use the kernels of
+// matched in the log's encoding, with the options of the keyword file's
+// option lines (filter/ng/) and those of request, which may also ask for a
+// file of the records left out (looked up, asked about and created as the
+// output is); report, when given, is told the records' counts and why the
+// keyword file was unreadable. The files and the pass use the kernels of
 // level: the processor's own unless a test names another.
 RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, MessageBoxOwner& questionOwner,
                            FileSystem& fileSystem, EncodingChoice encoding = EncodingChoice::kAuto,
-                           SimdLevel level = DetectedSimdLevel());
+                           SimdLevel level = DetectedSimdLevel(), const NgRunRequest* request = nullptr,
+                           NgRunReport* report = nullptr);
 
 }  // namespace kelvane

@@ -35,7 +35,7 @@ public=(platform/*.h)
 check "platform/ includes a layer above it" '#include "(filter|cli|app)/' platform/*.* platform/*/*.*
 check "a header of platform/ includes a system header" "#include $system" "${public[@]}"
 check "a header of platform/ names a system type" '\b(ssize_t|dev_t|ino_t|off_t|pid_t|HANDLE|DWORD)\b|\bint fd\b' "${public[@]}"
-check "filter/ includes a system header, Qt or a front end" "#include ($system|<Q|\"(cli|app)/)" filter/*.*
+check "filter/ includes a system header, Qt or a front end" "#include ($system|<Q|\"(cli|app)/)" filter/*.* filter/*/*.*
 check "a front end includes a system header" "#include $system" cli/*.* app/core/*.* app/qt/*.*
 check "the dialog's core includes a toolkit or a window" '#include (<Q|"app/(qt|win32)/)' app/core/*.*
 check "the dialog opens, makes or looks at files around the seam" \

@@ -48,7 +48,9 @@ if [[ -n $windows ]]; then
   # clang reads the cross build's commands for its target, with the cross
   # compiler's C++ library and Windows headers; GCC's own builtin headers
   # are left out, as clang has its own.
-  compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p' "$windows/compile_commands.json" | head -n1)
+  # sed stops at the first command itself: a head after it would end the
+  # pipe early, and pipefail would take sed's broken pipe for a failure.
+  compiler=$(sed -n 's/^ *"command": "\([^ ]*\) .*/\1/p;T;q' "$windows/compile_commands.json")
   win_args=(--extra-arg=--target="$("$compiler" -dumpmachine)")
   while read -r dir; do
     dir=$(realpath "$dir")

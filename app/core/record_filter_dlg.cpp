@@ -5,6 +5,7 @@
 
 #include "app/core/program_file.h"
 #include "app/core/record_filter_app.h"
+#include "filter/ng/ng_matcher.h"
 #include "filter/status_text.h"
 #include "platform/file_exception.h"
 
@@ -59,6 +60,10 @@ void CRecordFilterDlg::OnCommand(void (CRecordFilterDlg::*handler)()) {
     (this->*handler)();
   } catch (const CFileException& e) {
     ShowMessageBox(e.GetErrorMessage(), MB_OK | MB_ICONSTOP);
+  } catch (const PatternLimitError& e) {
+    // A pattern of kelvane.ini that a log drove past its limits fails the
+    // run as a file does: the status line stays as it was.
+    ShowMessageBox(PatternLimitMessage(e, g_droppedPath), MB_OK | MB_ICONSTOP);
   }
   m_inCommand = false;
 }

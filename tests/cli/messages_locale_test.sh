@@ -94,6 +94,9 @@ LC_ALL=ja_JP.UTF-8|-y -k 😀 -k spam thread.txt|err|kelvane-cli: 警告: キー
 LC_ALL=ja_JP.UTF-8|-y -k 😀 -k spam thread.txt|out|編集が終了しました。
 LC_ALL=C.UTF-8|-y -k QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ thread.txt|err|kelvane-cli: warning: the keywords typed are cut at 198 of their 200 bytes in Shift-JIS; left out: "QQ"
 LC_ALL=ja_JP.UTF-8|-y -k QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ thread.txt|err|kelvane-cli: 警告: 入力したキーワードは Shift-JIS で 200 バイトのうち 198 バイトまでしか使いません。使わない部分: "QQ"
+LC_ALL=C.UTF-8|-y -v thread.txt|err|thread.txt: 2 records read, 0 left out by keyword, 0 by anchor; written to threadJ.txt
+LC_ALL=ja_JP.UTF-8|-y -v thread.txt|err|thread.txt: 2 件のレコードを読み、キーワードで 0 件、アンカーで 0 件を除きました。出力: threadJ.txt
+LC_ALL=ja_JP.UTF-8|--chain=0 thread.txt|err|kelvane-cli: --chain の N は 1 から 9 です。指定された値: 0
 LC_ALL=C.UTF-8|-y -k spam thread.txt|out|編集が終了しました。
 LC_ALL=ja_JP.UTF-8|-y -k spam thread.txt|out|編集が終了しました。
 LANG=|-y mem.txt|out|ファイルがドロップされました。

@@ -68,8 +68,8 @@ for lang in "${languages[@]}"; do
       exit_codes=$(section "${heads[4]}" <<<"$rendered" | grep -oE '^ +[0-9]+( |$)' | tr -d ' ' | tr '\n' ' ' || true)
       [[ $exit_codes == "0 1 2 " ]] || fail "$name exit codes: $exit_codes"
       options_text=$(section "${heads[3]}" <<<"$rendered")
-      for option in -k -y -n --encoding --help --version; do
-        grep -qE -- "^ +$option( |=|$)" <<<"$options_text" || fail "$name does not describe $option"
+      for option in -k -y -n --encoding --fold --kana --regex --chain --removed -v --verbose --help --version; do
+        grep -qE -- "^ +(-v, )?$option( |=|$|\[|,)" <<<"$options_text" || fail "$name does not describe $option"
       done
     else
       [[ $text == *'${XDG_CONFIG_HOME:-~/.config}/kelvane/'* ]] || fail "$name does not name the desktop's folder"

@@ -33,13 +33,15 @@ check() {
   fi
 }
 
-check '--|--encoding=|--help|--version|-k|-n|-y' -
-check '--|--encoding=|--help|--version' --
+check '--|--chain|--chain=|--encoding=|--fold|--help|--kana|--regex|--removed=|--verbose|--version|-k|-n|-v|-y' -
+check '--|--chain|--chain=|--encoding=|--fold|--help|--kana|--regex|--removed=|--verbose|--version' --
 check '--help' --h
+check '--fold' --f
+check '--chain|--chain=' --ch
 check '--encoding=' --e
 # -y and -n exclude each other: once one is given, neither is offered.
-check '--|--encoding=|--help|--version|-k' -y thread.txt -
-check '--|--encoding=|--help|--version|-k' -k spam -n -
+check '--|--chain|--chain=|--encoding=|--fold|--help|--kana|--regex|--removed=|--verbose|--version|-k|-v' -y thread.txt -
+check '--|--chain|--chain=|--encoding=|--fold|--help|--kana|--regex|--removed=|--verbose|--version|-k|-v' -k spam -n -
 # The values of --encoding, after its "=" (a word of its own in bash), as
 # the next word, or within one word.
 check 'auto|cp932|utf-8' --encoding =
@@ -50,6 +52,13 @@ check '--encoding=auto|--encoding=cp932|--encoding=utf-8' --encoding=
 check '--encoding=utf-8' --encoding=ut
 check 'thread.txt' --encoding = utf-8 th
 check 'thread.txt' -- --encoding th
+# The values of --chain=, and the file of --removed in each of its forms.
+check '--chain=1|--chain=2|--chain=3|--chain=4|--chain=5|--chain=6|--chain=7|--chain=8|--chain=9' --chain=
+check '--chain=3' --chain=3
+check '--removed=thread.txt|--removed=two words.txt' --removed=t
+check 'thread.txt|two words.txt' --removed = t
+check 'logs/a.txt' --removed logs/
+check 'thread.txt' --removed = gone.txt th
 check '' -k ''
 check '' -k th
 check 'thread.txt' -k spam th

@@ -252,6 +252,32 @@ TEST_P(RunFailureTest, BecomesAnErrorBoxAndTheNextRunWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, RunFailureTest, ::testing::ValuesIn(kFailureCases), testing::CaseName());
 
+// The dialog takes its options from kelvane.ini: folded keywords there, and
+// a pattern that a log drives past its limits fails the run as a file
+// does, in an error box that names the pattern, the log and the line.
+TEST_F(RecordFilterDlgTest, TakesTheOptionsOfKelvaneIni) {
+  WriteFile(m_dir / "kelvane.ini", "//kelvane: fold\n");
+  WriteFile(m_dir / "thread.txt", "intro\n2009/10/18 a\nＳＰＡＭ here\n2009/10/19 b\nkept\n");
+  m_dlg.OnDropFiles(m_dir / "thread.txt");
+  m_toolkit.statuses.clear();
+  m_dlg.OnRun();
+  EXPECT_EQ(ReadFile(m_dir / "threadJ.txt"), kFiltered);
+  EXPECT_EQ(m_toolkit.statuses, std::vector<std::string>{kStatusFinished});
+
+  WriteFile(m_dir / "kelvane.ini", "//kelvane: regex\n/(a+)+$/\n");
+  WriteFile(m_dir / "thread.txt", "2009/10/18 x\n" + std::string(60, 'a') + "b\n2009/10/19 y\n");
+  m_toolkit.keywords.clear();
+  m_toolkit.statuses.clear();
+  m_toolkit.answerYes = true;
+  m_dlg.OnRun();
+  EXPECT_TRUE(m_toolkit.statuses.empty());
+  ASSERT_EQ(m_toolkit.boxes.size(), 2u);
+  const BoxRequest& box = m_toolkit.boxes[1];
+  EXPECT_EQ(box.icon, BoxIcon::kStop);
+  EXPECT_EQ(box.text, "正規表現 /(a+)+$/ の照合が " + m_dir / "thread.txt" + " の 2 行目で上限に達しました。");
+  EXPECT_FALSE(m_dlg.InCommand());
+}
+
 // F1 reads the page where the toolkit's install lays it out, through the
 // dialog's FileSystem, and asks the toolkit to show those bytes; where the
 // page is missing, is no file, cannot be read to its end or is not shown,

@@ -95,6 +95,11 @@ TEST(DesktopFolderTest, FirstKeywordFileHoldsOnlyComments) {
   for (const char* word : {"UTF-8", "Shift-JIS", "レコード", "キーワード"}) {
     EXPECT_NE(bytes.find(word), std::string::npos) << word;
   }
+  // It shows the option line as a comment, and a sentence on each word.
+  EXPECT_NE(bytes.find("\r\n// //kelvane: fold kana regex chain\r\n"), std::string::npos);
+  for (const char* word : {"\r\n// fold: ", "\r\n// kana: ", "\r\n// regex: ", "\r\n// chain: "}) {
+    EXPECT_NE(bytes.find(word), std::string::npos) << word;
+  }
   // Read as the run reads it beside a log of either encoding, the file
   // gives no keyword at all.
   TempDir dir;

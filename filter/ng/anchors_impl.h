@@ -1,0 +1,214 @@
+// The anchor scanner behind ForEachAnchor (filter/ng/anchors.h).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "filter/ng/characters.h"
+
+namespace kelvane::anchors {
+
+// The characters of a piece, with a look ahead.
+class Cursor {
+ public:
+  Cursor(TextEncoding encoding, std::string_view text) : m_encoding(encoding), m_text(text) {}
+
+  bool AtEnd() const { return m_at >= m_text.size(); }
+  std::size_t At() const { return m_at; }
+  void MoveTo(std::size_t at) { m_at = at; }
+
+  // The character at the cursor and its length, without moving.
+  int32_t Peek(std::size_t& length) const {
+    int32_t c = kNoCharacter;
+    length = DecodeCharacter(m_encoding, m_text.substr(m_at), c);
+    return c;
+  }
+  int32_t Take() {
+    std::size_t length = 0;
+    const int32_t c = Peek(length);
+    m_at += length;
+    return c;
+  }
+  bool TakeIf(int32_t wanted) {
+    if (AtEnd()) return false;
+    std::size_t length = 0;
+    if (Peek(length) != wanted) return false;
+    m_at += length;
+    return true;
+  }
+
+ private:
+  TextEncoding m_encoding;
+  std::string_view m_text;
+  std::size_t m_at = 0;
+};
+
+inline int DigitValue(int32_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 0xFF10 && c <= 0xFF19) return c - 0xFF10;
+  return -1;
+}
+
+inline bool NextIsDigit(const Cursor& cursor) {
+  if (cursor.AtEnd()) return false;
+  std::size_t length = 0;
+  return DigitValue(cursor.Peek(length)) >= 0;
+}
+
+// Past kLargestRecordNumber: names no record.
+inline constexpr uint64_t kPastLargest = uint64_t{kLargestRecordNumber} + 1;
+
+// A whole run of digits (at least one is there).
+inline uint64_t TakeNumber(Cursor& cursor) {
+  uint64_t value = 0;
+  while (!cursor.AtEnd()) {
+    std::size_t length = 0;
+    const int d = DigitValue(cursor.Peek(length));
+    if (d < 0) break;
+    cursor.MoveTo(cursor.At() + length);
+    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(d), kPastLargest);
+  }
+  return value;
+}
+
+// Takes an anchor's mark at the cursor: ">>", "＞＞" or "&gt;&gt;".
+inline bool TakeMark(Cursor& cursor) {
+  const std::size_t start = cursor.At();
+  if (cursor.TakeIf('>')) {
+    if (cursor.TakeIf('>')) return true;
+  } else if (cursor.TakeIf(0xFF1E)) {
+    if (cursor.TakeIf(0xFF1E)) return true;
+  } else {
+    bool all = true;
+    for (const char c : std::string_view("&gt;&gt;")) {
+      if (!cursor.TakeIf(static_cast<unsigned char>(c))) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return true;
+  }
+  cursor.MoveTo(start);
+  return false;
+}
+
+// The places where an anchor's mark may begin, in order: each '>' and '&'
+// (bytes that are never part of another character in either encoding) and
+// each "＞" that is a character of the text, found by memchr rather than
+// by decoding every character.
+class MarkFinder {
+ public:
+  MarkFinder(TextEncoding encoding, std::string_view text) : m_encoding(encoding), m_text(text) {}
+
+  // The first such place at or after from, or npos.
+  std::size_t Next(std::size_t from) {
+    if (m_gt < from) m_gt = Find('>', from);
+    if (m_amp < from) m_amp = Find('&', from);
+    if (m_wide < from) m_wide = FindWide(from);
+    return std::min({m_gt, m_amp, m_wide});
+  }
+
+ private:
+  static constexpr std::size_t kNone = std::string_view::npos;
+
+  std::size_t Find(char c, std::size_t from) const {
+    if (from >= m_text.size()) return kNone;
+    const void* at = std::memchr(m_text.data() + from, static_cast<unsigned char>(c), m_text.size() - from);
+    return at == nullptr ? kNone : static_cast<std::size_t>(static_cast<const char*>(at) - m_text.data());
+  }
+
+  // "＞" is EF BC 9E in UTF-8 and 81 84 in CP932, where the 81 must begin
+  // a character: decoding from the last byte below 0x40 before it (which is
+  // a character of its own) tells.
+  std::size_t FindWide(std::size_t from) const {
+    const bool utf8 = m_encoding == TextEncoding::kUtf8;
+    const char last = utf8 ? '\x9E' : '\x84';
+    const std::size_t lead = utf8 ? 2 : 1;
+    for (std::size_t at = from + lead;;) {
+      at = Find(last, at);
+      if (at == kNone) return kNone;
+      const std::size_t start = at - lead;
+      if (utf8 ? m_text.substr(start, 3) == "\xEF\xBC\x9E" : m_text[start] == '\x81' && BeginsCharacter(start)) {
+        return start;
+      }
+      ++at;
+    }
+  }
+
+  bool BeginsCharacter(std::size_t at) const {
+    std::size_t i = at;
+    while (i > 0 && static_cast<unsigned char>(m_text[i - 1]) >= 0x40) --i;
+    while (i < at) {
+      int32_t c = 0;
+      i += DecodeCharacter(m_encoding, m_text.substr(i), c);
+    }
+    return i == at;
+  }
+
+  TextEncoding m_encoding;
+  std::string_view m_text;
+  // The next place of each kind, found from some earlier from (kNone: none
+  // at all); searched again once passed.
+  std::size_t m_gt = 0;
+  std::size_t m_amp = 0;
+  std::size_t m_wide = 0;
+};
+
+// A number or a range at the cursor (a digit is there), the range's ends in
+// order.
+inline void TakeItem(Cursor& cursor, uint64_t& first, uint64_t& last) {
+  first = TakeNumber(cursor);
+  last = first;
+  const std::size_t beforeDash = cursor.At();
+  if ((cursor.TakeIf('-') || cursor.TakeIf(0xFF0D)) && NextIsDigit(cursor)) {
+    last = TakeNumber(cursor);
+  } else {
+    cursor.MoveTo(beforeDash);
+  }
+  if (first > last) std::swap(first, last);
+}
+
+// The items of an anchor after its mark, each handed to named; false when
+// named asks to stop.
+template <typename Named>
+bool TakeItems(Cursor& cursor, Named& named) {
+  for (;;) {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    TakeItem(cursor, first, last);
+    if (first <= kLargestRecordNumber &&
+        !named(static_cast<uint32_t>(first), static_cast<uint32_t>(std::min<uint64_t>(last, kLargestRecordNumber)))) {
+      return false;
+    }
+    const std::size_t beforeComma = cursor.At();
+    if ((cursor.TakeIf(',') || cursor.TakeIf(0xFF0C)) && NextIsDigit(cursor)) continue;
+    cursor.MoveTo(beforeComma);
+    return true;
+  }
+}
+
+}  // namespace kelvane::anchors
+
+namespace kelvane {
+
+template <typename Named>
+void ForEachAnchor(TextEncoding encoding, std::string_view text, Named named) {
+  using namespace anchors;
+  Cursor cursor(encoding, text);
+  MarkFinder marks(encoding, text);
+  for (std::size_t from = 0;;) {
+    const std::size_t start = marks.Next(from);
+    if (start == std::string_view::npos) return;
+    cursor.MoveTo(start);
+    if (!TakeMark(cursor) || !NextIsDigit(cursor)) {
+      // The next place on: ">>>5" holds ">>5".
+      from = start + 1;
+      continue;
+    }
+    if (!anchors::TakeItems(cursor, named)) return;
+    from = cursor.At();
+  }
+}
+
+}  // namespace kelvane
