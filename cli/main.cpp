@@ -108,24 +108,21 @@ int main(int argc, char** argv) {
       const RunOutcome outcome = RunRecordFilter(path, view, view, files, options.encoding, DetectedSimdLevel(),
                                                  asks ? &request : nullptr, &report);
       if (outcome != RunOutcome::kFinished) status = kExitNotFinished;
-      if (outcome == RunOutcome::kKeywordFileUnreadable && report.problem.kind != KeywordProblem::Kind::kNone) {
-        WriteToTerminal(stderr, "kelvane-cli: " + KeywordProblemText(report.problem) + "\n");
-      }
       if (options.verbose) {
         const RecordCounts& counts = report.counts;
         WriteToTerminal(stderr,
-                        TrFormatEach(kVerboseText, {file, std::to_string(counts.read), std::to_string(counts.byKeyword),
-                                                    std::to_string(counts.byAnchor), OutputNameAsGiven(file)}) +
+                        TrFormat(kVerboseText, {file, std::to_string(counts.read), std::to_string(counts.byKeyword),
+                                                std::to_string(counts.byAnchor), OutputNameAsGiven(file)}) +
                             "\n");
       }
     } catch (const CFileException& e) {
       WriteToTerminal(stderr, "kelvane-cli: " + FileFailureText(e) + "\n");
       status = kExitNotFinished;
     } catch (const PatternLimitError& e) {
-      WriteToTerminal(stderr, "kelvane-cli: " +
-                                  TrFormatEach(kPatternLimitText,
-                                               {e.pattern(), files.MakeFullPath(file), std::to_string(e.line())}) +
-                                  "\n");
+      WriteToTerminal(
+          stderr, "kelvane-cli: " +
+                      TrFormat(kPatternLimitText, {e.pattern(), files.MakeFullPath(file), std::to_string(e.line())}) +
+                      "\n");
       status = kExitNotFinished;
     }
     output.Print((several ? file + ": " : std::string()) + view.status() + "\n");

@@ -1,5 +1,7 @@
 #include "cli/messages.h"
 
+#include "cli/ng_messages.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -254,6 +256,8 @@ std::string NoticeText(const RunNotice& notice) {
       return TrFormat(TrNoop("warning: %1$s: the keyword table holds %2$s rows; the %3$s rows from line %4$s on are "
                              "ignored."),
                       {notice.path, std::to_string(kKeywordRows), number(0), number(1)});
+    case RunNoticeKind::kKeywordFileUnreadable:
+      return KeywordProblemText(notice.problem);
     case RunNoticeKind::kRecordLimit:
       return TrFormat(TrNoop("warning: %1$s: at line %2$s a record grew past %3$s lines; the rest of the file was "
                              "not read."),

@@ -26,9 +26,6 @@ inline constexpr const char* kPatternLimitText =
 inline constexpr const char* kVerboseText =
     TrNoop("%s: %s records read, %s left out by keyword, %s by anchor; written to %s");
 
-// The message with each "%s" replaced by the next of args, in order.
-std::string TrFormatEach(const char* msgid, std::initializer_list<std::string> args);
-
 // Why the keyword file was unreadable, as one line.
 std::string KeywordProblemText(const KeywordProblem& problem);
 

@@ -71,7 +71,7 @@ std::string FolderOfKeywordFile(const std::string& fullPath) {
 }
 
 RunNotice NoticeOf(RunNoticeKind kind, std::string path, OpenRefusal refusal = {}) {
-  RunNotice notice{kind, std::move(path), std::string(), {0, 0}, refusal};
+  RunNotice notice{kind, std::move(path), std::string(), {0, 0}, refusal, KeywordProblem{}};
   return notice;
 }
 
@@ -232,7 +232,9 @@ RunOutcome RunRecordFilter(const std::string& droppedPath, RunView& view, Messag
   }
   if (problem.kind != KeywordProblem::Kind::kNone) {
     // Nothing takes a name: the outputs go unpublished as the run unwinds.
-    if (report != nullptr) report->problem = problem;
+    RunNotice notice = NoticeOf(RunNoticeKind::kKeywordFileUnreadable, run->keywordFile.GetFilePath());
+    notice.problem = problem;
+    view.Notice(notice);
     view.SetStatusText(kStatusKeywordFileNotOpened);
     return RunOutcome::kKeywordFileUnreadable;
   }

@@ -6,19 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "filter/ng/keyword_problem.h"
 #include "platform/file_system.h"
 
 namespace kelvane {
 
 enum class RunNoticeKind {
   // Why a run ended early; its status sentence is set as ever.
-  kInputNotOpened,        // path: the input as given; refusal
-  kInputIsUtf16,          // path: the input
-  kKeywordFileNotOpened,  // path: kelvane.ini's full path; text: the folder it was looked for in; refusal
-  kKeywordFileIsUtf16,    // path: kelvane.ini's full path
-  kOutputNameDoesNotFit,  // path: the input
-  kOverwriteDeclined,     // path: the output
-  kOutputNotCreated,      // path: the output; refusal
+  kInputNotOpened,         // path: the input as given; refusal
+  kInputIsUtf16,           // path: the input
+  kKeywordFileNotOpened,   // path: kelvane.ini's full path; text: the folder it was looked for in; refusal
+  kKeywordFileIsUtf16,     // path: kelvane.ini's full path
+  kOutputNameDoesNotFit,   // path: the input
+  kOverwriteDeclined,      // path: the output
+  kOutputNotCreated,       // path: the output; refusal
+  kKeywordFileUnreadable,  // path: kelvane.ini's full path; problem: its option line or pattern
   // What a run that went on left out. Neither its outcome nor its sentence
   // changes.
   kTextEndsAtCtrlZ,        // path; numbers: the Ctrl-Z's offset in the file, the bytes from it to the end
@@ -35,6 +37,7 @@ struct RunNotice {
   std::string text;  // UTF-8, as the user wrote it (possibly with bytes that are no UTF-8)
   int64_t numbers[2] = {0, 0};
   OpenRefusal refusal;
+  KeywordProblem problem;
 };
 
 }  // namespace kelvane

@@ -120,8 +120,14 @@ class FileSystem {
   // An existing regular file, open for reading, or null with nothing open.
   // Null too for anything that is not a regular file (it is never opened,
   // so a FIFO or a device cannot make this wait) and for a file that an
-  // OsFile of this process holds now, by any of its names.
-  virtual std::unique_ptr<OsFile> OpenForReading(const char* path) = 0;
+  // OsFile of this process holds now, by any of its names. When null,
+  // refusal says why, as CreateForWriting's does.
+  virtual std::unique_ptr<OsFile> OpenForReading(const char* path, OpenRefusal& refusal) = 0;
+  // The same, for a caller that needs no reason.
+  std::unique_ptr<OsFile> OpenForReading(const char* path) {
+    OpenRefusal ignored;
+    return OpenForReading(path, ignored);
+  }
 
   // A new, empty regular file for path, open for writing only, that takes
   // the name only when it is published (see OsFile::Publish); or null with
@@ -169,12 +175,6 @@ class FileSystem {
   // as long as the current folder stays, and a full path serves only to name
   // a file to the user.
   virtual std::string MakeFullPath(std::string_view path) = 0;
-
-  // Why this thread's last OpenForReading that gave null gave it (a create
-  // tells through its own refusal); kUntold from a file system that tells
-  // nothing. A refusal is given once and then forgotten, so that it is never
-  // taken for the reason of a later open.
-  virtual OpenRefusal LastOpenRefusal() { return {}; }
 
   // The blocks a text file takes for the files of this FileSystem: the
   // system's own take kReadBufferSize and kWriteBufferSize. Files that a

@@ -338,8 +338,7 @@ bool CStdioFile::Open(const char* path, unsigned flags, OpenRefusal* refusal) {
   if (m_forWriting) {
     m_file = m_fileSystem->CreateForWriting(path, why);
   } else if (flags == modeRead) {
-    m_file = m_fileSystem->OpenForReading(path);
-    if (m_file == nullptr) why = m_fileSystem->LastOpenRefusal();
+    m_file = m_fileSystem->OpenForReading(path, why);
   }
   if (m_file == nullptr) {
     if (refusal != nullptr) *refusal = why;

@@ -102,8 +102,8 @@ class FaultFileSystem::File final : public OsFile {
 
 FaultFileSystem::FaultFileSystem(FileSystem& base) : m_base(base) {}
 
-std::unique_ptr<OsFile> FaultFileSystem::OpenForReading(const char* path) {
-  return Wrap(m_base.OpenForReading(path), path);
+std::unique_ptr<OsFile> FaultFileSystem::OpenForReading(const char* path, OpenRefusal& refusal) {
+  return Wrap(m_base.OpenForReading(path, refusal), path);
 }
 
 std::unique_ptr<OsFile> FaultFileSystem::CreateForWriting(const char* path, OpenRefusal& refusal) {

@@ -92,13 +92,11 @@ class FaultFileSystem : public FileSystem {
   // base opens the real files and must outlive the rig and its files.
   explicit FaultFileSystem(FileSystem& base = DefaultFileSystem());
 
-  std::unique_ptr<OsFile> OpenForReading(const char* path) override;
+  std::unique_ptr<OsFile> OpenForReading(const char* path, OpenRefusal& refusal) override;
+  using FileSystem::OpenForReading;
   std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
-  // The base's: the rig refuses no open of its own.
-  OpenRefusal LastOpenRefusal() override { return m_base.LastOpenRefusal(); }
-
   bool MakeFolder(const char* path) override;
   std::unique_ptr<OsFile> CreateNewFile(const char* path) override;
   int RemoveFile(const char* path) override;

@@ -51,7 +51,11 @@ std::string MemoryFileSystem::Content(const std::string& path) const {
   return found == m_files.end() ? std::string() : found->second.bytes;
 }
 
-std::unique_ptr<OsFile> MemoryFileSystem::OpenForReading(const char* path) { return Open(path, false); }
+std::unique_ptr<OsFile> MemoryFileSystem::OpenForReading(const char* path, OpenRefusal& refusal) {
+  std::unique_ptr<OsFile> file = Open(path, false);
+  refusal = OpenRefusal{};
+  return file;
+}
 
 std::unique_ptr<OsFile> MemoryFileSystem::CreateForWriting(const char* path, OpenRefusal& refusal) {
   std::unique_ptr<OsFile> file = Open(path, true);

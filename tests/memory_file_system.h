@@ -36,7 +36,8 @@ class MemoryFileSystem : public FileSystem {
   void SetBlocks(TextFileBlocks blocks) { m_blocks = blocks; }
   TextFileBlocks Blocks() override { return m_blocks; }
 
-  std::unique_ptr<OsFile> OpenForReading(const char* path) override;
+  std::unique_ptr<OsFile> OpenForReading(const char* path, OpenRefusal& refusal) override;
+  using FileSystem::OpenForReading;
   std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) override;
   // Found when a file of exactly that name is there; it always can tell.
   SearchResult FindFile(const char* path) override;

@@ -23,27 +23,13 @@
 
 #include "filter/keyword_table.h"
 #include "filter/match/keyword_matcher.h"
+#include "filter/ng/keyword_problem.h"
 #include "filter/ng/ng_options.h"
 #include "filter/ng/text_form.h"
 #include "platform/simd_level.h"
 #include "platform/text_encoding.h"
 
 namespace kelvane {
-
-// Why the keyword file (or the box) cannot be read with the options: the
-// run ends as if the keyword file could not be opened.
-struct KeywordProblem {
-  enum class Kind {
-    kNone,
-    kUnknownOptionWord,   // an option line's word names no option
-    kOptionLineTooLong,   // an option line longer than one piece
-    kPatternNotClosed,    // regex: a row begins with '/' but lost its closing one
-    kPatternNotCompiled,  // regex: PCRE2 refused the pattern
-  };
-  Kind kind = Kind::kNone;
-  std::string row;     // the line or row, in UTF-8 (its bytes decoded)
-  std::string detail;  // the unknown word, or PCRE2's reason
-};
 
 // A match stopped by one of PCRE2's limits: the run fails, as a file does.
 class PatternLimitError : public std::runtime_error {

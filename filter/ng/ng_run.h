@@ -23,7 +23,6 @@ struct NgRunRequest {
 struct NgRunReport {
   bool counting = false;  // asked for the counts: the pass counts records even without an option
   RecordCounts counts;
-  KeywordProblem problem;  // why the keyword file was unreadable, if it was
 };
 
 // Builds the keyword test for the table's rows, with the kernels of level,

@@ -46,14 +46,6 @@ std::unique_ptr<OsFile> Adopt(int fd, const struct stat& st) {
   return std::make_unique<PosixFile>(fd, id);
 }
 
-// Why this thread's last open that told gave null.
-thread_local OpenRefusal t_lastRefusal;
-
-std::unique_ptr<OsFile> Refuse(OpenRefusal refusal) {
-  t_lastRefusal = refusal;
-  return nullptr;
-}
-
 OpenRefusal SystemRefusal(int error) {
   if (error == ENOENT || error == ENOTDIR) return {OpenRefusal::kMissing, error};
   return {OpenRefusal::kSystem, error};
@@ -69,29 +61,34 @@ std::string FolderOf(const char* path) {
 
 }  // namespace
 
-std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path) {
+std::unique_ptr<OsFile> PosixFileSystem::OpenForReading(const char* path, OpenRefusal& refusal) {
+  refusal = OpenRefusal{};
+  const auto refuse = [&refusal](OpenRefusal why) -> std::unique_ptr<OsFile> {
+    refusal = why;
+    return nullptr;
+  };
   // The type is checked before the open, so that a FIFO or a device is never
   // opened at all; O_NONBLOCK covers one swapped in between.
   struct stat before {};
-  if (::stat(path, &before) != 0) return Refuse(SystemRefusal(errno));
+  if (::stat(path, &before) != 0) return refuse(SystemRefusal(errno));
   if (!S_ISREG(before.st_mode))
-    return Refuse({S_ISDIR(before.st_mode) ? OpenRefusal::kFolder : OpenRefusal::kNotRegular});
+    return refuse({S_ISDIR(before.st_mode) ? OpenRefusal::kFolder : OpenRefusal::kNotRegular});
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return Refuse(SystemRefusal(errno));
+  if (fd < 0) return refuse(SystemRefusal(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const OpenRefusal refusal = S_ISREG(st.st_mode) ? SystemRefusal(errno) : OpenRefusal{OpenRefusal::kNotRegular};
+    const OpenRefusal why = S_ISREG(st.st_mode) ? SystemRefusal(errno) : OpenRefusal{OpenRefusal::kNotRegular};
     ::close(fd);
-    return Refuse(refusal);
+    return refuse(why);
   }
   ClearNonBlocking(fd);
   // Other processes may read the file too, but not write it meanwhile.
   if (!LockOpenFile(fd, FileLockKind::kShared)) {
     ::close(fd);
-    return Refuse({OpenRefusal::kInUse});
+    return refuse({OpenRefusal::kInUse});
   }
   std::unique_ptr<OsFile> file = Adopt(fd, st);
-  if (file == nullptr) return Refuse({OpenRefusal::kOpenInRun});
+  if (file == nullptr) return refuse({OpenRefusal::kOpenInRun});
   return file;
 }
 
@@ -251,8 +248,6 @@ std::unique_ptr<OsFile> PosixFileSystem::MakeOutput(const char* path, const std:
   return std::make_unique<PosixOutput>(std::move(lock), way, path, std::make_unique<PosixFile>(fd, FileIdentity{0, 0}),
                                        std::move(old), std::move(temporary), slot);
 }
-
-OpenRefusal PosixFileSystem::LastOpenRefusal() { return std::exchange(t_lastRefusal, OpenRefusal{}); }
 
 FileSystem& DefaultFileSystem() {
   static PosixFileSystem fileSystem;

@@ -25,11 +25,11 @@ class PosixFileSystem final : public FileSystem {
   // system without nameless files, so that this way can be tried anywhere.
   explicit PosixFileSystem(bool nameless = true) : m_nameless(nameless) {}
 
-  std::unique_ptr<OsFile> OpenForReading(const char* path) override;
+  std::unique_ptr<OsFile> OpenForReading(const char* path, OpenRefusal& refusal) override;
+  using FileSystem::OpenForReading;
   std::unique_ptr<OsFile> CreateForWriting(const char* path, OpenRefusal& refusal) override;
   SearchResult FindFile(const char* path) override;
   std::string MakeFullPath(std::string_view path) override;
-  OpenRefusal LastOpenRefusal() override;
 
   bool MakeFolder(const char* path) override;
   std::unique_ptr<OsFile> CreateNewFile(const char* path) override;

@@ -273,14 +273,6 @@ class Win32Output final : public OsFile {
   bool m_done = false;
 };
 
-// Why this thread's last open that told gave null.
-thread_local OpenRefusal t_lastRefusal;
-
-std::unique_ptr<OsFile> Refuse(OpenRefusal refusal) {
-  t_lastRefusal = refusal;
-  return nullptr;
-}
-
 OpenRefusal SystemRefusal(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -312,23 +304,26 @@ bool HeldInThisRun(const std::wstring& path) {
 
 }  // namespace
 
-std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path) {
+std::unique_ptr<OsFile> Win32FileSystem::OpenForReading(const char* path, OpenRefusal& refusal) {
+  refusal = OpenRefusal{};
+  const auto refuse = [&refusal](OpenRefusal why) -> std::unique_ptr<OsFile> {
+    refusal = why;
+    return nullptr;
+  };
   const std::wstring name = Utf8ToWide(path);
   // A device name (CON, a pipe) is never opened: its reads could wait for
   // ever. A link is followed, as it is on the other systems.
   const DWORD before = ::GetFileAttributesW(name.c_str());
-  if (before == INVALID_FILE_ATTRIBUTES) return Refuse(SystemRefusal(::GetLastError()));
-  if ((before & FILE_ATTRIBUTE_DIRECTORY) != 0) return Refuse({OpenRefusal::kFolder});
-  if ((before & kNotRegular) != 0) return Refuse({OpenRefusal::kNotRegular});
+  if (before == INVALID_FILE_ATTRIBUTES) return refuse(SystemRefusal(::GetLastError()));
+  if ((before & FILE_ATTRIBUTE_DIRECTORY) != 0) return refuse({OpenRefusal::kFolder});
+  if ((before & kNotRegular) != 0) return refuse({OpenRefusal::kNotRegular});
   const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Refuse(SystemRefusal(::GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE) return refuse(SystemRefusal(::GetLastError()));
   std::unique_ptr<OsFile> file = Adopt(handle);
-  if (file == nullptr) return Refuse({OpenRefusal::kOpenInRun});
+  if (file == nullptr) return refuse({OpenRefusal::kOpenInRun});
   return file;
 }
-
-OpenRefusal Win32FileSystem::LastOpenRefusal() { return std::exchange(t_lastRefusal, OpenRefusal{}); }
 
 // CREATE_NEW makes a file only where nothing of that name exists, not even a
 // dangling link (opened as itself, never followed); no other handle shares

@@ -32,21 +32,27 @@ struct NoticeTextCase {
 void PrintTo(const NoticeTextCase& c, std::ostream* os) { *os << c.name; }
 
 RunNotice Refused(RunNoticeKind kind, OpenRefusal::Kind refusal, int osError = 0) {
-  RunNotice n{kind, "/logs/threadJ.txt", "", {0, 0}, {refusal, osError}};
+  RunNotice n{kind, "/logs/threadJ.txt", "", {0, 0}, {refusal, osError}, {}};
   return n;
 }
 
 std::vector<NoticeTextCase> NoticeTextCases() {
   using K = RunNoticeKind;
   using R = OpenRefusal;
-  RunNotice noIni{K::kKeywordFileNotOpened, "/logs/kelvane.ini", "/logs", {0, 0}, {R::kMissing, 2}};
+  RunNotice noIni{K::kKeywordFileNotOpened, "/logs/kelvane.ini", "/logs", {0, 0}, {R::kMissing, 2}, {}};
   RunNotice iniUnreadable = noIni;
   iniUnreadable.refusal = {R::kSystem, kOtherError};
   RunNotice iniUntold = noIni;
   iniUntold.refusal = {};
-  RunNotice tooLong{K::kOutputNameDoesNotFit, "/logs/long.txt", "", {0, 0}, {}};
-  RunNotice cut{K::kTypedKeywordsCut, "", "a\r\nb\x01\xFF", {198, 210}, {}};
-  RunNotice ignored{K::kRowsIgnored, "/logs/kelvane.ini", "", {5, 103}, {}};
+  RunNotice tooLong{K::kOutputNameDoesNotFit, "/logs/long.txt", "", {0, 0}, {}, {}};
+  RunNotice cut{K::kTypedKeywordsCut, "", "a\r\nb\x01\xFF", {198, 210}, {}, {}};
+  RunNotice ignored{K::kRowsIgnored, "/logs/kelvane.ini", "", {5, 103}, {}, {}};
+  RunNotice badWord{K::kKeywordFileUnreadable,
+                    "/logs/kelvane.ini",
+                    "",
+                    {0, 0},
+                    {},
+                    {KeywordProblem::Kind::kUnknownOptionWord, "//kelvane: fold bogus", "bogus"}};
   return {
       {"OutputIsALink", Refused(K::kOutputNotCreated, R::kLink),
        "/logs/threadJ.txt: cannot create the output file: it is a symbolic link, which is never written through."},
@@ -79,6 +85,9 @@ std::vector<NoticeTextCase> NoticeTextCases() {
        "\"a\\r\\nb\\x01\\xFF\""},
       {"RowsIgnored", ignored,
        "warning: /logs/kelvane.ini: the keyword table holds 100 rows; the 5 rows from line 103 on are ignored."},
+      // An option line's problem reaches the terminal through the same notices.
+      {"OptionLineWithAnUnknownWord", badWord,
+       "kelvane.ini: the option line \"//kelvane: fold bogus\" has an unknown word: bogus"},
   };
 }
 

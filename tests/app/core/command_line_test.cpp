@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line_case.h"
 #include "app/core/drop_path.h"
 #include "app/core/record_filter_app.h"
 #include "app/file_uri_list.h"
@@ -20,15 +21,7 @@ namespace {
 
 using Action = CCommandLineInfo::Action;
 
-struct CommandLineCase {
-  const char* name;
-  std::vector<const char*> args;
-  Action action;
-  bool desktop;
-  std::string file;
-};
-
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+using testing::CommandLineCase;
 
 const CommandLineCase kCases[] = {
     {"none", {}, Action::kShowDialog, false, ""},

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line_case.h"
 #include "app/core/command_line.h"
 #include "test_support.h"
 
@@ -16,15 +17,7 @@ namespace {
 
 using Action = CCommandLineInfo::Action;
 
-struct CommandLineCase {
-  const char* name;
-  std::vector<const char*> args;
-  Action action;
-  bool desktop;
-  std::string file;
-};
-
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+using testing::CommandLineCase;
 
 // The toolkit's options are stepped over, with their values, whichever way
 // they are written; they are neither files nor usage errors.
