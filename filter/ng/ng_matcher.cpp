@@ -307,8 +307,12 @@ KeywordProblem NgMatcher::Build(const KeywordTable& table) {
   return {};
 }
 
+bool NgMatcher::MayHold(const char* bytes, std::size_t length) const {
+  return m_raw == nullptr || PieceHoldsKeyword(*m_raw, bytes, length);
+}
+
 bool NgMatcher::Holds(const char* piece, std::size_t length) {
-  if (m_raw != nullptr && !PieceHoldsKeyword(*m_raw, piece, length)) return false;
+  if (!MayHold(piece, length)) return false;
   const std::string_view text = m_form.Of(std::string_view(piece, length));
   if (m_literalTable.count > 0 && PieceHoldsKeyword(*m_literals, text.data(), text.size())) return true;
   for (const std::string& literal : m_longLiterals) {

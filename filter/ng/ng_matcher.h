@@ -69,6 +69,11 @@ class NgMatcher {
   // Throws PatternLimitHit when a match hits a limit.
   bool Holds(const char* piece, std::size_t length);
 
+  // False only when Holds is false for every piece among bytes: the whole
+  // lines of a line run (no NUL among them, no row holding a line end's
+  // byte), or one piece. Cheap, and true wherever it cannot tell.
+  bool MayHold(const char* bytes, std::size_t length) const;
+
   // A pattern's row as the error names it.
   const std::string& PatternRow(std::size_t pattern) const;
 
