@@ -1,107 +1,91 @@
 #include "filter/ng/ng_pass.h"
 
-#include <cstring>
 #include <string_view>
 
-#include "filter/limits.h"
 #include "filter/ng/reply_chain.h"
+#include "filter/record_pass.h"
 #include "platform/stdio_file.h"
 
 namespace kelvane {
 namespace {
 
-void WriteRows(CStdioFile& file, const PendingRecord& record, int32_t count) {
-  for (int32_t row = 0; row < count; ++row) file.WriteString(record.rows[row], record.lengths[row]);
-}
-
-// The pass's state between pieces: the record being collected and whether
-// a keyword occurs in it.
-class OptionsPass {
+// The options' judge: the test given decides each piece, chain may leave
+// out the replies to a record left out, every record is counted, and what
+// is left out may go to a file of its own. Pieces are tested only when
+// their record closes, so that the last record, written untested, is never
+// searched.
+class OptionsJudge {
  public:
-  OptionsPass(CStdioFile& output, CStdioFile* removed, const PieceTest& test, ReplyChain* chain, PendingRecord& record,
-              RecordCounts& counts)
-      : m_output(output), m_removed(removed), m_test(test), m_chain(chain), m_record(record), m_counts(counts) {
-    m_record.count = 0;
+  static constexpr bool kSearchesInBlock = false;
+
+  OptionsJudge(const KeywordTest& test, ReplyChain* chain, CStdioFile* removed, RecordCounts& counts)
+      : m_test(test), m_chain(chain), m_removed(removed), m_counts(counts) {}
+
+  bool HoldsIn(const Intake& in, std::size_t from, std::size_t to, int64_t line) const {
+    if (m_test.mayHold) {
+      const std::string_view span = in.Span(from, to);
+      if (!m_test.mayHold(span.data(), span.size())) return false;
+    }
+    const std::size_t linesBefore = in.LinesEndedIn(from);
+    for (std::size_t i = from; i < to; ++i) {
+      const std::string_view piece = in.Piece(i);
+      if (m_test.holds(piece.data(), piece.size(), line + static_cast<int64_t>(in.LinesEndedIn(i) - linesBefore))) {
+        return true;
+      }
+    }
+    return false;
   }
 
-  // Takes the piece just read into row `row`, seen up to visible bytes,
-  // of the input's line `line`.
-  void TakePiece(int32_t row, std::size_t visible, int64_t line) {
-    const char* const piece = m_record.rows[row];
-    if (!IsHeaderLine(piece, visible)) {
-      if (!m_holds) m_holds = m_test(piece, visible, line);
-      if (!m_holds && m_chain != nullptr) m_chain->TakePiece(std::string_view(piece, visible));
-      return;
-    }
-    // The header line in row p closes the record in rows 0 to p - 1 (none
-    // when the input begins with it).
-    if (row > 0) CloseRecord(row);
-    m_holds = m_test(piece, visible, line);
-    if (m_chain != nullptr) m_chain->BeginRecord(std::string_view(piece, visible));
-    if (row > 0) {
-      std::memcpy(m_record.rows[0], piece, m_record.lengths[row] + 1);
-      m_record.lengths[0] = m_record.lengths[row];
-    }
-    m_record.count = 1;
+  bool HoldsInRow(std::string_view piece, int64_t line) const {
+    if (m_test.mayHold && !m_test.mayHold(piece.data(), piece.size())) return false;
+    return m_test.holds(piece.data(), piece.size(), line);
   }
 
-  // The last record, or the record the piece past the limit stopped, with
-  // that piece: written untested.
-  void Finish() {
-    if (m_record.count > 0) ++m_counts.read;
-    WriteRows(m_output, m_record, m_record.count);
-    m_output.WaitForWrites();
-    if (m_removed != nullptr) m_removed->WaitForWrites();
+  RecordVerdict Decide(const RecordPieces& pieces, bool holdsKeyword) {
+    ++m_counts.read;
+    RecordVerdict verdict = holdsKeyword ? RecordVerdict::kByKeyword : RecordVerdict::kKept;
+    if (m_chain != nullptr) {
+      FollowReplies(pieces, holdsKeyword);
+      verdict = m_chain->Decide(holdsKeyword);
+    }
+    if (verdict != RecordVerdict::kKept)
+      ++(verdict == RecordVerdict::kByKeyword ? m_counts.byKeyword : m_counts.byAnchor);
+    return verdict;
+  }
+
+  CStdioFile* Removed() const { return m_removed; }
+
+  void Last(int32_t pieces) const {
+    if (pieces > 0) ++m_counts.read;
   }
 
  private:
-  void CloseRecord(int32_t rows) {
-    ++m_counts.read;
-    RecordVerdict verdict = m_holds ? RecordVerdict::kByKeyword : RecordVerdict::kKept;
-    if (m_chain != nullptr) verdict = m_chain->Decide(m_holds);
-    if (verdict == RecordVerdict::kKept) {
-      WriteRows(m_output, m_record, rows);
-      return;
-    }
-    ++(verdict == RecordVerdict::kByKeyword ? m_counts.byKeyword : m_counts.byAnchor);
-    if (m_removed != nullptr) WriteRows(*m_removed, m_record, rows);
+  // Gives the chain the record's header line and, unless a keyword leaves
+  // the record out anyway, the anchors of its other pieces: those still in
+  // the intake at once, since no anchor reaches across a line's end.
+  void FollowReplies(const RecordPieces& pieces, bool holdsKeyword) const {
+    if (pieces.hasHeader) m_chain->BeginRecord(pieces.rows > 0 ? pieces.Row(0) : pieces.in->Piece(pieces.first));
+    if (holdsKeyword) return;
+    const int32_t afterHeader = pieces.hasHeader ? 1 : 0;
+    for (int32_t r = afterHeader; r < pieces.rows; ++r) m_chain->TakePiece(pieces.Row(r));
+    const std::size_t from = pieces.first + (pieces.rows == 0 ? static_cast<std::size_t>(afterHeader) : 0);
+    const std::size_t to = pieces.first + pieces.lines;
+    if (from < to) m_chain->TakePiece(pieces.in->Span(from, to));
   }
 
-  CStdioFile& m_output;
-  CStdioFile* m_removed;
-  const PieceTest& m_test;
+  const KeywordTest& m_test;
   ReplyChain* m_chain;
-  PendingRecord& m_record;
+  CStdioFile* m_removed;
   RecordCounts& m_counts;
-  bool m_holds = false;
 };
 
 }  // namespace
 
-bool FilterRecordsWithOptions(CStdioFile& input, CStdioFile& output, CStdioFile* removed, const PieceTest& test,
-                              ReplyChain* chain, PendingRecord& record, RecordCounts& counts, int64_t* stopLine) {
-  OptionsPass pass(output, removed, test, chain, record, counts);
-  bool stopped = false;
-  // The line the next piece belongs to: a piece without a line feed at its
-  // end is followed by more of its line.
-  int64_t line = 1;
-  for (;;) {
-    const int32_t row = record.count;
-    std::size_t visible = 0;
-    std::size_t& length = record.lengths[row];
-    if (input.ReadString(record.rows[row], kInputPieceLimit, &length, &visible) == nullptr) break;
-    const int64_t pieceLine = line;
-    if (length > 0 && record.rows[row][length - 1] == '\n') ++line;
-    ++record.count;
-    if (record.count > kRecordLimit) {
-      stopped = true;
-      if (stopLine != nullptr) *stopLine = pieceLine;
-      break;
-    }
-    pass.TakePiece(row, visible, pieceLine);
-  }
-  pass.Finish();
-  return stopped;
+bool FilterRecordsWithOptions(CStdioFile& input, CStdioFile& output, CStdioFile* removed, const KeywordTest& test,
+                              ReplyChain* chain, PendingRecord& record, RecordCounts& counts, int64_t* stopLine,
+                              SimdLevel level) {
+  OptionsJudge judge(test, chain, removed, counts);
+  return RunRecordPass(input, output, judge, record, level, true, stopLine);
 }
 
 }  // namespace kelvane

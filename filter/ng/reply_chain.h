@@ -13,15 +13,10 @@
 #include <string_view>
 
 #include "filter/ng/number_table.h"
+#include "filter/record_verdict.h"
 #include "platform/text_encoding.h"
 
 namespace kelvane {
-
-enum class RecordVerdict {
-  kKept,
-  kByKeyword,
-  kByAnchor,
-};
 
 class ReplyChain {
  public:

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "filter/match/keyword_matcher.h"
 #include "filter/ng/ng_options.h"
 #include "filter/ng/reply_chain.h"
+#include "filter/record_filter.h"
 #include "platform/stdio_file.h"
 #include "random_bytes.h"
 #include "test_files.h"
@@ -64,7 +67,7 @@ struct PassRun {
   RecordCounts counts;
 };
 
-PassRun RunWithOptions(const TempDir& dir, const KeywordTable& table, int32_t chainLevels) {
+PassRun RunWithOptions(const TempDir& dir, const KeywordTable& table, int32_t chainLevels, bool spans = false) {
   const KeywordMatcherPtr matcher = BuildKeywordMatcher(table, DetectedSimdLevel());
   auto record = std::make_unique<PendingRecord>();
   CStdioFile input;
@@ -76,10 +79,12 @@ PassRun RunWithOptions(const TempDir& dir, const KeywordTable& table, int32_t ch
   std::unique_ptr<ReplyChain> chain;
   if (chainLevels > 0) chain = std::make_unique<ReplyChain>(TextEncoding::kCp932, chainLevels);
   PassRun run;
-  run.stopped = FilterRecordsWithOptions(
-      input, output, &removed,
-      [&matcher](const char* piece, std::size_t length, int64_t) { return PieceHoldsKeyword(*matcher, piece, length); },
-      chain.get(), *record, run.counts);
+  const auto holds = [&matcher](const char* bytes, std::size_t length) {
+    return PieceHoldsKeyword(*matcher, bytes, length);
+  };
+  const KeywordTest test([holds](const char* piece, std::size_t length, int64_t) { return holds(piece, length); },
+                         spans ? SpanTest(holds) : SpanTest());
+  run.stopped = FilterRecordsWithOptions(input, output, &removed, test, chain.get(), *record, run.counts);
   output.Close();
   removed.Close();
   run.output = ReadFile(dir / "ng.txt");
@@ -147,7 +152,8 @@ TEST(NgPassTest, ChainLeavesOutMore) {
 TEST(NgPassTest, CountsEachRecordAndTheLineOfEachPiece) {
   TempDir dir;
   // The leading record, three records, the last one; a line of 1500 bytes
-  // is two pieces of one line.
+  // is two pieces of one line. The last record is written untested, and
+  // none of its pieces is searched.
   WriteFile(dir / "in.txt", "lead\n1 2009/10/18\n" + std::string(1500, 'y') +
                                 "\nKEY\n2 2009/10/18\n>>1\n"
                                 "3 2009/10/18\nlast\n");
@@ -170,11 +176,92 @@ TEST(NgPassTest, CountsEachRecordAndTheLineOfEachPiece) {
       },
       &chain, *record, counts);
   output.Close();
-  EXPECT_EQ(lines, "1 2 3 3 4 5 6 7 8 ");
+  EXPECT_EQ(lines, "1 2 3 3 4 5 6 ");
   EXPECT_EQ(counts.read, 4);
   EXPECT_EQ(counts.byKeyword, 1);
   EXPECT_EQ(counts.byAnchor, 1);
   EXPECT_EQ(ReadFile(dir / "out.txt"), "lead\r\n3 2009/10/18\r\nlast\r\n");
+}
+
+// The rules piece by piece, as pieces read on their own show them: what the
+// pass must give however the input's blocks cut its lines.
+PassRun PieceByPiece(const TempDir& dir, std::string_view keyword, int32_t chainLevels) {
+  CStdioFile input;
+  EXPECT_TRUE(input.Open((dir / "in.txt").c_str(), CStdioFile::modeRead));
+  std::unique_ptr<ReplyChain> chain;
+  if (chainLevels > 0) chain = std::make_unique<ReplyChain>(TextEncoding::kCp932, chainLevels);
+  PassRun run;
+  std::string output;
+  std::string removed;
+  std::vector<std::string> record;
+  bool holds = false;
+  const auto close = [&] {
+    ++run.counts.read;
+    RecordVerdict verdict = holds ? RecordVerdict::kByKeyword : RecordVerdict::kKept;
+    if (chain != nullptr) verdict = chain->Decide(holds);
+    if (verdict == RecordVerdict::kByKeyword) ++run.counts.byKeyword;
+    if (verdict == RecordVerdict::kByAnchor) ++run.counts.byAnchor;
+    for (const std::string& piece : record) (verdict == RecordVerdict::kKept ? output : removed) += piece;
+  };
+  char buffer[kInputPieceLimit];
+  std::size_t length = 0;
+  std::size_t visible = 0;
+  while (input.ReadString(buffer, kInputPieceLimit, &length, &visible) != nullptr) {
+    const std::string piece(buffer, length);
+    const std::string_view seen(buffer, visible);
+    if (static_cast<int32_t>(record.size()) == kRecordLimit) {
+      record.push_back(piece);
+      run.stopped = true;
+      break;
+    }
+    if (IsHeaderLine(buffer, visible)) {
+      if (!record.empty()) close();
+      record.assign(1, piece);
+      holds = seen.find(keyword) != std::string_view::npos;
+      if (chain != nullptr) chain->BeginRecord(seen);
+      continue;
+    }
+    record.push_back(piece);
+    if (!holds) holds = seen.find(keyword) != std::string_view::npos;
+    if (!holds && chain != nullptr) chain->TakePiece(seen);
+  }
+  if (!record.empty()) ++run.counts.read;
+  for (const std::string& piece : record) output += piece;
+  run.output = testing::WithCrLf(output);
+  run.removed = testing::WithCrLf(removed);
+  return run;
+}
+
+// Logs of several read blocks, CR LF and LF, so that records and long lines
+// straddle the blocks' ends: the pass gives what the rules piece by piece
+// give, with chain and without, with the test of many lines at once and
+// without it.
+TEST(NgPassTest, GivesWhatPiecesReadOnTheirOwnGiveAcrossBlocks) {
+  TempDir dir;
+  auto table = std::make_unique<KeywordTable>();
+  table->count = 1;
+  std::strcpy(table->rows[0], "KEY");
+  for (uint64_t seed = 200; seed < 206; ++seed) {
+    Random random(seed);
+    std::string log;
+    while (log.size() < 700'000) log += RandomLog(random);
+    if (seed % 2 == 0) log = testing::WithCrLf(log);
+    WriteFile(dir / "in.txt", log);
+    for (const int32_t levels : {0, 1, kChainEveryLevel}) {
+      const PassRun expected = PieceByPiece(dir, "KEY", levels);
+      for (const bool spans : {false, true}) {
+        const PassRun run = RunWithOptions(dir, *table, levels, spans);
+        const std::string what = "seed " + std::to_string(seed) + " levels " + std::to_string(levels) +
+                                 (spans ? " with spans" : " piece by piece");
+        ASSERT_EQ(run.stopped, expected.stopped) << what;
+        EXPECT_EQ(run.counts.read, expected.counts.read) << what;
+        EXPECT_EQ(run.counts.byKeyword, expected.counts.byKeyword) << what;
+        EXPECT_EQ(run.counts.byAnchor, expected.counts.byAnchor) << what;
+        ASSERT_EQ(run.output, expected.output) << what;
+        ASSERT_EQ(run.removed, expected.removed) << what;
+      }
+    }
+  }
 }
 
 }  // namespace
