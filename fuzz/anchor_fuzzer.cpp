@@ -101,14 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::memcpy(piece.get(), rest.data(), rest.size());
   const std::string_view text(piece.get(), rest.size());
 
-  Ranges named;
-  kelvane::ForEachAnchor(encoding, text, [&named](uint32_t first, uint32_t last) {
-    Check(first <= last && last <= kelvane::kLargestRecordNumber, "a range out of order or too large");
-    named.emplace_back(first, last);
-    return true;
-  });
-  Check(named == ModelAnchors(encoding, text), "the anchors differ from the model's");
-  if (!named.empty()) Check(kelvane::MayHoldAnchor(encoding, text), "an anchor the quick check missed");
+  const Ranges expected = ModelAnchors(encoding, text);
+  for (const kelvane::SimdLevel level : {kelvane::BaselineSimdLevel(), kelvane::DetectedSimdLevel()}) {
+    Ranges named;
+    kelvane::ForEachAnchor(
+        encoding, text,
+        [&named](uint32_t first, uint32_t last) {
+          Check(first <= last && last <= kelvane::kLargestRecordNumber, "a range out of order or too large");
+          named.emplace_back(first, last);
+          return true;
+        },
+        level);
+    Check(named == expected, "the anchors differ from the model's");
+  }
   Check(kelvane::RecordNumber(text) == ModelNumber(text), "the record number differs from the model's");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/simd_level.h"
 #include "platform/text_encoding.h"
 
 namespace kelvane {
@@ -19,13 +20,10 @@ inline constexpr uint32_t kLargestRecordNumber = 999'999'999;
 // Calls named(first, last) for each number and range the anchors of text
 // (in encoding) name, first <= last, both at most kLargestRecordNumber; a
 // range that reaches past it is cut there, and a number past it names
-// nothing. Stops early when named gives false.
+// nothing. Stops early when named gives false. The marks are sought with the
+// kernels of level.
 template <typename Named>
-void ForEachAnchor(TextEncoding encoding, std::string_view text, Named named);
-
-// Whether text may hold an anchor at all: false only when it holds none of
-// the bytes an anchor begins with. Cheap, for the text of most lines.
-bool MayHoldAnchor(TextEncoding encoding, std::string_view text);
+void ForEachAnchor(TextEncoding encoding, std::string_view text, Named named, SimdLevel level = BaselineSimdLevel());
 
 // The number a header line carries: its first 1 to 9 bytes are ASCII
 // digits and the byte after them is no digit, or there is none. -1 when it

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "filter/ng/anchor_marks.h"
 #include "filter/ng/characters.h"
 
 namespace kelvane::anchors {
@@ -94,48 +95,28 @@ inline bool TakeMark(Cursor& cursor) {
 }
 
 // The places where an anchor's mark may begin, in order: each '>' and '&'
-// (bytes that are never part of another character in either encoding) and
-// each "＞" that is a character of the text, found by memchr rather than
-// by decoding every character.
+// and each "＞" that is a character of the text, found by the mark scan
+// (filter/ng/anchor_marks.h) rather than by decoding every character.
 class MarkFinder {
  public:
-  MarkFinder(TextEncoding encoding, std::string_view text) : m_encoding(encoding), m_text(text) {}
+  MarkFinder(TextEncoding encoding, std::string_view text, MarkScan scan)
+      : m_encoding(encoding), m_text(text), m_scan(scan) {}
 
   // The first such place at or after from, or npos.
-  std::size_t Next(std::size_t from) {
-    if (m_gt < from) m_gt = Find('>', from);
-    if (m_amp < from) m_amp = Find('&', from);
-    if (m_wide < from) m_wide = FindWide(from);
-    return std::min({m_gt, m_amp, m_wide});
-  }
-
- private:
-  static constexpr std::size_t kNone = std::string_view::npos;
-
-  std::size_t Find(char c, std::size_t from) const {
-    if (from >= m_text.size()) return kNone;
-    const void* at = std::memchr(m_text.data() + from, static_cast<unsigned char>(c), m_text.size() - from);
-    return at == nullptr ? kNone : static_cast<std::size_t>(static_cast<const char*>(at) - m_text.data());
-  }
-
-  // "＞" is EF BC 9E in UTF-8 and 81 84 in CP932, where the 81 must begin
-  // a character: decoding from the last byte below 0x40 before it (which is
-  // a character of its own) tells.
-  std::size_t FindWide(std::size_t from) const {
-    const bool utf8 = m_encoding == TextEncoding::kUtf8;
-    const char last = utf8 ? '\x9E' : '\x84';
-    const std::size_t lead = utf8 ? 2 : 1;
-    for (std::size_t at = from + lead;;) {
-      at = Find(last, at);
-      if (at == kNone) return kNone;
-      const std::size_t start = at - lead;
-      if (utf8 ? m_text.substr(start, 3) == "\xEF\xBC\x9E" : m_text[start] == '\x81' && BeginsCharacter(start)) {
-        return start;
+  std::size_t Next(std::size_t from) const {
+    for (std::size_t at = from;; ++at) {
+      at = m_scan(m_text.data(), at, m_text.size());
+      if (at >= m_text.size()) return std::string_view::npos;
+      // In CP932 the 81 of "＞" must begin a character.
+      if (m_text[at] == '>' || m_text[at] == '&' || m_encoding == TextEncoding::kUtf8 || BeginsCharacter(at)) {
+        return at;
       }
-      ++at;
     }
   }
 
+ private:
+  // Decoding from the last byte below 0x40 before at (which is a character
+  // of its own) tells.
   bool BeginsCharacter(std::size_t at) const {
     std::size_t i = at;
     while (i > 0 && static_cast<unsigned char>(m_text[i - 1]) >= 0x40) --i;
@@ -148,11 +129,7 @@ class MarkFinder {
 
   TextEncoding m_encoding;
   std::string_view m_text;
-  // The next place of each kind, found from some earlier from (kNone: none
-  // at all); searched again once passed.
-  std::size_t m_gt = 0;
-  std::size_t m_amp = 0;
-  std::size_t m_wide = 0;
+  MarkScan m_scan;
 };
 
 // A number or a range at the cursor (a digit is there), the range's ends in
@@ -193,10 +170,10 @@ bool TakeItems(Cursor& cursor, Named& named) {
 namespace kelvane {
 
 template <typename Named>
-void ForEachAnchor(TextEncoding encoding, std::string_view text, Named named) {
+void ForEachAnchor(TextEncoding encoding, std::string_view text, Named named, SimdLevel level) {
   using namespace anchors;
   Cursor cursor(encoding, text);
-  MarkFinder marks(encoding, text);
+  const MarkFinder marks(encoding, text, MarkScanFor(encoding, level));
   for (std::size_t from = 0;;) {
     const std::size_t start = marks.Next(from);
     if (start == std::string_view::npos) return;

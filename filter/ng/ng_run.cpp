@@ -44,7 +44,7 @@ KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEnco
                  spans ? SpanTest(holds) : SpanTest());
   }
   std::optional<ReplyChain> chain;
-  if (options.chain > 0) chain.emplace(logEncoding, options.chain);
+  if (options.chain > 0) chain.emplace(logEncoding, options.chain, level);
   stopped = FilterRecordsWithOptions(input, output, removed, *test, chain ? &*chain : nullptr, record, counts, stopLine,
                                      level);
   return {};

@@ -28,25 +28,26 @@ constexpr uint16_t kEntryBits = static_cast<uint16_t>(~kOccupied);
 // Stored for a number that was forgotten: the entry stays, names nothing.
 constexpr int kForgotten = NumberTable::kMaxValue + 1;
 
-constexpr uint32_t kMix1 = 0x2545F491u;
-constexpr uint32_t kMix2 = 0x1B873593u;
+// A number's home is its low 20 bits moved on by a mix of its high 10, which
+// are kept as the remainder: numbers that follow one another, as a thread's
+// do, lie in slots that follow one another, so that a thread of a thousand
+// posts touches a few KiB of the table and its lookups stay in the cache,
+// while numbers that share their low bits (k * 2^20 + c) spread out.
+constexpr unsigned kLowBits = kNumberBits - kRemainderBits;
+constexpr uint32_t kLowMask = (uint32_t{1} << kLowBits) - 1;
 
-constexpr uint32_t Inverse(uint32_t odd) {
-  uint32_t x = odd;
-  for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
-  return x;
-}
+uint32_t Spread(uint32_t high) { return (high * 0x9E3779B1u) >> (32 - kLowBits); }
 
 uint32_t Mix(uint32_t n) {
-  n = (n * kMix1) & kNumberMask;
-  n ^= n >> 15;
-  return (n * kMix2) & kNumberMask;
+  const uint32_t high = (n & kNumberMask) >> kLowBits;
+  const uint32_t home = (n + Spread(high)) & kLowMask;
+  return (home << kRemainderBits) | high;
 }
 
 uint32_t Unmix(uint32_t h) {
-  h = (h * Inverse(kMix2)) & kNumberMask;
-  h ^= h >> 15;
-  return (h * Inverse(kMix1)) & kNumberMask;
+  const uint32_t high = h & kRemainderMask;
+  const uint32_t low = ((h >> kRemainderBits) - Spread(high)) & kLowMask;
+  return (high << kLowBits) | low;
 }
 
 }  // namespace

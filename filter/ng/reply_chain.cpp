@@ -5,7 +5,8 @@
 
 namespace kelvane {
 
-ReplyChain::ReplyChain(TextEncoding encoding, int32_t levels) : m_encoding(encoding), m_levels(levels) {}
+ReplyChain::ReplyChain(TextEncoding encoding, int32_t levels, SimdLevel simd)
+    : m_encoding(encoding), m_levels(levels), m_simd(simd) {}
 
 void ReplyChain::BeginRecord(std::string_view headerLine) {
   m_number = RecordNumber(headerLine);
@@ -15,12 +16,15 @@ void ReplyChain::BeginRecord(std::string_view headerLine) {
 void ReplyChain::TakePiece(std::string_view piece) {
   // Level 1 is the lowest there is; and with no record left out so far no
   // anchor names one.
-  if (m_level == 1 || m_numbers.Count() == 0 || !MayHoldAnchor(m_encoding, piece)) return;
-  ForEachAnchor(m_encoding, piece, [this](uint32_t first, uint32_t last) {
-    const int named = first == last ? m_numbers.Find(first) : m_numbers.SmallestIn(first, last);
-    if (named >= 0 && (m_level == 0 || named + 1 < m_level)) m_level = named + 1;
-    return m_level != 1;
-  });
+  if (m_level == 1 || m_numbers.Count() == 0) return;
+  ForEachAnchor(
+      m_encoding, piece,
+      [this](uint32_t first, uint32_t last) {
+        const int named = first == last ? m_numbers.Find(first) : m_numbers.SmallestIn(first, last);
+        if (named >= 0 && (m_level == 0 || named + 1 < m_level)) m_level = named + 1;
+        return m_level != 1;
+      },
+      m_simd);
 }
 
 int ReplyChain::StoredLevel(int level) const {

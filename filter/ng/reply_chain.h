@@ -14,14 +14,16 @@
 
 #include "filter/ng/number_table.h"
 #include "filter/record_verdict.h"
+#include "platform/simd_level.h"
 #include "platform/text_encoding.h"
 
 namespace kelvane {
 
 class ReplyChain {
  public:
-  // levels: 1 to kChainLevelsMax, or kChainEveryLevel.
-  ReplyChain(TextEncoding encoding, int32_t levels);
+  // levels: 1 to kChainLevelsMax, or kChainEveryLevel. Anchors are sought
+  // with the kernels of simd.
+  ReplyChain(TextEncoding encoding, int32_t levels, SimdLevel simd = DetectedSimdLevel());
 
   // A header line begins the next record.
   void BeginRecord(std::string_view headerLine);
@@ -40,6 +42,7 @@ class ReplyChain {
 
   TextEncoding m_encoding;
   int32_t m_levels;
+  SimdLevel m_simd;
   NumberTable m_numbers;
   int64_t m_number = -1;
   // The lowest level among the records the current one names, or 0 for none.

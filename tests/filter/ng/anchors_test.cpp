@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "filter/ng/anchor_marks.h"
 #include "platform/ansi_codepage.h"
+#include "simd_levels.h"
 
 namespace kelvane {
 namespace {
@@ -59,14 +63,16 @@ TEST_P(AnchorTest, NamesTheNumbers) {
   if (encoding == TextEncoding::kCp932) {
     ASSERT_EQ(Utf8ToCp932(c.utf8, text), KeywordConversion::kConverted);
   }
-  Ranges named;
-  ForEachAnchor(encoding, text, [&named](uint32_t first, uint32_t last) {
-    named.emplace_back(first, last);
-    return true;
-  });
-  EXPECT_EQ(named, c.named);
-  if (!c.named.empty()) {
-    EXPECT_TRUE(MayHoldAnchor(encoding, text));
+  for (const SimdLevel level : testing::LevelsOfThisMachine()) {
+    Ranges named;
+    ForEachAnchor(
+        encoding, text,
+        [&named](uint32_t first, uint32_t last) {
+          named.emplace_back(first, last);
+          return true;
+        },
+        level);
+    EXPECT_EQ(named, c.named) << SimdLevelName(level);
   }
 }
 
@@ -87,7 +93,36 @@ TEST(AnchorTest, TrailByteIsNoMark) {
     return true;
   });
   EXPECT_EQ(named, (Ranges{{4, 4}}));
-  EXPECT_FALSE(MayHoldAnchor(TextEncoding::kCp932, "plain text 123"));
+}
+
+// Every level's mark scan finds, from every place on, the place the plain
+// scan finds: marks at each offset of the vectors and across their ends,
+// the bytes of "＞" cut by the end of the text, and text without any.
+TEST(AnchorTest, MarkScansOfEveryLevelAgree) {
+  const std::string parts[] = {">", "&", "\x81\x84", "\xEF\xBC\x9E", "\x81", "\xEF\xBC", "\x84", "a", "\x82\xA0", "\n"};
+  std::string text;
+  uint32_t state = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 1103515245u + 12345u;
+    const uint32_t pick = (state >> 16) % 40;
+    text += pick < 10 ? parts[pick] : std::string(1, static_cast<char>('b' + pick % 20));
+  }
+  for (const TextEncoding encoding : {TextEncoding::kCp932, TextEncoding::kUtf8}) {
+    const std::size_t none = std::string_view("plain text 123").size();
+    const MarkScan plain = encoding == TextEncoding::kUtf8 ? &anchors::NextMarkUtf8Plain : &anchors::NextMarkCp932Plain;
+    for (const SimdLevel level : testing::LevelsOfThisMachine()) {
+      const MarkScan scan = MarkScanFor(encoding, level);
+      EXPECT_EQ(scan("plain text 123", 0, none), none) << SimdLevelName(level);
+      for (std::size_t size : {text.size(), std::size_t{40}, std::size_t{33}, std::size_t{17}, std::size_t{2}}) {
+        const auto piece = std::make_unique<char[]>(size);
+        std::memcpy(piece.get(), text.data() + text.size() - size, size);
+        for (std::size_t from = 0; from <= size; ++from) {
+          ASSERT_EQ(scan(piece.get(), from, size), plain(piece.get(), from, size))
+              << SimdLevelName(level) << " from " << from << " of " << size;
+        }
+      }
+    }
+  }
 }
 
 TEST(AnchorTest, StopsWhenAsked) {
