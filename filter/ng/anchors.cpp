@@ -1,6 +1,5 @@
 #include "filter/ng/anchors.h"
 
-
 namespace kelvane {
 
 int64_t RecordNumber(std::string_view headerLine) {

@@ -25,6 +25,7 @@ class OptionsJudge {
     if (m_test.mayHold) {
       const std::string_view span = in.Span(from, to);
       if (!m_test.mayHold(span.data(), span.size())) return false;
+      if (m_test.exact) return true;
     }
     const std::size_t linesBefore = in.LinesEndedIn(from);
     for (std::size_t i = from; i < to; ++i) {

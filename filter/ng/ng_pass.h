@@ -35,16 +35,18 @@ using PieceTest = std::function<bool(const char* piece, std::size_t length, int6
 using SpanTest = std::function<bool(const char* bytes, std::size_t length)>;
 
 // The pass's keyword test: holds decides each piece; mayHold, when given,
-// first rules out many lines at once. Where a keyword row holds a line
-// end's byte, no mayHold may be given.
+// first rules out many lines at once, and when exact its true is the
+// answer too (a keyword occurs in one of the pieces). Where a keyword row
+// holds a line end's byte, no mayHold may be given.
 struct KeywordTest {
   template <typename Holds>
   KeywordTest(Holds pieceHolds) : holds(std::move(pieceHolds)) {}  // NOLINT(google-explicit-constructor)
-  KeywordTest(PieceTest pieceHolds, SpanTest spanMayHold)
-      : holds(std::move(pieceHolds)), mayHold(std::move(spanMayHold)) {}
+  KeywordTest(PieceTest pieceHolds, SpanTest spanMayHold, bool spanExact = false)
+      : holds(std::move(pieceHolds)), mayHold(std::move(spanMayHold)), exact(spanExact) {}
 
   PieceTest holds;
   SpanTest mayHold;
+  bool exact = false;
 };
 
 // Runs the pass as above, with the header test's kernels of level. removed,

@@ -41,7 +41,7 @@ KeywordProblem RunPassWithOptions(const NgOptions& options, TextEncoding logEnco
       return PieceHoldsKeyword(matcher, span, length);
     };
     test.emplace([holds](const char* piece, std::size_t length, int64_t) { return holds(piece, length); },
-                 spans ? SpanTest(holds) : SpanTest());
+                 spans ? SpanTest(holds) : SpanTest(), true);
   }
   std::optional<ReplyChain> chain;
   if (options.chain > 0) chain.emplace(logEncoding, options.chain, level);

@@ -117,7 +117,10 @@ std::size_t NumberTable::SlotOf(uint32_t number) const {
 
 int NumberTable::Find(uint32_t number) const {
   const std::size_t slot = SlotOf(number);
-  if (slot == SIZE_MAX) return -1;
+  return slot == SIZE_MAX ? -1 : ValueAt(slot);
+}
+
+int NumberTable::ValueAt(std::size_t slot) const {
   const int value = ((m_slots[slot] & kValueMask) >> kValueShift) - 1;
   return value == kForgotten ? -1 : value;
 }
@@ -125,7 +128,7 @@ int NumberTable::Find(uint32_t number) const {
 void NumberTable::Forget(uint32_t number) {
   const std::size_t slot = SlotOf(number);
   if (slot == SIZE_MAX) return;
-  if (Find(number) >= 0) --m_count;
+  if (ValueAt(slot) >= 0) --m_count;
   m_slots[slot] = static_cast<uint16_t>((m_slots[slot] & ~kValueMask) | ((kForgotten + 1) << kValueShift));
 }
 
@@ -133,7 +136,7 @@ void NumberTable::Set(uint32_t number, int value) {
   const auto stored = static_cast<uint16_t>((value + 1) << kValueShift);
   const std::size_t slot = SlotOf(number);
   if (slot != SIZE_MAX) {
-    if (Find(number) < 0) ++m_count;
+    if (ValueAt(slot) < 0) ++m_count;
     m_slots[slot] = static_cast<uint16_t>((m_slots[slot] & ~kValueMask) | stored);
     return;
   }

@@ -46,6 +46,8 @@ class NumberTable {
   static uint32_t NumberAt(std::size_t home, uint16_t remainder);
   // The slot of number's entry, or npos.
   std::size_t SlotOf(uint32_t number) const;
+  // The value an entry's slot holds, or -1 for a number forgotten.
+  int ValueAt(std::size_t slot) const;
   // The first and last slot of home's run (home has one).
   void RunOf(std::size_t home, std::size_t& first, std::size_t& last) const;
   std::size_t ClusterStart(std::size_t slot) const;

@@ -67,7 +67,11 @@ struct PassRun {
   RecordCounts counts;
 };
 
-PassRun RunWithOptions(const TempDir& dir, const KeywordTable& table, int32_t chainLevels, bool spans = false) {
+// How the pass is given the test of many lines at once: not at all, as a
+// test that only rules lines out, or as one whose true is the answer.
+enum class Spans { kNone, kRuleOut, kExact };
+
+PassRun RunWithOptions(const TempDir& dir, const KeywordTable& table, int32_t chainLevels, Spans spans = Spans::kNone) {
   const KeywordMatcherPtr matcher = BuildKeywordMatcher(table, DetectedSimdLevel());
   auto record = std::make_unique<PendingRecord>();
   CStdioFile input;
@@ -83,7 +87,7 @@ PassRun RunWithOptions(const TempDir& dir, const KeywordTable& table, int32_t ch
     return PieceHoldsKeyword(*matcher, bytes, length);
   };
   const KeywordTest test([holds](const char* piece, std::size_t length, int64_t) { return holds(piece, length); },
-                         spans ? SpanTest(holds) : SpanTest());
+                         spans == Spans::kNone ? SpanTest() : SpanTest(holds), spans == Spans::kExact);
   run.stopped = FilterRecordsWithOptions(input, output, &removed, test, chain.get(), *record, run.counts);
   output.Close();
   removed.Close();
@@ -249,10 +253,10 @@ TEST(NgPassTest, GivesWhatPiecesReadOnTheirOwnGiveAcrossBlocks) {
     WriteFile(dir / "in.txt", log);
     for (const int32_t levels : {0, 1, kChainEveryLevel}) {
       const PassRun expected = PieceByPiece(dir, "KEY", levels);
-      for (const bool spans : {false, true}) {
+      for (const Spans spans : {Spans::kNone, Spans::kRuleOut, Spans::kExact}) {
         const PassRun run = RunWithOptions(dir, *table, levels, spans);
-        const std::string what = "seed " + std::to_string(seed) + " levels " + std::to_string(levels) +
-                                 (spans ? " with spans" : " piece by piece");
+        const std::string what = "seed " + std::to_string(seed) + " levels " + std::to_string(levels) + " spans " +
+                                 std::to_string(static_cast<int>(spans));
         ASSERT_EQ(run.stopped, expected.stopped) << what;
         EXPECT_EQ(run.counts.read, expected.counts.read) << what;
         EXPECT_EQ(run.counts.byKeyword, expected.counts.byKeyword) << what;
