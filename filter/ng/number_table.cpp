@@ -28,25 +28,29 @@ constexpr uint16_t kEntryBits = static_cast<uint16_t>(~kOccupied);
 // Stored for a number that was forgotten: the entry stays, names nothing.
 constexpr int kForgotten = NumberTable::kMaxValue + 1;
 
-// A number's home is its low 20 bits moved on by a mix of its high 10, which
-// are kept as the remainder: numbers that follow one another, as a thread's
-// do, lie in slots that follow one another, so that a thread of a thousand
-// posts touches a few KiB of the table and its lookups stay in the cache,
-// while numbers that share their low bits (k * 2^20 + c) spread out.
+// A number's home is its low 20 bits moved on by a mix of its high 10 (kept
+// as the remainder), then turned one bit to the left: numbers that follow
+// one another, as a thread's do, have every other home, so that a thread of
+// a thousand posts lies in a few KiB of the table, its lookups stay in the
+// cache, and its entries make no long cluster that a lookup would walk
+// back through. Numbers that share their low bits (k * 2^20 + c) spread out.
 constexpr unsigned kLowBits = kNumberBits - kRemainderBits;
 constexpr uint32_t kLowMask = (uint32_t{1} << kLowBits) - 1;
 
 uint32_t Spread(uint32_t high) { return (high * 0x9E3779B1u) >> (32 - kLowBits); }
 
+uint32_t RotateLeft(uint32_t low) { return ((low << 1) | (low >> (kLowBits - 1))) & kLowMask; }
+uint32_t RotateRight(uint32_t low) { return ((low >> 1) | (low << (kLowBits - 1))) & kLowMask; }
+
 uint32_t Mix(uint32_t n) {
   const uint32_t high = (n & kNumberMask) >> kLowBits;
-  const uint32_t home = (n + Spread(high)) & kLowMask;
+  const uint32_t home = RotateLeft((n + Spread(high)) & kLowMask);
   return (home << kRemainderBits) | high;
 }
 
 uint32_t Unmix(uint32_t h) {
   const uint32_t high = h & kRemainderMask;
-  const uint32_t low = ((h >> kRemainderBits) - Spread(high)) & kLowMask;
+  const uint32_t low = (RotateRight(h >> kRemainderBits) - Spread(high)) & kLowMask;
   return (high << kLowBits) | low;
 }
 
