@@ -7,10 +7,9 @@
 // flat: the table is a quotient table of 2^20 home slots (plus a spill) of
 // 16 bits each, 2 MiB at most, whatever the numbers are. A number is first
 // mixed by a bijection of 30 bits that keeps numbers in a row in every other
-// slot; its top 20 bits choose the home slot and only the other 10 are stored, with a 4-bit value and two bits that tell
-// where each home's run of entries lies (the entries of a cluster are kept
-// in the order of their homes). Memory is taken from the system only where
-// entries land.
+// slot; its top 20 bits choose the home slot and only the other 10 are stored, with a 4-bit value and two bits that
+// tell where each home's run of entries lies (the entries of a cluster are kept in the order of their homes). Memory is
+// taken from the system only where entries land.
 #pragma once
 
 #include <cstddef>
