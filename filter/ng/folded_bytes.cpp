@@ -1,0 +1,356 @@
+#include "filter/ng/folded_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "filter/limits.h"
+#include "filter/ng/characters.h"
+#include "filter/ng/folded_bytes_plan.h"
+#include "platform/simd.h"
+
+namespace kelvane {
+namespace folded {
+namespace {
+
+// Begins the UTF-8 bytes of a character that CP932 lacks: no CP932
+// character begins with it.
+constexpr char kEscape = '\xFD';
+
+// The half-width voiced and semi-voiced marks.
+constexpr unsigned char kMarks[2] = {0xDE, 0xDF};
+
+void AppendCharacter(const Plan& plan, int32_t c, std::string& out) {
+  if (c < 0x10000 && plan.encodings[static_cast<std::size_t>(c)] != Plan::kNoBytes) {
+    const uint16_t bytes = plan.encodings[static_cast<std::size_t>(c)];
+    if (bytes >= 0x100) out += static_cast<char>(bytes >> 8);
+    out += static_cast<char>(bytes & 0xFF);
+    return;
+  }
+  out += kEscape;
+  AppendUtf8(c, out);
+}
+
+// The form of text in TextForm's form; a byte that begins no character
+// stays as it is.
+void AppendEncoded(const Plan& plan, std::string_view utf8, std::string& out) {
+  while (!utf8.empty()) {
+    int32_t c = 0;
+    const std::size_t n = DecodeCharacter(TextEncoding::kUtf8, utf8, c);
+    if (c == kNoCharacter) {
+      out += utf8.front();
+    } else {
+      AppendCharacter(plan, c, out);
+    }
+    utf8.remove_prefix(n);
+  }
+}
+
+unsigned LeadOfRow(std::size_t row) {
+  return row < 31 ? 0x81 + static_cast<unsigned>(row) : 0xE0 + static_cast<unsigned>(row) - 31;
+}
+
+// One encoding for each character: single bytes first, then the pairs in
+// order of their bytes, the NEC-selected IBM rows (0xED, 0xEE) last, whose
+// characters the IBM rows hold too.
+void ChooseEncodings(Plan& plan) {
+  plan.encodings.assign(0x10000, Plan::kNoBytes);
+  for (unsigned b = 0; b < 256; ++b) {
+    const int32_t c = characters::kCp932SingleBytes[b];
+    if (c >= 0 && c < 0x10000 && plan.encodings[static_cast<std::size_t>(c)] == Plan::kNoBytes) {
+      plan.encodings[static_cast<std::size_t>(c)] = static_cast<uint16_t>(b);
+    }
+  }
+  std::vector<std::size_t> rows;
+  for (std::size_t row = 0; row < kPairRows; ++row) {
+    if (LeadOfRow(row) != 0xED && LeadOfRow(row) != 0xEE) rows.push_back(row);
+  }
+  rows.push_back(0xED - 0xE0 + 31);
+  rows.push_back(0xEE - 0xE0 + 31);
+  for (const std::size_t row : rows) {
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      const uint16_t c = characters::kCp932Pairs[row][trail - 0x40];
+      if (c != 0 && plan.encodings[c] == Plan::kNoBytes) {
+        plan.encodings[c] = static_cast<uint16_t>((LeadOfRow(row) << 8) | trail);
+      }
+    }
+  }
+}
+
+void SetForm(Plan& plan, std::size_t u, std::string_view bytes, int32_t c, bool fold, TextForm& form) {
+  Unit& unit = plan.units[u];
+  unit.kind = fold && FoldJoinsBefore(c) ? Kind::kJoiner : Kind::kCharacter;
+  unit.offset = static_cast<uint32_t>(plan.forms.size());
+  AppendEncoded(plan, form.Of(bytes), plan.forms);
+  unit.length = static_cast<uint8_t>(plan.forms.size() - unit.offset);
+  plan.growth = std::max(plan.growth, (unit.length + bytes.size() - 1) / bytes.size());
+}
+
+bool FormIs(const Plan& plan, std::size_t u, unsigned first, unsigned second) {
+  const Unit& unit = plan.units[u];
+  return unit.kind == Kind::kCharacter && unit.length == 2 &&
+         static_cast<unsigned char>(plan.forms[unit.offset]) == first &&
+         static_cast<unsigned char>(plan.forms[unit.offset + 1]) == second;
+}
+
+// What the kernels may change in place, from the forms themselves, so that
+// they give what the units give.
+void PlanKernels(Plan& plan, bool fold) {
+  plan.kernels = true;
+  plan.lowerAscii = fold;
+  for (unsigned b = 0; b < 0x80; ++b) {
+    const unsigned expected = fold && b >= 'A' && b <= 'Z' ? b + 0x20 : b;
+    const Unit& unit = plan.units[b];
+    if (unit.kind != Kind::kCharacter || unit.length != 1 ||
+        static_cast<unsigned char>(plan.forms[unit.offset]) != expected) {
+      plan.kernels = false;
+    }
+  }
+  // The kernels stop before the half-width marks alone.
+  for (std::size_t u = 0; u < kUnits; ++u) {
+    if (plan.units[u].kind == Kind::kJoiner && u != kMarks[0] && u != kMarks[1]) plan.kernels = false;
+  }
+  // Leads all of whose pairs keep, in ranges, the longest first.
+  std::vector<std::pair<unsigned, unsigned>> whole;
+  for (std::size_t row = 0; row < kPairRows; ++row) {
+    const unsigned lead = LeadOfRow(row);
+    bool keeps = true;
+    for (unsigned trail = 0x40; trail <= 0xFC && keeps; ++trail) {
+      if (IsTrail(trail)) keeps = FormIs(plan, PairUnit(lead, trail), lead, trail);
+    }
+    if (!keeps) continue;
+    if (!whole.empty() && whole.back().second + 1 == lead) {
+      whole.back().second = lead;
+    } else {
+      whole.emplace_back(lead, lead);
+    }
+  }
+  std::stable_sort(whole.begin(), whole.end(),
+                   [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
+  plan.wholeLeads = static_cast<int>(std::min<std::size_t>(whole.size(), kMaxWholeLeads));
+  for (int i = 0; i < plan.wholeLeads; ++i) {
+    plan.wholeLo[i] = static_cast<uint8_t>(whole[static_cast<std::size_t>(i)].first);
+    plan.wholeHi[i] = static_cast<uint8_t>(whole[static_cast<std::size_t>(i)].second);
+  }
+  // Of the other leads, the runs of trails written with one change, the
+  // longest of the leads that Japanese text uses most first.
+  struct Scored {
+    Rule rule;
+    unsigned score;
+  };
+  std::vector<Scored> runs;
+  const auto busy = [](unsigned lead) {
+    return lead == 0x81 || lead == 0x82 || lead == 0x83 || lead == 0x84 || lead == 0x88 || lead == 0x98;
+  };
+  for (std::size_t row = 0; row < kPairRows; ++row) {
+    const unsigned lead = LeadOfRow(row);
+    if (std::any_of(whole.begin(), whole.begin() + plan.wholeLeads,
+                    [lead](const auto& r) { return lead >= r.first && lead <= r.second; })) {
+      continue;
+    }
+    bool open = false;
+    Rule rule{};
+    const auto close = [&] {
+      if (open) runs.push_back({rule, (rule.hi - rule.lo + 1u) * (busy(lead) ? 1000u : 1u)});
+      open = false;
+    };
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsTrail(trail)) continue;  // 0x7F is no trail: a run goes on across it
+      const Unit& unit = plan.units[PairUnit(lead, trail)];
+      if (unit.kind != Kind::kCharacter || unit.length != 2) {
+        close();
+        continue;
+      }
+      const auto leadDelta = static_cast<uint8_t>(static_cast<unsigned char>(plan.forms[unit.offset]) - lead);
+      const auto trailDelta = static_cast<uint8_t>(static_cast<unsigned char>(plan.forms[unit.offset + 1]) - trail);
+      if (open && rule.leadDelta == leadDelta && rule.trailDelta == trailDelta) {
+        rule.hi = static_cast<uint8_t>(trail);
+        continue;
+      }
+      close();
+      rule = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail), static_cast<uint8_t>(trail), leadDelta,
+              trailDelta};
+      open = true;
+    }
+    close();
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+  plan.ruleCount = static_cast<int>(std::min<std::size_t>(runs.size(), kMaxRules));
+  for (int i = 0; i < plan.ruleCount; ++i) plan.rules[i] = runs[static_cast<std::size_t>(i)].rule;
+}
+
+std::unique_ptr<Plan> BuildPlan(bool fold, bool kana, TextForm& form) {
+  auto plan = std::make_unique<Plan>();
+  ChooseEncodings(*plan);
+  plan->units.assign(kUnits, Unit{});
+  for (unsigned b = 0; b < 256; ++b) {
+    const int32_t c = characters::kCp932SingleBytes[b];
+    if (c == characters::kLeadByte) {
+      plan->units[b].kind = Kind::kLead;
+    } else if (c != kNoCharacter) {
+      const char byte = static_cast<char>(b);
+      SetForm(*plan, b, std::string_view(&byte, 1), c, fold, form);
+    }
+  }
+  for (std::size_t row = 0; row < kPairRows; ++row) {
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      const uint16_t c = characters::kCp932Pairs[row][trail - 0x40];
+      if (c == 0) continue;
+      const char pair[2] = {static_cast<char>(LeadOfRow(row)), static_cast<char>(trail)};
+      SetForm(*plan, PairUnit(LeadOfRow(row), trail), std::string_view(pair, 2), c, fold, form);
+    }
+  }
+  for (int m = 0; m < 2; ++m) {
+    plan->markForms[m].assign(kUnits, 0);
+    plan->markLengths[m].assign(kUnits, 0);
+  }
+  PlanKernels(*plan, fold);
+  static_cast<void>(kana);
+  return plan;
+}
+
+#if KELVANE_X86_SIMD
+constexpr RunKernel kRunKernels[] = {nullptr, nullptr, &RunAvx2, &RunAvx2};
+#else
+constexpr RunKernel kRunKernels[] = {nullptr, nullptr, nullptr, nullptr};
+#endif
+
+}  // namespace
+}  // namespace folded
+
+using folded::Kind;
+using folded::Plan;
+using folded::Unit;
+
+FoldedBytes::FoldedBytes(bool fold, bool kana, SimdLevel level)
+    : m_form(TextEncoding::kCp932, fold, kana), m_kernel(KernelsOfLevel(folded::kRunKernels, level)) {
+  m_plan = folded::BuildPlan(fold, kana, m_form);
+  if (!m_plan->kernels) m_kernel = nullptr;
+}
+
+FoldedBytes::~FoldedBytes() = default;
+
+std::string FoldedBytes::OfFolded(std::string_view utf8) const {
+  std::string out;
+  folded::AppendEncoded(*m_plan, utf8, out);
+  return out;
+}
+
+namespace {
+
+// The unit at in: a pair where its lead and trail make one, else the byte
+// alone (a lead byte alone begins no character).
+inline std::size_t UnitAt(const Plan& plan, const unsigned char* in, std::size_t left, std::size_t& length) {
+  const unsigned b = in[0];
+  length = 1;
+  if (plan.units[b].kind != Kind::kLead) return b;
+  if (left < 2 || !folded::IsTrail(in[1])) return b;
+  const std::size_t pair = folded::PairUnit(b, in[1]);
+  if (plan.units[pair].kind == Kind::kNoCharacter) return b;
+  length = 2;
+  return pair;
+}
+
+}  // namespace
+
+std::string_view FoldedBytes::Cluster(const unsigned char* in, std::size_t length, std::size_t head,
+                                      std::size_t headLength) {
+  Plan& plan = *m_plan;
+  const bool oneMark = length == headLength + 1 && plan.units[head].kind == Kind::kCharacter &&
+                       (in[headLength] == folded::kMarks[0] || in[headLength] == folded::kMarks[1]);
+  if (oneMark) {
+    const int m = in[headLength] == folded::kMarks[0] ? 0 : 1;
+    if (plan.markForms[m][head] == 0) {
+      const auto offset = static_cast<uint32_t>(plan.forms.size());
+      folded::AppendEncoded(plan, m_form.Of(std::string_view(reinterpret_cast<const char*>(in), length)), plan.forms);
+      plan.markForms[m][head] = offset + 1;
+      plan.markLengths[m][head] = static_cast<uint8_t>(plan.forms.size() - offset);
+    }
+    return std::string_view(plan.forms).substr(plan.markForms[m][head] - 1, plan.markLengths[m][head]);
+  }
+  m_cluster.clear();
+  folded::AppendEncoded(plan, m_form.Of(std::string_view(reinterpret_cast<const char*>(in), length)), m_cluster);
+  return m_cluster;
+}
+
+void FoldedBytes::AppendForm(const char* begin, const char* end) {
+  const Plan& plan = *m_plan;
+  const auto* in = reinterpret_cast<const unsigned char*>(begin);
+  auto left = static_cast<std::size_t>(end - begin);
+  // Runs and units write at most growth bytes for each they take, and a
+  // kernel 32 bytes past its run.
+  const std::size_t slack = 64;
+  std::size_t used = m_used;
+  if (m_out.size() < used + left * plan.growth + slack) m_out.resize(used + left * plan.growth + slack);
+  char* out = m_out.data() + used;
+  while (left > 0) {
+    if (m_kernel != nullptr && left >= folded::kRunReach) {
+      const std::size_t run = m_kernel(plan, in, out);
+      in += run;
+      out += run;
+      left -= run;
+      // A run cut by the kernel's reach goes on.
+      if (run >= 31) continue;
+      if (left == 0) break;
+    }
+    std::size_t length = 0;
+    const std::size_t u = UnitAt(plan, in, left, length);
+    const Unit& unit = plan.units[u];
+    if (unit.kind == Kind::kNoCharacter || unit.kind == Kind::kLead) {
+      *out++ = kNoCharacterByte;
+      ++in;
+      --left;
+      continue;
+    }
+    // The characters that join this one.
+    std::size_t taken = length;
+    while (taken < left) {
+      std::size_t next = 0;
+      if (plan.units[UnitAt(plan, in + taken, left - taken, next)].kind != Kind::kJoiner) break;
+      taken += next;
+    }
+    if (taken == length && unit.kind == Kind::kCharacter) {
+      std::memcpy(out, plan.forms.data() + unit.offset, unit.length);
+      out += unit.length;
+    } else {
+      const std::string_view form = Cluster(in, taken, u, length);
+      used = static_cast<std::size_t>(out - m_out.data());
+      const std::size_t need = used + form.size() + (left - taken) * plan.growth + slack;
+      if (m_out.size() < need) m_out.resize(need);
+      out = m_out.data() + used;
+      std::memcpy(out, form.data(), form.size());
+      out += form.size();
+    }
+    in += taken;
+    left -= taken;
+  }
+  m_used = static_cast<std::size_t>(out - m_out.data());
+}
+
+std::string_view FoldedBytes::Of(const char* bytes, std::size_t length) {
+  m_used = 0;
+  // A line longer than a piece is written piece by piece. Where every
+  // stretch of half a piece holds a line end, no line is longer.
+  constexpr std::size_t kPiece = kInputPieceLimit - 1;
+  constexpr std::size_t kStretch = (kPiece + 1) / 2;
+  bool shortLines = true;
+  for (std::size_t at = 0; at < length && shortLines; at += kStretch) {
+    shortLines = std::memchr(bytes + at, '\n', std::min(kStretch, length - at)) != nullptr;
+  }
+  if (shortLines) {
+    AppendForm(bytes, bytes + length);
+  } else {
+    const char* end = bytes + length;
+    for (const char* line = bytes; line < end;) {
+      const auto* lf = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+      const char* next = lf == nullptr ? end : lf + 1;
+      for (const char* piece = line; piece < next; piece += std::min(kPiece, static_cast<std::size_t>(next - piece))) {
+        AppendForm(piece, piece + std::min(kPiece, static_cast<std::size_t>(next - piece)));
+      }
+      line = next;
+    }
+  }
+  return std::string_view(m_out.data(), m_used);
+}
+
+}  // namespace kelvane
