@@ -1,6 +1,7 @@
 #include "filter/ng/folded_bytes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -177,6 +178,39 @@ void PlanKernels(Plan& plan, bool fold) {
   std::stable_sort(runs.begin(), runs.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
   plan.ruleCount = static_cast<int>(std::min<std::size_t>(runs.size(), kMaxRules));
   for (int i = 0; i < plan.ruleCount; ++i) plan.rules[i] = runs[static_cast<std::size_t>(i)].rule;
+
+  // The tables: every lead whose pairs all keep, the leads with the most
+  // pairs that keep (the busy ones first) in the map, and the runs that
+  // change.
+  std::fill(std::begin(plan.leadSlots), std::end(plan.leadSlots), kNoSlot);
+  std::vector<std::pair<unsigned, unsigned>> mapped;  // (weight, lead)
+  for (std::size_t row = 0; row < kPairRows; ++row) {
+    const unsigned lead = LeadOfRow(row);
+    if (std::any_of(whole.begin(), whole.end(),
+                    [lead](const auto& r) { return lead >= r.first && lead <= r.second; })) {
+      plan.leadSlots[lead & 0x7F] = kWholeLead;
+      continue;
+    }
+    unsigned keeps = 0;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (IsTrail(trail) && FormIs(plan, PairUnit(lead, trail), lead, trail)) ++keeps;
+    }
+    if (keeps > 0) mapped.emplace_back(keeps + (busy(lead) ? 1000u : 0u), lead);
+  }
+  std::stable_sort(mapped.begin(), mapped.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t slot = 0; slot < mapped.size() && slot < kMapSlots; ++slot) {
+    const unsigned lead = mapped[slot].second;
+    plan.leadSlots[lead & 0x7F] = static_cast<uint8_t>(slot * 24);
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (IsTrail(trail) && FormIs(plan, PairUnit(lead, trail), lead, trail)) {
+        plan.keptBits[slot * 24 + (trail - 0x40) / 8] |= static_cast<uint8_t>(1u << ((trail - 0x40) % 8));
+      }
+    }
+  }
+  for (const Scored& run : runs) {
+    if (plan.shiftRuleCount == kMaxShiftRules) break;
+    if (run.rule.leadDelta != 0 || run.rule.trailDelta != 0) plan.shiftRules[plan.shiftRuleCount++] = run.rule;
+  }
 }
 
 std::unique_ptr<Plan> BuildPlan(bool fold, bool kana, TextForm& form) {
@@ -210,9 +244,9 @@ std::unique_ptr<Plan> BuildPlan(bool fold, bool kana, TextForm& form) {
 }
 
 #if KELVANE_X86_SIMD
-constexpr RunKernel kRunKernels[] = {nullptr, nullptr, &RunAvx2, &RunAvx2};
+constexpr Kernel kKernels[] = {{nullptr, 0}, {nullptr, 0}, {&BlockAvx2, 32}, {&BlockAvx512, 64}};
 #else
-constexpr RunKernel kRunKernels[] = {nullptr, nullptr, nullptr, nullptr};
+constexpr Kernel kKernels[] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
 #endif
 
 }  // namespace
@@ -223,9 +257,9 @@ using folded::Plan;
 using folded::Unit;
 
 FoldedBytes::FoldedBytes(bool fold, bool kana, SimdLevel level)
-    : m_form(TextEncoding::kCp932, fold, kana), m_kernel(KernelsOfLevel(folded::kRunKernels, level)) {
+    : m_form(TextEncoding::kCp932, fold, kana), m_kernel(KernelsOfLevel(folded::kKernels, level)) {
   m_plan = folded::BuildPlan(fold, kana, m_form);
-  if (!m_plan->kernels) m_kernel = nullptr;
+  if (!m_plan->kernels) m_kernel = {nullptr, 0};
 }
 
 FoldedBytes::~FoldedBytes() = default;
@@ -273,56 +307,80 @@ std::string_view FoldedBytes::Cluster(const unsigned char* in, std::size_t lengt
   return m_cluster;
 }
 
+std::size_t FoldedBytes::Step(const unsigned char* in, std::size_t left, char*& out) {
+  const Plan& plan = *m_plan;
+  std::size_t length = 0;
+  const std::size_t u = UnitAt(plan, in, left, length);
+  const Unit& unit = plan.units[u];
+  if (unit.kind == Kind::kNoCharacter || unit.kind == Kind::kLead) {
+    *out++ = kNoCharacterByte;
+    return 1;
+  }
+  // The characters that join this one.
+  std::size_t taken = length;
+  while (taken < left) {
+    std::size_t next = 0;
+    if (plan.units[UnitAt(plan, in + taken, left - taken, next)].kind != Kind::kJoiner) break;
+    taken += next;
+  }
+  if (taken == length && unit.kind == Kind::kCharacter) {
+    std::memcpy(out, plan.forms.data() + unit.offset, unit.length);
+    out += unit.length;
+    return taken;
+  }
+  const std::string_view form = Cluster(in, taken, u, length);
+  const auto used = static_cast<std::size_t>(out - m_out.data());
+  const std::size_t need = used + form.size() + (left - taken) * plan.growth + kSlack;
+  if (m_out.size() < need) m_out.resize(need);
+  out = m_out.data() + used;
+  std::memcpy(out, form.data(), form.size());
+  out += form.size();
+  return taken;
+}
+
 void FoldedBytes::AppendForm(const char* begin, const char* end) {
   const Plan& plan = *m_plan;
   const auto* in = reinterpret_cast<const unsigned char*>(begin);
   auto left = static_cast<std::size_t>(end - begin);
-  // Runs and units write at most growth bytes for each they take, and a
-  // kernel 32 bytes past its run.
-  const std::size_t slack = 64;
-  std::size_t used = m_used;
-  if (m_out.size() < used + left * plan.growth + slack) m_out.resize(used + left * plan.growth + slack);
-  char* out = m_out.data() + used;
+  if (m_out.size() < m_used + left * plan.growth + kSlack) m_out.resize(m_used + left * plan.growth + kSlack);
+  char* out = m_out.data() + m_used;
+  if (m_kernel.run == nullptr) {
+    while (left > 0) {
+      const std::size_t taken = Step(in, left, out);
+      in += taken;
+      left -= taken;
+    }
+  }
   while (left > 0) {
-    if (m_kernel != nullptr && left >= folded::kRunReach) {
-      const std::size_t run = m_kernel(plan, in, out);
-      in += run;
-      out += run;
-      left -= run;
-      // A run cut by the kernel's reach goes on.
-      if (run >= 31) continue;
-      if (left == 0) break;
+    // The last bytes go through the kernel from a copy with NULs after
+    // them: a lead before a NUL begins no character, and stops there.
+    const unsigned char* from = in;
+    if (left <= m_kernel.width) {
+      std::memset(m_tail, 0, sizeof m_tail);
+      std::memcpy(m_tail, in, left);
+      from = m_tail;
     }
-    std::size_t length = 0;
-    const std::size_t u = UnitAt(plan, in, left, length);
-    const Unit& unit = plan.units[u];
-    if (unit.kind == Kind::kNoCharacter || unit.kind == Kind::kLead) {
-      *out++ = kNoCharacterByte;
-      ++in;
-      --left;
-      continue;
+    const folded::Block block = m_kernel.run(plan, from, m_block);
+    const std::size_t width = std::min(m_kernel.width, left);
+    // The characters between stops are copied from the kernel's form;
+    // each stop is a step of its own, after which the kernel's starts
+    // hold on for as long as the step ends at one of them.
+    std::size_t at = 0;
+    while (at < width) {
+      const uint64_t pending = block.stops & (~uint64_t{0} << at);
+      std::size_t stop = pending == 0 ? width : std::min<std::size_t>(width, std::countr_zero(pending));
+      if (stop < width && ((block.trails >> stop) & 1) != 0) --stop;
+      std::memcpy(out, m_block + at, 64);
+      out += stop - at;
+      in += stop - at;
+      left -= stop - at;
+      if (stop == width) break;
+      const std::size_t taken = Step(in, left, out);
+      in += taken;
+      left -= taken;
+      at = stop + taken;
+      if (at < width && ((block.trails >> at) & 1) != 0) break;
     }
-    // The characters that join this one.
-    std::size_t taken = length;
-    while (taken < left) {
-      std::size_t next = 0;
-      if (plan.units[UnitAt(plan, in + taken, left - taken, next)].kind != Kind::kJoiner) break;
-      taken += next;
-    }
-    if (taken == length && unit.kind == Kind::kCharacter) {
-      std::memcpy(out, plan.forms.data() + unit.offset, unit.length);
-      out += unit.length;
-    } else {
-      const std::string_view form = Cluster(in, taken, u, length);
-      used = static_cast<std::size_t>(out - m_out.data());
-      const std::size_t need = used + form.size() + (left - taken) * plan.growth + slack;
-      if (m_out.size() < need) m_out.resize(need);
-      out = m_out.data() + used;
-      std::memcpy(out, form.data(), form.size());
-      out += form.size();
-    }
-    in += taken;
-    left -= taken;
   }
   m_used = static_cast<std::size_t>(out - m_out.data());
 }

@@ -47,7 +47,19 @@ namespace kelvane {
 
 namespace folded {
 struct Plan;  // filter/ng/folded_bytes_plan.h
-}
+// What a kernel finds in the vector at in (a character's start): the
+// characters it cannot write (the places to stop at), and the trails of
+// pairs as it reads them; it writes the form of the others in place.
+struct Block {
+  uint64_t stops;
+  uint64_t trails;
+};
+using BlockKernel = Block (*)(const Plan& plan, const unsigned char* in, char* form);
+struct Kernel {
+  BlockKernel run;
+  std::size_t width;
+};
+}  // namespace folded
 
 class FoldedBytes {
  public:
@@ -68,17 +80,27 @@ class FoldedBytes {
   // Writes the form of the piece or lines [begin, end) after m_used bytes
   // of m_out.
   void AppendForm(const char* begin, const char* end);
+  // One character at in, with the ones that join it, written at out: the
+  // bytes taken.
+  std::size_t Step(const unsigned char* in, std::size_t left, char*& out);
   // The form of a character (the unit head, headLength bytes) with the
   // ones that join it, length bytes in all, folded together.
   std::string_view Cluster(const unsigned char* in, std::size_t length, std::size_t head, std::size_t headLength);
 
   TextForm m_form;
   std::unique_ptr<folded::Plan> m_plan;
-  std::size_t (*m_kernel)(const folded::Plan&, const unsigned char*, char*);
+  folded::Kernel m_kernel;
   // Sized for the longest text so far, and reused.
   std::string m_out;
   std::size_t m_used = 0;
   std::string m_cluster;
+  // Units write at most the plan's growth for each byte they take, and a
+  // copy from a kernel's vector 64 bytes.
+  static constexpr std::size_t kSlack = 128;
+  // The last bytes of a text, for a kernel that reads a vector's width,
+  // and the form a kernel writes.
+  unsigned char m_tail[128] = {};
+  alignas(64) char m_block[128] = {};
 };
 
 }  // namespace kelvane

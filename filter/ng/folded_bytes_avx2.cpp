@@ -8,7 +8,6 @@
 #if KELVANE_X86_SIMD
 #include <immintrin.h>
 
-#include <bit>
 #include <cstdint>
 
 namespace kelvane::folded {
@@ -35,7 +34,7 @@ KELVANE_TARGET_AVX2 inline __m256i OneByteUp(__m256i v) {
 
 }  // namespace
 
-KELVANE_TARGET_AVX2 std::size_t RunAvx2(const Plan& plan, const unsigned char* in, char* out) {
+KELVANE_TARGET_AVX2 Block BlockAvx2(const Plan& plan, const unsigned char* in, char* form) {
   const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   // Byte i of v1 is the byte after byte i: a pair's trail, or a mark.
   const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
@@ -82,11 +81,7 @@ KELVANE_TARGET_AVX2 std::size_t RunAvx2(const Plan& plan, const unsigned char* i
                                            _mm256_cmpeq_epi8(v1, _mm256_set1_epi8(static_cast<char>(0xDF))))));
   // A lead in the last place has its trail past the vector.
   const uint32_t lastLead = starts & static_cast<uint32_t>(leads) & 0x80000000u;
-  const uint64_t stop = (starts & ~kept) | beforeMark | lastLead | (uint64_t{1} << 32);
-  auto run = static_cast<std::size_t>(std::countr_zero(stop));
-  // A mark after a pair stops the run at the pair's lead.
-  if (run < 32 && ((trails >> run) & 1) != 0) --run;
-
+  const uint32_t stops = (starts & ~kept) | beforeMark | lastLead;
   const __m256i pairStarts = _mm256_and_si256(startBytes, pairs);
   __m256i delta =
       _mm256_or_si256(_mm256_and_si256(leadDelta, pairStarts), OneByteUp(_mm256_and_si256(trailDelta, pairStarts)));
@@ -94,8 +89,8 @@ KELVANE_TARGET_AVX2 std::size_t RunAvx2(const Plan& plan, const unsigned char* i
     const __m256i capitals = _mm256_and_si256(InRange(v0, 'A', 'Z'), startBytes);
     delta = _mm256_or_si256(delta, _mm256_and_si256(capitals, _mm256_set1_epi8(0x20)));
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi8(v0, delta));
-  return run;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(form), _mm256_add_epi8(v0, delta));
+  return {stops, trails};
 }
 
 }  // namespace kelvane::folded

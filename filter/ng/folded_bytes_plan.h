@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "filter/ng/folded_bytes.h"
+
 namespace kelvane::folded {
 
 // Each single byte, then each pair of 60 leads by 189 trails (0x40 to 0xFC).
@@ -46,6 +48,10 @@ struct Rule {
 
 inline constexpr int kMaxRules = 16;
 inline constexpr int kMaxWholeLeads = 4;
+inline constexpr int kMaxShiftRules = 8;
+inline constexpr int kMapSlots = 10;
+inline constexpr uint8_t kNoSlot = 0xFF;
+inline constexpr uint8_t kWholeLead = 0xFE;
 
 struct Plan {
   std::vector<Unit> units;  // kUnits
@@ -70,16 +76,22 @@ struct Plan {
   uint8_t wholeHi[kMaxWholeLeads] = {};
   int ruleCount = 0;
   Rule rules[kMaxRules] = {};
+  // The same for the kernels that look pairs up in tables (AVX-512): for
+  // each lead (by its low seven bits) kWholeLead, kNoSlot, or the first of
+  // its 24 bytes in keptBits, whose bit t - 0x40 says that the pair with
+  // trail t keeps; and the rules that change pairs.
+  alignas(64) uint8_t leadSlots[128] = {};
+  alignas(64) uint8_t keptBits[256] = {};
+  int shiftRuleCount = 0;
+  Rule shiftRules[kMaxShiftRules] = {};
 };
 
-// A kernel: from in (a character's start), writes the form of the run of
-// characters it can change in place at out, as many bytes as it takes,
-// and gives that number (0 where the first character is none of them). It
-// stops before a character that a voiced mark may join. Reads in[0, 33)
-// and may write out[0, 32).
-using RunKernel = std::size_t (*)(const Plan& plan, const unsigned char* in, char* out);
-inline constexpr std::size_t kRunReach = 33;
-
-std::size_t RunAvx2(const Plan& plan, const unsigned char* in, char* out);
+// A kernel reads in[0, width + 1) and writes form[0, width): the form of
+// each character that it can write in place (kept, or changed byte for
+// byte), and stops at every other start, at every byte before a
+// half-width mark, and at a lead in the last place. Its starts are those
+// of in[0] on, reading a lead before a trail as a pair.
+Block BlockAvx2(const Plan& plan, const unsigned char* in, char* form);
+Block BlockAvx512(const Plan& plan, const unsigned char* in, char* form);
 
 }  // namespace kelvane::folded
