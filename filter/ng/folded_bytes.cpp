@@ -179,16 +179,20 @@ void PlanKernels(Plan& plan, bool fold) {
   plan.ruleCount = static_cast<int>(std::min<std::size_t>(runs.size(), kMaxRules));
   for (int i = 0; i < plan.ruleCount; ++i) plan.rules[i] = runs[static_cast<std::size_t>(i)].rule;
 
-  // The tables: every lead whose pairs all keep, the leads with the most
-  // pairs that keep (the busy ones first) in the map, and the runs that
-  // change.
-  std::fill(std::begin(plan.leadSlots), std::end(plan.leadSlots), kNoSlot);
+  // The tables: slot 0 keeps nothing, slot 1 every pair of a lead whose
+  // pairs all keep, and the others each the pairs that keep of one of the
+  // leads with the most of them (the busy ones first).
+  std::fill(std::begin(plan.leadSlots), std::end(plan.leadSlots), uint8_t{0});
+  for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+    if (IsTrail(trail))
+      plan.keptBits[kSlotBytes + (trail - 0x40) / 8] |= static_cast<uint8_t>(1u << ((trail - 0x40) % 8));
+  }
   std::vector<std::pair<unsigned, unsigned>> mapped;  // (weight, lead)
   for (std::size_t row = 0; row < kPairRows; ++row) {
     const unsigned lead = LeadOfRow(row);
     if (std::any_of(whole.begin(), whole.end(),
                     [lead](const auto& r) { return lead >= r.first && lead <= r.second; })) {
-      plan.leadSlots[lead & 0x7F] = kWholeLead;
+      plan.leadSlots[lead & 0x7F] = kSlotBytes;
       continue;
     }
     unsigned keeps = 0;
@@ -198,17 +202,21 @@ void PlanKernels(Plan& plan, bool fold) {
     if (keeps > 0) mapped.emplace_back(keeps + (busy(lead) ? 1000u : 0u), lead);
   }
   std::stable_sort(mapped.begin(), mapped.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (std::size_t slot = 0; slot < mapped.size() && slot < kMapSlots; ++slot) {
-    const unsigned lead = mapped[slot].second;
-    plan.leadSlots[lead & 0x7F] = static_cast<uint8_t>(slot * 24);
+  for (std::size_t i = 0; i < mapped.size() && i + 2 < kSlots; ++i) {
+    const unsigned lead = mapped[i].second;
+    const std::size_t slot = (i + 2) * kSlotBytes;
+    plan.leadSlots[lead & 0x7F] = static_cast<uint8_t>(slot);
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
       if (IsTrail(trail) && FormIs(plan, PairUnit(lead, trail), lead, trail)) {
-        plan.keptBits[slot * 24 + (trail - 0x40) / 8] |= static_cast<uint8_t>(1u << ((trail - 0x40) % 8));
+        plan.keptBits[slot + (trail - 0x40) / 8] |= static_cast<uint8_t>(1u << ((trail - 0x40) % 8));
       }
     }
   }
+  // Rules that change pairs, of trails that are all trails (none across
+  // 0x7F), since the tables' kernels do not check trails apart.
   for (const Scored& run : runs) {
     if (plan.shiftRuleCount == kMaxShiftRules) break;
+    if (run.rule.lo <= 0x7F && run.rule.hi >= 0x7F) continue;
     if (run.rule.leadDelta != 0 || run.rule.trailDelta != 0) plan.shiftRules[plan.shiftRuleCount++] = run.rule;
   }
 }
@@ -239,6 +247,8 @@ std::unique_ptr<Plan> BuildPlan(bool fold, bool kana, TextForm& form) {
     plan->markLengths[m].assign(kUnits, 0);
   }
   PlanKernels(*plan, fold);
+  // Room to read any form as 16 bytes; the forms of marks go after.
+  plan->forms.append(16, '\0');
   static_cast<void>(kana);
   return plan;
 }
@@ -324,7 +334,13 @@ std::size_t FoldedBytes::Step(const unsigned char* in, std::size_t left, char*& 
     taken += next;
   }
   if (taken == length && unit.kind == Kind::kCharacter) {
-    std::memcpy(out, plan.forms.data() + unit.offset, unit.length);
+    // Forms are read 16 bytes at a time (the pool has room after its
+    // last), and written within the slack.
+    if (unit.length <= 16) {
+      std::memcpy(out, plan.forms.data() + unit.offset, 16);
+    } else {
+      std::memcpy(out, plan.forms.data() + unit.offset, unit.length);
+    }
     out += unit.length;
     return taken;
   }
@@ -360,7 +376,7 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
       std::memcpy(m_tail, in, left);
       from = m_tail;
     }
-    const folded::Block block = m_kernel.run(plan, from, m_block);
+    const folded::Block block = m_kernel.run(plan, from, out, m_block);
     const std::size_t width = std::min(m_kernel.width, left);
     // The characters between stops are copied from the kernel's form;
     // each stop is a step of its own, after which the kernel's starts
@@ -370,7 +386,8 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
       const uint64_t pending = block.stops & (~uint64_t{0} << at);
       std::size_t stop = pending == 0 ? width : std::min<std::size_t>(width, std::countr_zero(pending));
       if (stop < width && ((block.trails >> stop) & 1) != 0) --stop;
-      std::memcpy(out, m_block + at, 64);
+      // The first run is in place already.
+      if (at > 0) std::memcpy(out, m_block + at, 64);
       out += stop - at;
       in += stop - at;
       left -= stop - at;

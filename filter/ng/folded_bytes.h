@@ -54,7 +54,7 @@ struct Block {
   uint64_t stops;
   uint64_t trails;
 };
-using BlockKernel = Block (*)(const Plan& plan, const unsigned char* in, char* form);
+using BlockKernel = Block (*)(const Plan& plan, const unsigned char* in, char* out, char* form);
 struct Kernel {
   BlockKernel run;
   std::size_t width;

@@ -34,7 +34,7 @@ KELVANE_TARGET_AVX2 inline __m256i OneByteUp(__m256i v) {
 
 }  // namespace
 
-KELVANE_TARGET_AVX2 Block BlockAvx2(const Plan& plan, const unsigned char* in, char* form) {
+KELVANE_TARGET_AVX2 Block BlockAvx2(const Plan& plan, const unsigned char* in, char* out, char* form) {
   const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   // Byte i of v1 is the byte after byte i: a pair's trail, or a mark.
   const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
@@ -89,7 +89,9 @@ KELVANE_TARGET_AVX2 Block BlockAvx2(const Plan& plan, const unsigned char* in, c
     const __m256i capitals = _mm256_and_si256(InRange(v0, 'A', 'Z'), startBytes);
     delta = _mm256_or_si256(delta, _mm256_and_si256(capitals, _mm256_set1_epi8(0x20)));
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(form), _mm256_add_epi8(v0, delta));
+  const __m256i written = _mm256_add_epi8(v0, delta);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), written);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(form), written);
   return {stops, trails};
 }
 

@@ -21,7 +21,7 @@ KELVANE_TARGET_AVX512 inline __mmask64 InRange(__m512i v, uint8_t lo, uint8_t hi
 
 }  // namespace
 
-KELVANE_TARGET_AVX512 Block BlockAvx512(const Plan& plan, const unsigned char* in, char* form) {
+KELVANE_TARGET_AVX512 Block BlockAvx512(const Plan& plan, const unsigned char* in, char* written, char* form) {
   const __m512i v0 = _mm512_loadu_si512(in);
   const __m512i v1 = _mm512_loadu_si512(in + 1);
   const uint64_t leads = InRange(v0, 0x81, 0x9F) | InRange(v0, 0xE0, 0xFC);
@@ -32,9 +32,8 @@ KELVANE_TARGET_AVX512 Block BlockAvx512(const Plan& plan, const unsigned char* i
   const uint64_t fromEven = oddStarts + leads;
   const uint64_t trails = (kEven ^ (fromEven << 1)) & follows;
   const uint64_t starts = ~trails;
-  const uint64_t trailOk = InRange(v1, 0x40, 0x7E) | InRange(v1, 0x80, 0xFC);
-
-  // Each lead's slot, then the byte of its trail's bit.
+  // Each lead's slot, then the byte of its trail's bit: no bit for a byte
+  // that is no trail.
   const __m512i slot =
       _mm512_permutex2var_epi8(_mm512_load_si512(plan.leadSlots), v0, _mm512_load_si512(plan.leadSlots + 64));
   const __m512i trail = _mm512_sub_epi8(v1, _mm512_set1_epi8(0x40));
@@ -46,9 +45,7 @@ KELVANE_TARGET_AVX512 Block BlockAvx512(const Plan& plan, const unsigned char* i
   const __m512i bits = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
   const __m512i bitOf = _mm512_set1_epi64(static_cast<int64_t>(0x8040201008040201ULL));
   const __m512i bit = _mm512_shuffle_epi8(bitOf, _mm512_and_si512(trail, _mm512_set1_epi8(7)));
-  const uint64_t mapped =
-      _mm512_test_epi8_mask(bits, bit) & _mm512_cmplt_epu8_mask(slot, _mm512_set1_epi8(static_cast<char>(kWholeLead)));
-  uint64_t pairs = (mapped | _mm512_cmpeq_epi8_mask(slot, _mm512_set1_epi8(static_cast<char>(kWholeLead)))) & leads;
+  uint64_t pairs = _mm512_test_epi8_mask(bits, bit) & leads;
 
   // The rules' hits are apart, so each writes its change where it hits.
   __m512i leadDelta = _mm512_setzero_si512();
@@ -61,10 +58,9 @@ KELVANE_TARGET_AVX512 Block BlockAvx512(const Plan& plan, const unsigned char* i
     leadDelta = _mm512_mask_mov_epi8(leadDelta, hit, _mm512_set1_epi8(static_cast<char>(rule.leadDelta)));
     trailDelta = _mm512_mask_mov_epi8(trailDelta, hit << 1, _mm512_set1_epi8(static_cast<char>(rule.trailDelta)));
   }
-  const uint64_t changed = pairs & trailOk & starts;
+  const uint64_t changed = pairs & starts;
   __m512i out = _mm512_add_epi8(v0, _mm512_maskz_mov_epi8(changed, leadDelta));
   out = _mm512_add_epi8(out, _mm512_maskz_mov_epi8(changed << 1, trailDelta));
-  pairs &= trailOk;
   const uint64_t ascii = ~_mm512_movepi8_mask(v0);
   if (plan.lowerAscii) {
     out = _mm512_mask_add_epi8(out, InRange(v0, 'A', 'Z') & starts, out, _mm512_set1_epi8(0x20));
@@ -74,7 +70,8 @@ KELVANE_TARGET_AVX512 Block BlockAvx512(const Plan& plan, const unsigned char* i
   // A lead in the last place has its trail past the vector.
   const uint64_t lastLead = starts & leads & (uint64_t{1} << 63);
   const uint64_t stops = (starts & ~(pairs | ascii)) | beforeMark | lastLead;
-  _mm512_storeu_si512(form, out);
+  _mm512_storeu_si512(written, out);
+  _mm512_store_si512(form, out);
   return {stops, trails};
 }
 

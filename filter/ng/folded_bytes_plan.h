@@ -48,10 +48,12 @@ struct Rule {
 
 inline constexpr int kMaxRules = 16;
 inline constexpr int kMaxWholeLeads = 4;
-inline constexpr int kMaxShiftRules = 8;
-inline constexpr int kMapSlots = 10;
-inline constexpr uint8_t kNoSlot = 0xFF;
-inline constexpr uint8_t kWholeLead = 0xFE;
+inline constexpr int kMaxShiftRules = 3;
+// The tables' slots of 32 bytes: one byte for each eight trails, the last
+// eight bytes for bytes below 0x40 (trail - 0x40 wraps to 0xC0 and up),
+// which are never set.
+inline constexpr std::size_t kSlots = 8;
+inline constexpr std::size_t kSlotBytes = 32;
 
 struct Plan {
   std::vector<Unit> units;  // kUnits
@@ -77,21 +79,22 @@ struct Plan {
   int ruleCount = 0;
   Rule rules[kMaxRules] = {};
   // The same for the kernels that look pairs up in tables (AVX-512): for
-  // each lead (by its low seven bits) kWholeLead, kNoSlot, or the first of
-  // its 24 bytes in keptBits, whose bit t - 0x40 says that the pair with
-  // trail t keeps; and the rules that change pairs.
+  // each lead (by its low seven bits) the first of its slot's bytes in
+  // keptBits, whose bit t - 0x40 says that the pair with trail t keeps;
+  // and the rules that change pairs.
   alignas(64) uint8_t leadSlots[128] = {};
   alignas(64) uint8_t keptBits[256] = {};
   int shiftRuleCount = 0;
   Rule shiftRules[kMaxShiftRules] = {};
 };
 
-// A kernel reads in[0, width + 1) and writes form[0, width): the form of
+// A kernel reads in[0, width + 1) and writes out[0, width) and form[0,
+// width) alike: the form of
 // each character that it can write in place (kept, or changed byte for
 // byte), and stops at every other start, at every byte before a
 // half-width mark, and at a lead in the last place. Its starts are those
 // of in[0] on, reading a lead before a trail as a pair.
-Block BlockAvx2(const Plan& plan, const unsigned char* in, char* form);
-Block BlockAvx512(const Plan& plan, const unsigned char* in, char* form);
+Block BlockAvx2(const Plan& plan, const unsigned char* in, char* out, char* form);
+Block BlockAvx512(const Plan& plan, const unsigned char* in, char* out, char* form);
 
 }  // namespace kelvane::folded
