@@ -22,10 +22,12 @@
 //                     scan replaces, for comparison.
 //   RunScan/100       PieceHoldsKeyword on runs of whole lines of up to one
 //                     read block each, with the 100-keyword table.
-//   QuickTest/O       NgMatcher::MayHold on the same runs with the same
+//   QuickTest/O/L     NgMatcher::MayHold on the same runs with the same
 //                     table, in a CP932 log, with the options O: 1 fold,
-//                     2 kana, 3 both. Its time over RunScan's is what the
-//                     options' quick test costs beside the plain scan.
+//                     2 kana, 3 both; at the SIMD level L (0 none to 3
+//                     AVX-512, held to what the processor has). Its time
+//                     over RunScan's is what the options' quick test costs
+//                     beside the plain scan.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -228,7 +230,7 @@ void QuickTest(benchmark::State& state) {
   NgOptions options;
   options.fold = (state.range(0) & 1) != 0;
   options.kana = (state.range(0) & 2) != 0;
-  NgMatcher matcher(options, TextEncoding::kCp932, DetectedSimdLevel());
+  NgMatcher matcher(options, TextEncoding::kCp932, static_cast<SimdLevel>(state.range(1)));
   if (matcher.Build(*LoadTable(100)).kind != KeywordProblem::Kind::kNone) {
     state.SkipWithError("the keyword table is no table of the options");
     return;
@@ -250,7 +252,14 @@ BENCHMARK(WritePieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(PieceScan)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(EveryPair)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunScan)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(QuickTest)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickTest)
+    ->Args({1, 3})
+    ->Args({2, 3})
+    ->Args({3, 3})
+    ->Args({1, 2})
+    ->Args({3, 2})
+    ->Args({3, 0})
+    ->Unit(benchmark::kMillisecond);
 
 bool CopyFile(const char* from, const std::string& to, std::size_t& bytes) {
   std::FILE* in = std::fopen(from, "rb");
