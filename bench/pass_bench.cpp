@@ -252,14 +252,8 @@ BENCHMARK(WritePieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(PieceScan)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(EveryPair)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunScan)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(QuickTest)
-    ->Args({1, 3})
-    ->Args({2, 3})
-    ->Args({3, 3})
-    ->Args({1, 2})
-    ->Args({3, 2})
-    ->Args({3, 0})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickTest)->Args({1, 3})->Args({2, 3})->Args({3, 3})->Args({1, 2})->Args({3, 2})->Args({3, 0})->Unit(
+    benchmark::kMillisecond);
 
 bool CopyFile(const char* from, const std::string& to, std::size_t& bytes) {
   std::FILE* in = std::fopen(from, "rb");

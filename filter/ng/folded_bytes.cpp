@@ -84,7 +84,6 @@ void SetForm(Plan& plan, std::size_t u, std::string_view bytes, int32_t c, bool 
   unit.offset = static_cast<uint32_t>(plan.forms.size());
   AppendEncoded(plan, form.Of(bytes), plan.forms);
   unit.length = static_cast<uint8_t>(plan.forms.size() - unit.offset);
-  plan.growth = std::max(plan.growth, (unit.length + bytes.size() - 1) / bytes.size());
 }
 
 bool FormIs(const Plan& plan, std::size_t u, unsigned first, unsigned second) {
@@ -317,6 +316,14 @@ std::string_view FoldedBytes::Cluster(const unsigned char* in, std::size_t lengt
   return m_cluster;
 }
 
+void FoldedBytes::Reserve(char*& out, std::size_t bytes) {
+  const auto used = static_cast<std::size_t>(out - m_out.data());
+  const std::size_t need = used + bytes + kSlack;
+  if (m_out.size() >= need) return;
+  m_out.resize(std::max(need, m_out.size() + m_out.size() / 2));
+  out = m_out.data() + used;
+}
+
 std::size_t FoldedBytes::Step(const unsigned char* in, std::size_t left, char*& out) {
   const Plan& plan = *m_plan;
   std::size_t length = 0;
@@ -334,6 +341,7 @@ std::size_t FoldedBytes::Step(const unsigned char* in, std::size_t left, char*& 
     taken += next;
   }
   if (taken == length && unit.kind == Kind::kCharacter) {
+    if (unit.length > length) Reserve(out, unit.length + left - taken);
     // Forms are read 16 bytes at a time (the pool has room after its
     // last), and written within the slack.
     if (unit.length <= 16) {
@@ -345,10 +353,7 @@ std::size_t FoldedBytes::Step(const unsigned char* in, std::size_t left, char*& 
     return taken;
   }
   const std::string_view form = Cluster(in, taken, u, length);
-  const auto used = static_cast<std::size_t>(out - m_out.data());
-  const std::size_t need = used + form.size() + (left - taken) * plan.growth + kSlack;
-  if (m_out.size() < need) m_out.resize(need);
-  out = m_out.data() + used;
+  Reserve(out, form.size() + left - taken);
   std::memcpy(out, form.data(), form.size());
   out += form.size();
   return taken;
@@ -358,8 +363,10 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
   const Plan& plan = *m_plan;
   const auto* in = reinterpret_cast<const unsigned char*>(begin);
   auto left = static_cast<std::size_t>(end - begin);
-  if (m_out.size() < m_used + left * plan.growth + kSlack) m_out.resize(m_used + left * plan.growth + kSlack);
   char* out = m_out.data() + m_used;
+  // Runs are written byte for byte; a step that writes more than it takes
+  // makes room first.
+  Reserve(out, left);
   if (m_kernel.run == nullptr) {
     while (left > 0) {
       const std::size_t taken = Step(in, left, out);

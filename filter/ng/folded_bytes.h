@@ -83,6 +83,8 @@ class FoldedBytes {
   // One character at in, with the ones that join it, written at out: the
   // bytes taken.
   std::size_t Step(const unsigned char* in, std::size_t left, char*& out);
+  // Room for bytes more after out (and the slack), which may move.
+  void Reserve(char*& out, std::size_t bytes);
   // The form of a character (the unit head, headLength bytes) with the
   // ones that join it, length bytes in all, folded together.
   std::string_view Cluster(const unsigned char* in, std::size_t length, std::size_t head, std::size_t headLength);
@@ -90,12 +92,14 @@ class FoldedBytes {
   TextForm m_form;
   std::unique_ptr<folded::Plan> m_plan;
   folded::Kernel m_kernel;
-  // Sized for the longest text so far, and reused.
+  // Sized for the longest form so far, and reused: at least the slack
+  // past the form written and the bytes still to go, each of which a run
+  // writes as one byte.
   std::string m_out;
   std::size_t m_used = 0;
   std::string m_cluster;
-  // Units write at most the plan's growth for each byte they take, and a
-  // copy from a kernel's vector 64 bytes.
+  // A unit's form is read and written as 16 bytes, and a run from a
+  // kernel's vector as 64.
   static constexpr std::size_t kSlack = 128;
   // The last bytes of a text, for a kernel that reads a vector's width,
   // and the form a kernel writes.

@@ -62,8 +62,6 @@ struct Plan {
   // byte below 0x100, else lead and trail), kNoBytes where CP932 lacks it.
   static constexpr uint16_t kNoBytes = 0xFFFF;
   std::vector<uint16_t> encodings;
-  // The most bytes a unit's form takes for each of its own.
-  std::size_t growth = 1;
   // The form of each character with one half-width voiced (0) or
   // semi-voiced (1) mark after it: offset + 1 into forms, 0 until needed.
   std::vector<uint32_t> markForms[2];

@@ -118,6 +118,20 @@ TEST_P(FoldedBytesTest, RunsOfTypicalLinesAsTheFormSaysThem) {
   EXPECT_EQ(std::string(form.Of(text.data(), text.size())), expected);
 }
 
+TEST_P(FoldedBytesTest, FormsLongerThanTheText) {
+  const auto& [options, level] = GetParam();
+  FoldedBytes form(options.fold, options.kana, level);
+  TextForm exact(TextEncoding::kCp932, options.fold, options.kana);
+  // Marks alone (four bytes each), characters of five, and half-width
+  // kana, after a short text that leaves the buffer small.
+  for (const std::string& text : {std::string("a\n"), Cp932(std::string(3000, ' ') + "\n"),
+                                  Cp932("ﾞﾟﾞﾟ㍊㍊㌫ｱｲｳ\n") + std::string(2000, '\xDE') + "\n"}) {
+    std::string expected;
+    for (const std::string& piece : PiecesOf(text)) expected += form.OfFolded(exact.Of(piece));
+    EXPECT_EQ(std::string(form.Of(text.data(), text.size())), expected);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ng, FoldedBytesTest,
                          ::testing::Combine(::testing::ValuesIn(kOptions),
                                             ::testing::ValuesIn(kelvane::testing::LevelsOfThisMachine())),
