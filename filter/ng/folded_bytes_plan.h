@@ -46,7 +46,7 @@ struct Rule {
   uint8_t trailDelta;
 };
 
-inline constexpr int kMaxRules = 16;
+inline constexpr int kMaxRules = 8;
 inline constexpr int kMaxWholeLeads = 4;
 inline constexpr int kMaxShiftRules = 3;
 // The tables' slots of 32 bytes: one byte for each eight trails, the last
