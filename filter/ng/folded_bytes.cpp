@@ -220,7 +220,8 @@ void PlanKernels(Plan& plan, bool fold) {
   }
 }
 
-std::unique_ptr<Plan> BuildPlan(bool fold, bool kana, TextForm& form) {
+// The form (fold and kana on or off) folds each character.
+std::unique_ptr<Plan> BuildPlan(bool fold, TextForm& form) {
   auto plan = std::make_unique<Plan>();
   ChooseEncodings(*plan);
   plan->units.assign(kUnits, Unit{});
@@ -248,7 +249,6 @@ std::unique_ptr<Plan> BuildPlan(bool fold, bool kana, TextForm& form) {
   PlanKernels(*plan, fold);
   // Room to read any form as 16 bytes; the forms of marks go after.
   plan->forms.append(16, '\0');
-  static_cast<void>(kana);
   return plan;
 }
 
@@ -267,7 +267,7 @@ using folded::Unit;
 
 FoldedBytes::FoldedBytes(bool fold, bool kana, SimdLevel level)
     : m_form(TextEncoding::kCp932, fold, kana), m_kernel(KernelsOfLevel(folded::kKernels, level)) {
-  m_plan = folded::BuildPlan(fold, kana, m_form);
+  m_plan = folded::BuildPlan(fold, m_form);
   if (!m_plan->kernels) m_kernel = {nullptr, 0};
 }
 
