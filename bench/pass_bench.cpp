@@ -28,6 +28,9 @@
 //                     AVX-512, held to what the processor has). Its time
 //                     over RunScan's is what the options' quick test costs
 //                     beside the plain scan.
+//   ExactTest/O       NgMatcher::Holds on every piece, with the same table
+//                     and options: the exact test that the quick one spares
+//                     wherever it says no.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -222,6 +225,7 @@ void RunScan(benchmark::State& state) {
           PieceHoldsKeyword(*matcher, runs.bytes.data() + runs.starts[i], runs.starts[i + 1] - runs.starts[i]) ? 1 : 0;
     }
     benchmark::DoNotOptimize(hits);
+    state.counters["held"] = static_cast<double>(hits) / static_cast<double>(runs.starts.size() - 1);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
 }
@@ -242,6 +246,28 @@ void QuickTest(benchmark::State& state) {
       hits += matcher.MayHold(runs.bytes.data() + runs.starts[i], runs.starts[i + 1] - runs.starts[i]) ? 1 : 0;
     }
     benchmark::DoNotOptimize(hits);
+    // The share of runs left to the exact test.
+    state.counters["held"] = static_cast<double>(hits) / static_cast<double>(runs.starts.size() - 1);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
+}
+
+void ExactTest(benchmark::State& state) {
+  NgOptions options;
+  options.fold = (state.range(0) & 1) != 0;
+  options.kana = (state.range(0) & 2) != 0;
+  NgMatcher matcher(options, TextEncoding::kCp932, DetectedSimdLevel());
+  if (matcher.Build(*LoadTable(100)).kind != KeywordProblem::Kind::kNone) {
+    state.SkipWithError("the keyword table is no table of the options");
+    return;
+  }
+  const Pieces& pieces = LogPieces();
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
+      hits += matcher.Holds(pieces.bytes.data() + pieces.starts[i], pieces.visibles[i]) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
 }
@@ -252,6 +278,7 @@ BENCHMARK(WritePieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(PieceScan)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(EveryPair)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunScan)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactTest)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuickTest)->Args({1, 3})->Args({2, 3})->Args({3, 3})->Args({1, 2})->Args({3, 2})->Args({3, 0})->Unit(
     benchmark::kMillisecond);
 
