@@ -20,6 +20,17 @@
 //   EveryPair/K       FindKeyword for every pair of keyword row and piece,
 //                     on the first MiB of the log: the plain decision the
 //                     scan replaces, for comparison.
+//   RunScan/100       PieceHoldsKeyword on runs of whole lines of up to one
+//                     read block each, with the 100-keyword table.
+//   QuickTest/O/L     NgMatcher::MayHold on the same runs with the same
+//                     table, in a CP932 log, with the options O: 1 fold,
+//                     2 kana, 3 both; at the SIMD level L (0 none to 3
+//                     AVX-512, held to what the processor has). Its time
+//                     over RunScan's is what the options' quick test costs
+//                     beside the plain scan.
+//   ExactTest/O       NgMatcher::Holds on every piece, with the same table
+//                     and options: the exact test that the quick one spares
+//                     wherever it says no.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -33,7 +44,9 @@
 #include "filter/keyword_table.h"
 #include "filter/limits.h"
 #include "filter/match/keyword_matcher.h"
+#include "filter/ng/ng_matcher.h"
 #include "filter/record_filter.h"
+#include "platform/block_reader.h"
 #include "platform/stdio_file.h"
 
 namespace {
@@ -165,11 +178,109 @@ void EveryPair(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// The log in runs of whole lines as the pass hands them on: the lines of
+// one record (from a line that begins with a digit to the next such line)
+// that lie in one read block.
+struct Runs {
+  std::vector<char> bytes;
+  std::vector<std::size_t> starts;  // and the end after the last
+};
+
+const Runs& LogRuns() {
+  static const Runs runs = [] {
+    Runs out;
+    std::FILE* file = std::fopen(g_logPath.c_str(), "rb");
+    if (file == nullptr) return out;
+    std::vector<char> buffer(1 << 20);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
+      out.bytes.insert(out.bytes.end(), buffer.data(), buffer.data() + n);
+    }
+    std::fclose(file);
+    const std::size_t size = out.bytes.size();
+    std::size_t block = 0;
+    out.starts.push_back(0);
+    for (std::size_t at = 0; at < size;) {
+      const void* lf = std::memchr(out.bytes.data() + at, '\n', size - at);
+      const std::size_t next =
+          lf == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(lf) - out.bytes.data()) + 1;
+      const bool header = next < size && out.bytes[next] >= '0' && out.bytes[next] <= '9';
+      if (next / kReadBufferSize != block || header) out.starts.push_back(next);
+      block = next / kReadBufferSize;
+      at = next;
+    }
+    if (out.starts.back() != size) out.starts.push_back(size);
+    return out;
+  }();
+  return runs;
+}
+
+void RunScan(benchmark::State& state) {
+  const auto table = LoadTable(state.range(0));
+  const KeywordMatcherPtr matcher = BuildKeywordMatcher(*table, DetectedSimdLevel());
+  const Runs& runs = LogRuns();
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i + 1 < runs.starts.size(); ++i) {
+      hits +=
+          PieceHoldsKeyword(*matcher, runs.bytes.data() + runs.starts[i], runs.starts[i + 1] - runs.starts[i]) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["held"] = static_cast<double>(hits) / static_cast<double>(runs.starts.size() - 1);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
+}
+
+void QuickTest(benchmark::State& state) {
+  NgOptions options;
+  options.fold = (state.range(0) & 1) != 0;
+  options.kana = (state.range(0) & 2) != 0;
+  NgMatcher matcher(options, TextEncoding::kCp932, static_cast<SimdLevel>(state.range(1)));
+  if (matcher.Build(*LoadTable(100)).kind != KeywordProblem::Kind::kNone) {
+    state.SkipWithError("the keyword table is no table of the options");
+    return;
+  }
+  const Runs& runs = LogRuns();
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i + 1 < runs.starts.size(); ++i) {
+      hits += matcher.MayHold(runs.bytes.data() + runs.starts[i], runs.starts[i + 1] - runs.starts[i]) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    // The share of runs left to the exact test.
+    state.counters["held"] = static_cast<double>(hits) / static_cast<double>(runs.starts.size() - 1);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
+}
+
+void ExactTest(benchmark::State& state) {
+  NgOptions options;
+  options.fold = (state.range(0) & 1) != 0;
+  options.kana = (state.range(0) & 2) != 0;
+  NgMatcher matcher(options, TextEncoding::kCp932, DetectedSimdLevel());
+  if (matcher.Build(*LoadTable(100)).kind != KeywordProblem::Kind::kNone) {
+    state.SkipWithError("the keyword table is no table of the options");
+    return;
+  }
+  const Pieces& pieces = LogPieces();
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
+      hits += matcher.Holds(pieces.bytes.data() + pieces.starts[i], pieces.visibles[i]) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_logBytes));
+}
+
 BENCHMARK(Pass)->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadPieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(WritePieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(PieceScan)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(EveryPair)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunScan)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactTest)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuickTest)->Args({1, 3})->Args({2, 3})->Args({3, 3})->Args({1, 2})->Args({3, 2})->Args({3, 0})->Unit(
+    benchmark::kMillisecond);
 
 bool CopyFile(const char* from, const std::string& to, std::size_t& bytes) {
   std::FILE* in = std::fopen(from, "rb");

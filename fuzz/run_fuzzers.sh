@@ -13,7 +13,7 @@ seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(text_file_reader record_filter keyword_table path_split run encoding anchor option_line)
+[ ${#targets[@]} -eq 0 ] && targets=(text_file_reader record_filter keyword_table path_split run encoding anchor option_line quick_test)
 
 mkdir -p "$build/corpus" "$build/artifacts" "$build/logs"
 status=0

@@ -215,7 +215,11 @@ class LiteralScan {
 std::vector<std::string> RequiredLiterals(std::string_view pattern) { return LiteralScan(pattern).Run(); }
 
 NgMatcher::NgMatcher(const NgOptions& options, TextEncoding logEncoding, SimdLevel level)
-    : m_options(options), m_encoding(logEncoding), m_level(level), m_form(logEncoding, options.fold, options.kana) {}
+    : m_options(options), m_encoding(logEncoding), m_level(level), m_form(logEncoding, options.fold, options.kana) {
+  if (m_encoding == TextEncoding::kCp932 && (options.fold || options.kana)) {
+    m_foldedBytes = std::make_unique<FoldedBytes>(options.fold, options.kana, level);
+  }
+}
 
 NgMatcher::~NgMatcher() {
   for (Pattern& pattern : m_patterns) pcre2_code_free(pattern.code);
@@ -252,9 +256,12 @@ KeywordProblem NgMatcher::AddPattern(std::string_view row) {
   if (pattern.literals.empty()) {
     m_someUnfiltered = true;
     m_rawFilters = false;
+    m_foldedFilters = false;
   } else {
     // A literal's leading bytes occur wherever it does.
     AddRow(m_prefilterTable, std::string_view(pattern.literals.front()).substr(0, kKeywordRowSize - 1));
+    // The literal is sought in the folded text as it stands.
+    if (m_foldedBytes != nullptr) AddFoldedRow(pattern.literals.front());
     std::string raw(pattern.literals.front());
     if (m_encoding == TextEncoding::kCp932) {
       std::string inCp932;
@@ -276,13 +283,21 @@ void NgMatcher::AddLiteral(std::string_view row) {
   if (folded.empty() || folded.find(kNoCharacterByte) != std::string::npos) return;
   if (!AddRow(m_rawTable, row)) m_rawFilters = false;
   if (!AddRow(m_literalTable, folded)) m_longLiterals.push_back(folded);
+  if (m_foldedBytes != nullptr) AddFoldedRow(folded);
+}
+
+void NgMatcher::AddFoldedRow(std::string_view folded) {
+  const std::string bytes = m_foldedBytes->OfFolded(folded);
+  if (!AddRow(m_foldedTable, std::string_view(bytes).substr(0, kKeywordRowSize - 1))) m_foldedFilters = false;
 }
 
 KeywordProblem NgMatcher::Build(const KeywordTable& table) {
   m_literalTable.count = 0;
   m_prefilterTable.count = 0;
   m_rawTable.count = 0;
+  m_foldedTable.count = 0;
   m_rawFilters = !m_options.fold && !m_options.kana;
+  m_foldedFilters = m_foldedBytes != nullptr;
   for (int32_t r = 0; r < table.count && r < kKeywordRows; ++r) {
     const std::string_view row(table.rows[r], strnlen(table.rows[r], kKeywordRowSize));
     if (row.empty()) continue;
@@ -295,6 +310,7 @@ KeywordProblem NgMatcher::Build(const KeywordTable& table) {
   }
   m_literals = BuildKeywordMatcher(m_literalTable, m_level);
   if (m_rawFilters) m_raw = BuildKeywordMatcher(m_rawTable, m_level);
+  if (m_foldedFilters) m_folded = BuildKeywordMatcher(m_foldedTable, m_level);
   if (!m_patterns.empty()) {
     m_prefilter = BuildKeywordMatcher(m_prefilterTable, m_level);
     auto* context = pcre2_match_context_create(nullptr);
@@ -308,11 +324,15 @@ KeywordProblem NgMatcher::Build(const KeywordTable& table) {
 }
 
 bool NgMatcher::MayHold(const char* bytes, std::size_t length) const {
+  if (m_folded != nullptr) {
+    const std::string_view form = m_foldedBytes->Of(bytes, length);
+    return PieceHoldsKeyword(*m_folded, form.data(), form.size());
+  }
   return m_raw == nullptr || PieceHoldsKeyword(*m_raw, bytes, length);
 }
 
 bool NgMatcher::Holds(const char* piece, std::size_t length) {
-  if (!MayHold(piece, length)) return false;
+  if (m_raw != nullptr && !PieceHoldsKeyword(*m_raw, piece, length)) return false;
   const std::string_view text = m_form.Of(std::string_view(piece, length));
   if (m_literalTable.count > 0 && PieceHoldsKeyword(*m_literals, text.data(), text.size())) return true;
   for (const std::string& literal : m_longLiterals) {

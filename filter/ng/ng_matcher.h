@@ -23,6 +23,7 @@
 
 #include "filter/keyword_table.h"
 #include "filter/match/keyword_matcher.h"
+#include "filter/ng/folded_bytes.h"
 #include "filter/ng/keyword_problem.h"
 #include "filter/ng/ng_options.h"
 #include "filter/ng/text_form.h"
@@ -71,7 +72,9 @@ class NgMatcher {
 
   // False only when Holds is false for every piece among bytes: the whole
   // lines of a line run (no NUL among them, no row holding a line end's
-  // byte), or one piece. Cheap, and true wherever it cannot tell.
+  // byte), or one piece. Cheap, and true wherever it cannot tell: with fold
+  // or kana, for UTF-8 logs, and where some pattern has no literal that
+  // every match holds.
   bool MayHold(const char* bytes, std::size_t length) const;
 
   // A pattern's row as the error names it.
@@ -84,6 +87,8 @@ class NgMatcher {
   KeywordProblem AddPattern(std::string_view row);
   // Any other row, in its folded form.
   void AddLiteral(std::string_view row);
+  // A text that the folded text must hold for a row to occur.
+  void AddFoldedRow(std::string_view folded);
 
   NgOptions m_options;
   TextEncoding m_encoding;
@@ -107,6 +112,14 @@ class NgMatcher {
   KeywordTable m_rawTable{};
   KeywordMatcherPtr m_raw;
   bool m_rawFilters = false;
+  // With fold or kana in a CP932 log, the same in the folded bytes of
+  // filter/ng/folded_bytes.h: the literal rows' folded forms and one
+  // required literal of each pattern, in that form (their first bytes
+  // where longer than a row). Null where some pattern has no such literal.
+  std::unique_ptr<FoldedBytes> m_foldedBytes;
+  KeywordTable m_foldedTable{};
+  KeywordMatcherPtr m_folded;
+  bool m_foldedFilters = false;
   void* m_matchContext = nullptr;
   void* m_matchData = nullptr;
 };

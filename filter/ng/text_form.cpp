@@ -124,6 +124,13 @@ bool FoldKeepsAll(std::string_view utf8) {
 
 bool FoldKeeps(int32_t character) { return Folds().Keeps(character); }
 
+bool FoldJoinsBefore(int32_t character) {
+  utf8proc_int32_t folded[32];
+  int boundclass = 0;
+  const utf8proc_ssize_t n = utf8proc_decompose_char(character, folded, 32, kNfkcCasefold, &boundclass);
+  return n <= 0 || n > 32 || !IsBoundary(folded[0]);
+}
+
 constexpr uint32_t kNeedsNeighbours = 0;
 constexpr uint32_t kLeadEntry = 0xFFFFFFFFu;
 

@@ -51,4 +51,10 @@ class TextForm {
 // character that folding leaves as it is.
 bool FoldKeeps(int32_t character);
 
+// Whether folding may join the character to the one before it: its folded
+// form is empty, or begins with a combining mark or with the second of a
+// composition (the half-width voiced marks). Every other character's
+// folded form begins where nothing folded before it can reach.
+bool FoldJoinsBefore(int32_t character);
+
 }  // namespace kelvane
