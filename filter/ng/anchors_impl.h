@@ -165,6 +165,25 @@ bool TakeItems(Cursor& cursor, Named& named) {
   }
 }
 
+// The anchor most replies carry, ">>" and ASCII digits followed by a byte
+// that can go on with neither the number nor a range or a list (or by the
+// text's end), read straight from the bytes: the offset after its digits,
+// with its number in value, or 0 where the anchor at start is no such one
+// and the characters must tell.
+inline std::size_t PlainAsciiAnchor(std::string_view text, std::size_t start, uint64_t& value) {
+  std::size_t at = start + 2;
+  if (at >= text.size() || text[start] != '>' || text[start + 1] != '>') return 0;
+  value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(text[at] - '0'), kPastLargest);
+  }
+  if (at == start + 2) return 0;
+  // A byte past 0x7F may begin a full-width digit, "－" or "，".
+  if (at < text.size() && (static_cast<unsigned char>(text[at]) >= 0x80 || text[at] == '-' || text[at] == ','))
+    return 0;
+  return at;
+}
+
 }  // namespace kelvane::anchors
 
 namespace kelvane {
@@ -177,6 +196,12 @@ void ForEachAnchor(TextEncoding encoding, std::string_view text, Named named, Si
   for (std::size_t from = 0;;) {
     const std::size_t start = marks.Next(from);
     if (start == std::string_view::npos) return;
+    uint64_t value = 0;
+    if (const std::size_t end = PlainAsciiAnchor(text, start, value); end != 0) {
+      if (value <= kLargestRecordNumber && !named(static_cast<uint32_t>(value), static_cast<uint32_t>(value))) return;
+      from = end;
+      continue;
+    }
     cursor.MoveTo(start);
     if (!TakeMark(cursor) || !NextIsDigit(cursor)) {
       // The next place on: ">>>5" holds ">>5".

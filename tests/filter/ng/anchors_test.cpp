@@ -53,6 +53,7 @@ const AnchorCase kAnchorCases[] = {
     {"RangePastTheLargest", ">>999999990-99999999999", {{999999990, 999999999}}},
     {"NineDigits", ">>999999999", {{999999999, 999999999}}},
     {"TwoAnchors", ">>1>>2", {{1, 1}, {2, 2}}},
+    {"DigitsThenKana", ">>12です>>3\r\n", {{12, 12}, {3, 3}}},
 };
 
 class AnchorTest : public ::testing::TestWithParam<std::tuple<AnchorCase, TextEncoding>> {};
