@@ -427,6 +427,16 @@ std::size_t FoldedBytes::Step(const unsigned char* in, std::size_t left, char*& 
   return taken;
 }
 
+std::size_t FoldedBytes::Width(const unsigned char* from, std::size_t left, uint64_t trails) const {
+  const std::size_t width = m_kernel.width;
+  if (left < width) return left;
+  // A lead in the last place, whose trail is past the vector, begins the
+  // next one: the AVX-512 kernels do not stop there (AVX2's do, which ends
+  // the vector there all the same).
+  const bool lastLead = ((trails >> (width - 1)) & 1) == 0 && m_plan->units[from[width - 1]].kind == Kind::kLead;
+  return lastLead ? width - 1 : width;
+}
+
 void FoldedBytes::AppendForm(const char* begin, const char* end) {
   const Plan& plan = *m_plan;
   const auto* in = reinterpret_cast<const unsigned char*>(begin);
@@ -455,7 +465,7 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
       from = m_tail;
     }
     const folded::Block block = m_kernel.run(plan, from, out, m_block);
-    const std::size_t width = std::min(m_kernel.width, left);
+    const std::size_t width = Width(from, left, block.trails);
     // The characters between stops are copied from the kernel's form;
     // each stop is a step of its own, after which the kernel's starts
     // hold on for as long as the step ends at one of them.
@@ -498,7 +508,7 @@ void FoldedBytes::AppendCompacted(const unsigned char*& in, std::size_t left, ch
       from = m_tail;
     }
     const folded::Compacted block = m_kernel.compact(plan, from, out, m_block);
-    const std::size_t width = std::min(block.width, left);
+    const std::size_t width = Width(from, left, block.trails);
     // As in AppendForm, with the runs' forms where the packed form puts
     // them.
     std::size_t at = 0;

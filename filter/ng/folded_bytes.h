@@ -64,9 +64,6 @@ struct Compacted {
   uint64_t trails;
   uint64_t firsts;
   uint64_t seconds;
-  // The bytes of the vector it writes the forms of: 63 where a lead in the
-  // last place has its trail past it.
-  std::size_t width;
   // Where the form of the byte at position begins in the packed form.
   std::size_t Offset(std::size_t position) const {
     const uint64_t before = position >= 64 ? ~uint64_t{0} : (uint64_t{1} << position) - 1;
@@ -112,6 +109,9 @@ class FoldedBytes {
   // The same with a kernel that writes forms of other lengths: the bytes
   // taken go to in and out.
   void AppendCompacted(const unsigned char*& in, std::size_t left, char*& out);
+  // The bytes of the kernel's vector at from whose forms a run writes, of
+  // left to go.
+  std::size_t Width(const unsigned char* from, std::size_t left, uint64_t trails) const;
   // One character at in, with the ones that join it, written at out: the
   // bytes taken.
   std::size_t Step(const unsigned char* in, std::size_t left, char*& out);

@@ -11,7 +11,8 @@ namespace kelvane::folded {
 
 KELVANE_TARGET_AVX512 Block BlockAvx512(const Plan& plan, const unsigned char* in, char* written, char* form) {
   const InPlace512 r = ChangeInPlace512(plan, in);
-  const uint64_t stops = (r.starts & ~(r.pairs | r.ascii)) | r.beforeMark | r.lastLead;
+  // A lead in the last place begins the next vector (AppendForm).
+  const uint64_t stops = (r.starts & ~(r.pairs | r.ascii)) | r.beforeMark;
   _mm512_storeu_si512(written, r.out);
   _mm512_store_si512(form, r.out);
   return {stops, r.trails};

@@ -77,7 +77,9 @@ KELVANE_TARGET_AVX512 inline InPlace512 ChangeInPlace512(const Plan& plan, const
   if (plan.lowerAscii) {
     out = _mm512_mask_add_epi8(out, InRange512(v0, 'A', 'Z') & starts, out, _mm512_set1_epi8(0x20));
   }
-  const uint64_t beforeMark = InRange512(v1, 0xDE, 0xDF);
+  // A mark begins a character: 0xDE and 0xDF are trails too (制 is 0x90
+  // 0xDF). The byte past the vector may begin one.
+  const uint64_t beforeMark = InRange512(v1, 0xDE, 0xDF) & ((starts >> 1) | (uint64_t{1} << 63));
   // A lead in the last place has its trail past the vector.
   const uint64_t lastLead = starts & leads & (uint64_t{1} << 63);
   r.out = out;

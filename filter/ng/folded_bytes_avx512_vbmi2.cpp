@@ -54,8 +54,7 @@ KELVANE_TARGET_AVX512_VBMI2 Compacted BlockAvx512Vbmi2(const Plan& plan, const u
   const __m512i halfFirst = _mm512_maskz_permutexvar_epi8(~uint64_t{0}, r.v0, _mm512_load_si512(plan.halfForms[0]));
   const uint64_t two = plan.halfBytes == 2 ? half : 0;
 
-  // A lead in the last place begins the next vector.
-  const std::size_t width = r.lastLead != 0 ? 63 : 64;
+  // A lead in the last place begins the next vector (AppendForm).
   const uint64_t stops = (r.starts & ~(r.pairs | r.ascii | shrink | half)) | r.beforeMark;
   const __m512i a = _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(r.out, shrink, shrunk), half, halfFirst);
   const uint64_t keptA = ~(shrink << 1);
@@ -63,7 +62,7 @@ KELVANE_TARGET_AVX512_VBMI2 Compacted BlockAvx512Vbmi2(const Plan& plan, const u
     const __m512i packed = _mm512_maskz_compress_epi8(keptA, a);
     _mm512_storeu_si512(written, packed);
     _mm512_store_si512(form, packed);
-    return {stops, r.trails, keptA, 0, width};
+    return {stops, r.trails, keptA, 0};
   }
   const __m512i keptBytesA = _mm512_movm_epi8(keptA);
   const __m512i keptBytesB = _mm512_movm_epi8(two);
@@ -77,7 +76,7 @@ KELVANE_TARGET_AVX512_VBMI2 Compacted BlockAvx512Vbmi2(const Plan& plan, const u
   _mm512_storeu_si512(written + split, hi);
   _mm512_store_si512(form, lo);
   _mm512_storeu_si512(form + split, hi);
-  return {stops, r.trails, keptA, two, width};
+  return {stops, r.trails, keptA, two};
 }
 
 }  // namespace kelvane::folded

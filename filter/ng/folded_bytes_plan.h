@@ -104,16 +104,16 @@ struct Plan {
 };
 
 // A kernel reads in[0, width + 1) and writes out[0, width) and form[0,
-// width) alike: the form of
-// each character that it can write in place (kept, or changed byte for
-// byte), and stops at every other start, at every byte before a
-// half-width mark, and at a lead in the last place. Its starts are those
-// of in[0] on, reading a lead before a trail as a pair.
+// width) alike: the form of each character that it can write in place
+// (kept, or changed byte for byte), and stops at every other start and at
+// every byte before a half-width mark. A lead in the last place is a stop
+// at AVX2; the AVX-512 kernels end their vector before it instead, so that
+// it begins the next. Its starts are those of in[0] on, reading a lead
+// before a trail as a pair.
 Block BlockAvx2(const Plan& plan, const unsigned char* in, char* out, char* form);
 Block BlockAvx512(const Plan& plan, const unsigned char* in, char* out, char* form);
 // The same at AVX-512 with VBMI2, which writes in out[0, 128) and form[0,
-// 128) the forms of the characters it does not stop at, packed, and ends
-// its vector before a lead in the last place instead of stopping there.
+// 128) the forms of the characters it does not stop at, packed.
 Compacted BlockAvx512Vbmi2(const Plan& plan, const unsigned char* in, char* out, char* form);
 
 }  // namespace kelvane::folded

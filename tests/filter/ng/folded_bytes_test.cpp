@@ -155,10 +155,11 @@ TEST_P(FoldedBytesTest, RunsOfFormsOfOtherLengthsAtEveryAlignment) {
   FoldedBytes form(options.fold, options.kana, kernel.level, kernel.vbmi2);
   TextForm exact(TextEncoding::kCp932, options.fold, options.kana);
   // Whole vectors of pairs that fold to one byte, of half-width characters
-  // that fold to a pair, both mixed, and voiced marks among them, each
-  // from every place in a vector.
-  for (const char* utf8 :
-       {"：＠！？（）ｗＡＺ０９＿", "ｷﾀｱｲｳｴｵﾜｦﾝｰ｡｢｣･", "：ｷ＠ﾀｗｱ（ｲ）ｳ！", "ｶﾞｷﾞｸﾞﾊﾟ：ﾞ＠ﾟｗﾞﾟﾞ(ﾟ", "ｳﾞｧ漢ｗ字ｷかｶ"}) {
+  // that fold to a pair, both mixed, voiced marks among them, and pairs
+  // whose trail is a mark's byte (制 is 0x90 0xDF), each from every place
+  // in a vector.
+  for (const char* utf8 : {"：＠！？（）ｗＡＺ０９＿", "ｷﾀｱｲｳｴｵﾜｦﾝｰ｡｢｣･", "：ｷ＠ﾀｗｱ（ｲ）ｳ！", "ｶﾞｷﾞｸﾞﾊﾟ：ﾞ＠ﾟｗﾞﾟﾞ(ﾟ",
+                           "ｳﾞｧ漢ｗ字ｷかｶ", "制ﾞ制ｶﾞ制：ﾟ制"}) {
     const std::string run = Cp932(utf8);
     for (std::size_t shift = 0; shift < 64; ++shift) {
       std::string text = std::string(shift, 'x');
