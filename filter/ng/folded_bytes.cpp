@@ -106,6 +106,9 @@ void PlanKernels(Plan& plan, bool fold) {
       plan.kernels = false;
     }
   }
+  for (unsigned b = 0; b < 256; ++b) {
+    if ((plan.units[b].kind == Kind::kLead) != IsLead(b)) plan.kernels = false;
+  }
   // The kernels stop before the half-width marks alone.
   for (std::size_t u = 0; u < kUnits; ++u) {
     if (plan.units[u].kind == Kind::kJoiner && u != kMarks[0] && u != kMarks[1]) plan.kernels = false;
@@ -433,7 +436,7 @@ std::size_t FoldedBytes::Width(const unsigned char* from, std::size_t left, uint
   // A lead in the last place, whose trail is past the vector, begins the
   // next one: the AVX-512 kernels do not stop there (AVX2's do, which ends
   // the vector there all the same).
-  const bool lastLead = ((trails >> (width - 1)) & 1) == 0 && m_plan->units[from[width - 1]].kind == Kind::kLead;
+  const bool lastLead = ((trails >> (width - 1)) & 1) == 0 && folded::IsLead(from[width - 1]);
   return lastLead ? width - 1 : width;
 }
 

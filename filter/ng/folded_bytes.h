@@ -28,7 +28,9 @@
 // The form of characters that keep is their own bytes, so long runs of
 // them are copied as they are, and runs of characters that change in place
 // (ASCII capitals, katakana under kana, Greek capitals) are changed in
-// vectors. Where no row's form occurs in the form, no row occurs in any
+// vectors; at AVX-512 with VBMI2 so are characters whose form is another
+// length but theirs alone (full-width signs that fold to one byte,
+// half-width kana that fold to a pair), packed. Where no row's form occurs in the form, no row occurs in any
 // piece; a hit elsewhere (across characters, across pieces) is a false
 // alarm that the exact test clears.
 #pragma once

@@ -22,6 +22,9 @@ inline std::size_t PairUnit(unsigned lead, unsigned trail) {
 }
 
 inline bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+// The bytes the kernels read as leads; the plan turns them off unless these
+// are the single bytes of CP932 that are leads.
+inline bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 enum class Kind : uint8_t {
   kCharacter,    // folds to its form, alone
