@@ -69,7 +69,8 @@ struct Compacted {
   // Where the form of the byte at position begins in the packed form.
   std::size_t Offset(std::size_t position) const {
     const uint64_t before = position >= 64 ? ~uint64_t{0} : (uint64_t{1} << position) - 1;
-    return static_cast<std::size_t>(std::popcount(firsts & before) + std::popcount(seconds & before));
+    return static_cast<std::size_t>(std::popcount(firsts & before)) +
+           static_cast<std::size_t>(std::popcount(seconds & before));
   }
 };
 using CompactKernel = Compacted (*)(const Plan& plan, const unsigned char* in, char* out, char* form);
