@@ -76,21 +76,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
 
-  // Built once for each pair of options: their tables take a while.
+  // Built once for each pair of options: their tables take a while. At
+  // AVX-512 both kernels run, with VBMI2 where the processor has it and
+  // without.
   struct Forms {
     kelvane::FoldedBytes bytes;
+    kelvane::FoldedBytes inPlace;
     kelvane::TextForm exact;
   };
   static std::unique_ptr<Forms> forms[4];
   auto& made = forms[(options.fold ? 1 : 0) | (options.kana ? 2 : 0)];
   if (made == nullptr) {
     made.reset(new Forms{{options.fold, options.kana, kelvane::DetectedSimdLevel()},
+                         {options.fold, options.kana, kelvane::DetectedSimdLevel(), kelvane::folded::Vbmi2::kNone},
                          {kelvane::TextEncoding::kCp932, options.fold, options.kana}});
   }
-  kelvane::FoldedBytes& form = made->bytes;
   kelvane::TextForm& exact = made->exact;
   std::string expected;
-  for (const std::string& piece : pieces) expected += form.OfFolded(exact.Of(piece));
-  Check(form.Of(lines.data(), lines.size()) == expected, "the folded bytes part from the pieces' folded forms");
+  for (const std::string& piece : pieces) expected += made->bytes.OfFolded(exact.Of(piece));
+  for (kelvane::FoldedBytes* form : {&made->bytes, &made->inPlace}) {
+    Check(form->Of(lines.data(), lines.size()) == expected, "the folded bytes part from the pieces' folded forms");
+  }
   return 0;
 }

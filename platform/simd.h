@@ -20,6 +20,9 @@
 // function of the file.
 #define KELVANE_TARGET_AVX2 __attribute__((target("avx2")))
 #define KELVANE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// AVX-512 with VBMI2's byte compress and expand, which some processors of
+// the AVX-512 level lack (HasAvx512Vbmi2 in platform/simd_level.h).
+#define KELVANE_TARGET_AVX512_VBMI2 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2")))
 
 // The same mark on every function defined between the two, for a body
 // written once over a vector type and included by the kernel file of each

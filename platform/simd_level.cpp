@@ -4,6 +4,10 @@
 
 #include "platform/simd.h"
 
+#if KELVANE_X86_SIMD
+#include <cpuid.h>
+#endif
+
 namespace kelvane {
 namespace {
 
@@ -20,11 +24,32 @@ SimdLevel Detect() {
 #endif
 }
 
+bool DetectVbmi2() {
+#if KELVANE_X86_SIMD
+  // The system saves the AVX-512 registers wherever the level is found;
+  // VBMI2 is leaf 7's ECX bit 6.
+  if (DetectedSimdLevel() != SimdLevel::kAvx512) return false;
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (ecx & (1u << 6)) != 0;
+#else
+  return false;
+#endif
+}
+
 }  // namespace
 
 SimdLevel DetectedSimdLevel() {
   static const SimdLevel detected = Detect();
   return detected;
+}
+
+bool HasAvx512Vbmi2() {
+  static const bool has = DetectVbmi2();
+  return has;
 }
 
 SimdLevel BaselineSimdLevel() { return KELVANE_X86_SIMD ? SimdLevel::kSse2 : SimdLevel::kNone; }

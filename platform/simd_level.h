@@ -35,6 +35,11 @@ const Kernels& KernelsOfLevel(const Kernels (&byLevel)[4], SimdLevel level) {
   return byLevel[static_cast<int>(UsableSimdLevel(level))];
 }
 
+// Whether the processor has AVX-512 VBMI2 (byte compress and expand) beside
+// the AVX-512 level; false wherever the detected level is lower. A module
+// that has a kernel for it chooses that kernel within the AVX-512 level.
+bool HasAvx512Vbmi2();
+
 // The name of a level, for messages and test names: "none", "sse2", "avx2",
 // "avx512".
 const char* SimdLevelName(SimdLevel level);

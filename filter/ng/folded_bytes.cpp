@@ -106,6 +106,9 @@ void PlanKernels(Plan& plan, bool fold) {
       plan.kernels = false;
     }
   }
+  for (unsigned b = 0; b < 256; ++b) {
+    if ((plan.units[b].kind == Kind::kLead) != IsLead(b)) plan.kernels = false;
+  }
   // The kernels stop before the half-width marks alone.
   for (std::size_t u = 0; u < kUnits; ++u) {
     if (plan.units[u].kind == Kind::kJoiner && u != kMarks[0] && u != kMarks[1]) plan.kernels = false;
@@ -220,6 +223,59 @@ void PlanKernels(Plan& plan, bool fold) {
   }
 }
 
+// The tables of the kernel with VBMI2, from the forms themselves. Any
+// character they leave out is a stop, which the units write.
+void PlanCompacted(Plan& plan) {
+  const auto shrinks = [&plan](unsigned lead, unsigned trail) {
+    const Unit& unit = plan.units[PairUnit(lead, trail)];
+    return IsTrail(trail) && unit.kind == Kind::kCharacter && unit.length == 1 &&
+           static_cast<unsigned char>(plan.forms[unit.offset]) < 0x80;
+  };
+  std::vector<std::pair<unsigned, unsigned>> counts;  // (pairs, lead)
+  for (std::size_t row = 0; row < kPairRows; ++row) {
+    const unsigned lead = LeadOfRow(row);
+    unsigned count = 0;
+    for (unsigned trail = 0x40; trail < 0xC0; ++trail) count += shrinks(lead, trail) ? 1 : 0;
+    if (count > 0) counts.emplace_back(count, lead);
+  }
+  std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = 0; i < counts.size() && i < 2; ++i) {
+    const unsigned lead = counts[i].second;
+    plan.shrinkLeads[i] = static_cast<uint8_t>(lead);
+    for (unsigned trail = 0x40; trail < 0xC0; ++trail) {
+      if (shrinks(lead, trail)) {
+        const Unit& unit = plan.units[PairUnit(lead, trail)];
+        plan.shrinkForms[i * 128 + (trail - 0x40)] = static_cast<uint8_t>(plan.forms[unit.offset] | 0x80);
+      }
+    }
+  }
+  // The bytes of a half-width byte's form, none where it is no character
+  // written alone in one or two bytes.
+  const auto halfLength = [&plan](unsigned b) {
+    const Unit& unit = plan.units[b];
+    return unit.kind == Kind::kCharacter && unit.length <= 2 ? unsigned{unit.length} : 0u;
+  };
+  unsigned longest = 0;
+  for (unsigned lo = 0xA0; lo <= 0xDF;) {
+    const unsigned length = halfLength(lo);
+    unsigned hi = lo;
+    while (hi < 0xDF && halfLength(hi + 1) == length) ++hi;
+    if (length > 0 && hi - lo + 1 > longest) {
+      longest = hi - lo + 1;
+      plan.halfLo = static_cast<uint8_t>(lo);
+      plan.halfHi = static_cast<uint8_t>(hi);
+      plan.halfBytes = static_cast<uint8_t>(length);
+    }
+    lo = hi + 1;
+  }
+  plan.compacts = plan.shrinkLeads[0] != 0 || plan.halfBytes == 2;
+  for (unsigned b = plan.halfLo; b <= plan.halfHi; ++b) {
+    const Unit& unit = plan.units[b];
+    plan.halfForms[0][b & 0x3F] = static_cast<uint8_t>(plan.forms[unit.offset]);
+    if (unit.length == 2) plan.halfForms[1][b & 0x3F] = static_cast<uint8_t>(plan.forms[unit.offset + 1]);
+  }
+}
+
 // The form (fold and kana on or off) folds each character.
 std::unique_ptr<Plan> BuildPlan(bool fold, TextForm& form) {
   auto plan = std::make_unique<Plan>();
@@ -247,15 +303,20 @@ std::unique_ptr<Plan> BuildPlan(bool fold, TextForm& form) {
     plan->markLengths[m].assign(kUnits, 0);
   }
   PlanKernels(*plan, fold);
+  PlanCompacted(*plan);
   // Room to read any form as 16 bytes; the forms of marks go after.
   plan->forms.append(16, '\0');
   return plan;
 }
 
 #if KELVANE_X86_SIMD
-constexpr Kernel kKernels[] = {{nullptr, 0}, {nullptr, 0}, {&BlockAvx2, 32}, {&BlockAvx512, 64}};
+constexpr Kernel kKernels[] = {
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {&BlockAvx2, nullptr, 32}, {&BlockAvx512, nullptr, 64}};
+constexpr Kernel kCompactKernel = {nullptr, &BlockAvx512Vbmi2, 64};
 #else
-constexpr Kernel kKernels[] = {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}};
+constexpr Kernel kKernels[] = {
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}};
+constexpr Kernel kCompactKernel = {nullptr, nullptr, 0};
 #endif
 
 }  // namespace
@@ -265,10 +326,21 @@ using folded::Kind;
 using folded::Plan;
 using folded::Unit;
 
-FoldedBytes::FoldedBytes(bool fold, bool kana, SimdLevel level)
+FoldedBytes::FoldedBytes(bool fold, bool kana, SimdLevel level, folded::Vbmi2 vbmi2)
     : m_form(TextEncoding::kCp932, fold, kana), m_kernel(KernelsOfLevel(folded::kKernels, level)) {
   m_plan = folded::BuildPlan(fold, m_form);
-  if (!m_plan->kernels) m_kernel = {nullptr, 0};
+  if (UsableSimdLevel(level) == SimdLevel::kAvx512 && vbmi2 == folded::Vbmi2::kWherePresent && HasAvx512Vbmi2() &&
+      m_plan->compacts) {
+    m_kernel = folded::kCompactKernel;
+  }
+  if (!m_plan->kernels) m_kernel = {nullptr, nullptr, 0};
+}
+
+const char* FoldedBytes::KernelName() const {
+  if (m_kernel.compact != nullptr) return "avx512vbmi2";
+  if (m_kernel.width == 64) return "avx512";
+  if (m_kernel.width == 32) return "avx2";
+  return "none";
 }
 
 FoldedBytes::~FoldedBytes() = default;
@@ -316,10 +388,9 @@ std::string_view FoldedBytes::Cluster(const unsigned char* in, std::size_t lengt
   return m_cluster;
 }
 
-void FoldedBytes::Reserve(char*& out, std::size_t bytes) {
+void FoldedBytes::Grow(char*& out, std::size_t bytes) {
   const auto used = static_cast<std::size_t>(out - m_out.data());
   const std::size_t need = used + bytes + kSlack;
-  if (m_out.size() >= need) return;
   m_out.resize(std::max(need, m_out.size() + m_out.size() / 2));
   out = m_out.data() + used;
 }
@@ -359,6 +430,16 @@ std::size_t FoldedBytes::Step(const unsigned char* in, std::size_t left, char*& 
   return taken;
 }
 
+std::size_t FoldedBytes::Width(const unsigned char* from, std::size_t left, uint64_t trails) const {
+  const std::size_t width = m_kernel.width;
+  if (left < width) return left;
+  // A lead in the last place, whose trail is past the vector, begins the
+  // next one: the AVX-512 kernels do not stop there (AVX2's do, which ends
+  // the vector there all the same).
+  const bool lastLead = ((trails >> (width - 1)) & 1) == 0 && folded::IsLead(from[width - 1]);
+  return lastLead ? width - 1 : width;
+}
+
 void FoldedBytes::AppendForm(const char* begin, const char* end) {
   const Plan& plan = *m_plan;
   const auto* in = reinterpret_cast<const unsigned char*>(begin);
@@ -367,7 +448,10 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
   // Runs are written byte for byte; a step that writes more than it takes
   // makes room first.
   Reserve(out, left);
-  if (m_kernel.run == nullptr) {
+  if (m_kernel.compact != nullptr) {
+    AppendCompacted(in, left, out);
+    left = 0;
+  } else if (m_kernel.run == nullptr) {
     while (left > 0) {
       const std::size_t taken = Step(in, left, out);
       in += taken;
@@ -384,7 +468,7 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
       from = m_tail;
     }
     const folded::Block block = m_kernel.run(plan, from, out, m_block);
-    const std::size_t width = std::min(m_kernel.width, left);
+    const std::size_t width = Width(from, left, block.trails);
     // The characters between stops are copied from the kernel's form;
     // each stop is a step of its own, after which the kernel's starts
     // hold on for as long as the step ends at one of them.
@@ -407,6 +491,53 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
     }
   }
   m_used = static_cast<std::size_t>(out - m_out.data());
+}
+
+// Runs only with the kernel with VBMI2, and is built for its level, whose
+// popcount the offsets into the packed form use.
+#if KELVANE_X86_SIMD
+KELVANE_TARGET_AVX512_VBMI2
+#endif
+void FoldedBytes::AppendCompacted(const unsigned char*& in, std::size_t left, char*& out) {
+  const Plan& plan = *m_plan;
+  while (left > 0) {
+    // A run writes up to two bytes for each it takes: room for the
+    // kernel's 128 and for a step is made before each.
+    Reserve(out, left);
+    const unsigned char* from = in;
+    if (left <= m_kernel.width) {
+      std::memset(m_tail, 0, sizeof m_tail);
+      std::memcpy(m_tail, in, left);
+      from = m_tail;
+    }
+    const folded::Compacted block = m_kernel.compact(plan, from, out, m_block);
+    const std::size_t width = Width(from, left, block.trails);
+    // As in AppendForm, with the runs' forms where the packed form puts
+    // them.
+    std::size_t at = 0;
+    std::size_t written = 0;
+    while (at < width) {
+      const uint64_t pending = block.stops & (~uint64_t{0} << at);
+      std::size_t stop = pending == 0 ? width : std::min<std::size_t>(width, std::countr_zero(pending));
+      if (stop < width && ((block.trails >> stop) & 1) != 0) --stop;
+      const std::size_t end = block.Offset(stop);
+      if (at > 0) {
+        Reserve(out, left);
+        std::memcpy(out, m_block + written, 128);
+      }
+      out += end - written;
+      in += stop - at;
+      left -= stop - at;
+      if (stop == width) break;
+      Reserve(out, left);
+      const std::size_t taken = Step(in, left, out);
+      in += taken;
+      left -= taken;
+      at = stop + taken;
+      if (at < width && ((block.trails >> at) & 1) != 0) break;
+      written = block.Offset(at);
+    }
+  }
 }
 
 std::string_view FoldedBytes::Of(const char* bytes, std::size_t length) {

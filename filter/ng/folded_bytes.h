@@ -28,11 +28,14 @@
 // The form of characters that keep is their own bytes, so long runs of
 // them are copied as they are, and runs of characters that change in place
 // (ASCII capitals, katakana under kana, Greek capitals) are changed in
-// vectors. Where no row's form occurs in the form, no row occurs in any
+// vectors; at AVX-512 with VBMI2 so are characters whose form is another
+// length but theirs alone (full-width signs that fold to one byte,
+// half-width kana that fold to a pair), packed. Where no row's form occurs in the form, no row occurs in any
 // piece; a hit elsewhere (across characters, across pieces) is a false
 // alarm that the exact test clears.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -55,16 +58,38 @@ struct Block {
   uint64_t trails;
 };
 using BlockKernel = Block (*)(const Plan& plan, const unsigned char* in, char* out, char* form);
+// The same from a kernel that writes forms of other lengths too: each byte
+// of the vector has two places in its form, of which those in firsts and
+// seconds are written, packed, in the order of the places.
+struct Compacted {
+  uint64_t stops;
+  uint64_t trails;
+  uint64_t firsts;
+  uint64_t seconds;
+  // Where the form of the byte at position begins in the packed form.
+  std::size_t Offset(std::size_t position) const {
+    const uint64_t before = position >= 64 ? ~uint64_t{0} : (uint64_t{1} << position) - 1;
+    return static_cast<std::size_t>(std::popcount(firsts & before)) +
+           static_cast<std::size_t>(std::popcount(seconds & before));
+  }
+};
+using CompactKernel = Compacted (*)(const Plan& plan, const unsigned char* in, char* out, char* form);
 struct Kernel {
   BlockKernel run;
+  CompactKernel compact;
   std::size_t width;
 };
+
+// Whether the kernel that writes forms of other lengths in vectors (AVX-512
+// with VBMI2) runs where the level is AVX-512 and the processor has VBMI2;
+// without it the AVX-512 kernel of forms in place runs alone.
+enum class Vbmi2 : bool { kNone, kWherePresent };
 }  // namespace folded
 
 class FoldedBytes {
  public:
   // For CP932 logs; the runs are changed with the kernels of level.
-  FoldedBytes(bool fold, bool kana, SimdLevel level);
+  FoldedBytes(bool fold, bool kana, SimdLevel level, folded::Vbmi2 vbmi2 = folded::Vbmi2::kWherePresent);
   ~FoldedBytes();
   FoldedBytes(const FoldedBytes&) = delete;
   FoldedBytes& operator=(const FoldedBytes&) = delete;
@@ -76,15 +101,28 @@ class FoldedBytes {
   // The form of whole lines (or one piece), valid until the next call.
   std::string_view Of(const char* bytes, std::size_t length);
 
+  // The kernel that writes the runs: "none", "avx2", "avx512" or
+  // "avx512vbmi2".
+  const char* KernelName() const;
+
  private:
   // Writes the form of the piece or lines [begin, end) after m_used bytes
   // of m_out.
   void AppendForm(const char* begin, const char* end);
+  // The same with a kernel that writes forms of other lengths: the bytes
+  // taken go to in and out.
+  void AppendCompacted(const unsigned char*& in, std::size_t left, char*& out);
+  // The bytes of the kernel's vector at from whose forms a run writes, of
+  // left to go.
+  std::size_t Width(const unsigned char* from, std::size_t left, uint64_t trails) const;
   // One character at in, with the ones that join it, written at out: the
   // bytes taken.
   std::size_t Step(const unsigned char* in, std::size_t left, char*& out);
   // Room for bytes more after out (and the slack), which may move.
-  void Reserve(char*& out, std::size_t bytes);
+  void Reserve(char*& out, std::size_t bytes) {
+    if (static_cast<std::size_t>(out - m_out.data()) + bytes + kSlack > m_out.size()) Grow(out, bytes);
+  }
+  void Grow(char*& out, std::size_t bytes);
   // The form of a character (the unit head, headLength bytes) with the
   // ones that join it, length bytes in all, folded together.
   std::string_view Cluster(const unsigned char* in, std::size_t length, std::size_t head, std::size_t headLength);
@@ -99,12 +137,12 @@ class FoldedBytes {
   std::size_t m_used = 0;
   std::string m_cluster;
   // A unit's form is read and written as 16 bytes, and a run from a
-  // kernel's vector as 64.
+  // kernel's vector as 64 (128 where it writes forms of other lengths).
   static constexpr std::size_t kSlack = 128;
   // The last bytes of a text, for a kernel that reads a vector's width,
-  // and the form a kernel writes.
+  // and the form a kernel writes, read 128 bytes from where a run begins.
   unsigned char m_tail[128] = {};
-  alignas(64) char m_block[128] = {};
+  alignas(64) char m_block[256] = {};
 };
 
 }  // namespace kelvane

@@ -3,76 +3,19 @@
 // from the plan's tables of leads and trails (VBMI's byte permutes), so
 // that the cost does not grow with the number of leads. Every function here
 // is built for AVX-512 and runs only where the processor has it.
-#include "filter/ng/folded_bytes_plan.h"
-#include "platform/simd.h"
+#include "filter/ng/folded_bytes_avx512.h"
 
 #if KELVANE_X86_SIMD
-#include <immintrin.h>
-
-#include <cstdint>
 
 namespace kelvane::folded {
-namespace {
-
-KELVANE_TARGET_AVX512 inline __mmask64 InRange(__m512i v, uint8_t lo, uint8_t hi) {
-  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(lo))),
-                                _mm512_set1_epi8(static_cast<char>(hi - lo)));
-}
-
-}  // namespace
 
 KELVANE_TARGET_AVX512 Block BlockAvx512(const Plan& plan, const unsigned char* in, char* written, char* form) {
-  const __m512i v0 = _mm512_loadu_si512(in);
-  const __m512i v1 = _mm512_loadu_si512(in + 1);
-  const uint64_t leads = InRange(v0, 0x81, 0x9F) | InRange(v0, 0xE0, 0xFC);
-  // Trails and starts, as at AVX2.
-  constexpr uint64_t kEven = 0x5555555555555555ULL;
-  const uint64_t follows = leads << 1;
-  const uint64_t oddStarts = leads & ~kEven & ~follows;
-  const uint64_t fromEven = oddStarts + leads;
-  const uint64_t trails = (kEven ^ (fromEven << 1)) & follows;
-  const uint64_t starts = ~trails;
-  // Each lead's slot, then the byte of its trail's bit: no bit for a byte
-  // that is no trail.
-  const __m512i slot =
-      _mm512_permutex2var_epi8(_mm512_load_si512(plan.leadSlots), v0, _mm512_load_si512(plan.leadSlots + 64));
-  const __m512i trail = _mm512_sub_epi8(v1, _mm512_set1_epi8(0x40));
-  const __m512i index = _mm512_add_epi8(slot, _mm512_and_si512(_mm512_srli_epi16(trail, 3), _mm512_set1_epi8(0x1F)));
-  const __m512i low =
-      _mm512_permutex2var_epi8(_mm512_load_si512(plan.keptBits), index, _mm512_load_si512(plan.keptBits + 64));
-  const __m512i high =
-      _mm512_permutex2var_epi8(_mm512_load_si512(plan.keptBits + 128), index, _mm512_load_si512(plan.keptBits + 192));
-  const __m512i bits = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
-  const __m512i bitOf = _mm512_set1_epi64(static_cast<int64_t>(0x8040201008040201ULL));
-  const __m512i bit = _mm512_shuffle_epi8(bitOf, _mm512_and_si512(trail, _mm512_set1_epi8(7)));
-  uint64_t pairs = _mm512_test_epi8_mask(bits, bit) & leads;
-
-  // The rules' hits are apart, so each writes its change where it hits.
-  __m512i leadDelta = _mm512_setzero_si512();
-  __m512i trailDelta = _mm512_setzero_si512();
-  for (int i = 0; i < plan.shiftRuleCount; ++i) {
-    const Rule& rule = plan.shiftRules[i];
-    const uint64_t hit =
-        _mm512_cmpeq_epi8_mask(v0, _mm512_set1_epi8(static_cast<char>(rule.lead))) & InRange(v1, rule.lo, rule.hi);
-    pairs |= hit;
-    leadDelta = _mm512_mask_mov_epi8(leadDelta, hit, _mm512_set1_epi8(static_cast<char>(rule.leadDelta)));
-    trailDelta = _mm512_mask_mov_epi8(trailDelta, hit << 1, _mm512_set1_epi8(static_cast<char>(rule.trailDelta)));
-  }
-  const uint64_t changed = pairs & starts;
-  __m512i out = _mm512_add_epi8(v0, _mm512_maskz_mov_epi8(changed, leadDelta));
-  out = _mm512_add_epi8(out, _mm512_maskz_mov_epi8(changed << 1, trailDelta));
-  const uint64_t ascii = ~_mm512_movepi8_mask(v0);
-  if (plan.lowerAscii) {
-    out = _mm512_mask_add_epi8(out, InRange(v0, 'A', 'Z') & starts, out, _mm512_set1_epi8(0x20));
-  }
-  const uint64_t beforeMark = _mm512_cmpeq_epi8_mask(v1, _mm512_set1_epi8(static_cast<char>(0xDE))) |
-                              _mm512_cmpeq_epi8_mask(v1, _mm512_set1_epi8(static_cast<char>(0xDF)));
-  // A lead in the last place has its trail past the vector.
-  const uint64_t lastLead = starts & leads & (uint64_t{1} << 63);
-  const uint64_t stops = (starts & ~(pairs | ascii)) | beforeMark | lastLead;
-  _mm512_storeu_si512(written, out);
-  _mm512_store_si512(form, out);
-  return {stops, trails};
+  const InPlace512 r = ChangeInPlace512(plan, in);
+  // A lead in the last place begins the next vector (AppendForm).
+  const uint64_t stops = (r.starts & ~(r.pairs | r.ascii)) | r.beforeMark;
+  _mm512_storeu_si512(written, r.out);
+  _mm512_store_si512(form, r.out);
+  return {stops, r.trails};
 }
 
 }  // namespace kelvane::folded

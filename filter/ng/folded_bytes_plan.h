@@ -22,6 +22,9 @@ inline std::size_t PairUnit(unsigned lead, unsigned trail) {
 }
 
 inline bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+// The bytes the kernels read as leads; the plan turns them off unless these
+// are the single bytes of CP932 that are leads.
+inline bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 enum class Kind : uint8_t {
   kCharacter,    // folds to its form, alone
@@ -84,15 +87,36 @@ struct Plan {
   alignas(64) uint8_t keptBits[256] = {};
   int shiftRuleCount = 0;
   Rule shiftRules[kMaxShiftRules] = {};
+  // What the kernel with VBMI2 writes beside them, where kernels holds:
+  // for the two leads with the most pairs whose form is one byte below
+  // 0x80 (0 where there is none), that byte + 0x80 for each trail from 0x40
+  // to 0xBF, the first lead's then the second's (0 for any other pair);
+  // and the longest range of half-width bytes (0xA0 to 0xDF) whose forms
+  // are all one byte or all two (halfBytes), empty where none is, with the
+  // bytes of each form by its low six bits. The kernel stops at any other
+  // character.
+  // Whether any form the tables hold has another length than its
+  // character: else the kernel of forms in place does the same for less.
+  bool compacts = false;
+  uint8_t shrinkLeads[2] = {};
+  alignas(64) uint8_t shrinkForms[256] = {};
+  uint8_t halfLo = 1;
+  uint8_t halfHi = 0;
+  uint8_t halfBytes = 0;
+  alignas(64) uint8_t halfForms[2][64] = {};
 };
 
 // A kernel reads in[0, width + 1) and writes out[0, width) and form[0,
-// width) alike: the form of
-// each character that it can write in place (kept, or changed byte for
-// byte), and stops at every other start, at every byte before a
-// half-width mark, and at a lead in the last place. Its starts are those
-// of in[0] on, reading a lead before a trail as a pair.
+// width) alike: the form of each character that it can write in place
+// (kept, or changed byte for byte), and stops at every other start and at
+// every byte before a half-width mark. A lead in the last place is a stop
+// at AVX2; the AVX-512 kernels end their vector before it instead, so that
+// it begins the next. Its starts are those of in[0] on, reading a lead
+// before a trail as a pair.
 Block BlockAvx2(const Plan& plan, const unsigned char* in, char* out, char* form);
 Block BlockAvx512(const Plan& plan, const unsigned char* in, char* out, char* form);
+// The same at AVX-512 with VBMI2, which writes in out[0, 128) and form[0,
+// 128) the forms of the characters it does not stop at, packed.
+Compacted BlockAvx512Vbmi2(const Plan& plan, const unsigned char* in, char* out, char* form);
 
 }  // namespace kelvane::folded

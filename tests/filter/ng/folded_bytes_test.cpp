@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,11 +87,42 @@ struct Options {
 };
 constexpr Options kOptions[] = {{"fold", true, false}, {"kana", false, true}, {"foldKana", true, true}};
 
-class FoldedBytesTest : public ::testing::TestWithParam<std::tuple<Options, SimdLevel>> {};
+// Each kernel the machine has: one for each level, and at AVX-512 the one
+// with VBMI2 beside the one without, where the processor has it.
+struct KernelCase {
+  SimdLevel level;
+  folded::Vbmi2 vbmi2;
+  std::string name;  // as FoldedBytes names the kernel it runs
+};
+
+void PrintTo(const KernelCase& kernel, std::ostream* os) { *os << kernel.name; }
+
+std::vector<KernelCase> KernelsOfThisMachine() {
+  std::vector<KernelCase> kernels;
+  for (const SimdLevel level : kelvane::testing::LevelsOfThisMachine()) {
+    const bool vectors = level == SimdLevel::kAvx2 || level == SimdLevel::kAvx512;
+    kernels.push_back({level, folded::Vbmi2::kNone, vectors ? SimdLevelName(level) : "none"});
+    if (level == SimdLevel::kAvx512 && HasAvx512Vbmi2()) {
+      kernels.push_back({level, folded::Vbmi2::kWherePresent, "avx512vbmi2"});
+    }
+  }
+  return kernels;
+}
+
+class FoldedBytesTest : public ::testing::TestWithParam<std::tuple<Options, KernelCase>> {};
+
+TEST_P(FoldedBytesTest, RunsTheKernelItIsAskedFor) {
+  const auto& [options, kernel] = GetParam();
+  const FoldedBytes form(options.fold, options.kana, kernel.level, kernel.vbmi2);
+  // Kana alone changes no character's length (full-width signs and
+  // half-width kana keep), so the kernel of forms in place does it all.
+  const bool inPlace = kernel.name == "avx512vbmi2" && !options.fold;
+  EXPECT_STREQ(form.KernelName(), inPlace ? "avx512" : kernel.name.c_str());
+}
 
 TEST_P(FoldedBytesTest, IsTheFoldedFormOfEachPieceInCp932Bytes) {
-  const auto& [options, level] = GetParam();
-  FoldedBytes form(options.fold, options.kana, level);
+  const auto& [options, kernel] = GetParam();
+  FoldedBytes form(options.fold, options.kana, kernel.level, kernel.vbmi2);
   TextForm exact(TextEncoding::kCp932, options.fold, options.kana);
   Random random(17);
   for (int round = 0; round < 3000; ++round) {
@@ -104,8 +136,8 @@ TEST_P(FoldedBytesTest, IsTheFoldedFormOfEachPieceInCp932Bytes) {
 }
 
 TEST_P(FoldedBytesTest, RunsOfTypicalLinesAsTheFormSaysThem) {
-  const auto& [options, level] = GetParam();
-  FoldedBytes form(options.fold, options.kana, level);
+  const auto& [options, kernel] = GetParam();
+  FoldedBytes form(options.fold, options.kana, kernel.level, kernel.vbmi2);
   TextForm exact(TextEncoding::kCp932, options.fold, options.kana);
   const std::string line = Cp932(
       "1 名前：名無しさん＠お腹いっぱい。 投稿日：2009/10/01(月) ID:XeY2xQ8N\r\nｷﾀ━━━━(ﾟ∀ﾟ)━━━━!! ベランダのハーブ"
@@ -118,9 +150,31 @@ TEST_P(FoldedBytesTest, RunsOfTypicalLinesAsTheFormSaysThem) {
   EXPECT_EQ(std::string(form.Of(text.data(), text.size())), expected);
 }
 
+TEST_P(FoldedBytesTest, RunsOfFormsOfOtherLengthsAtEveryAlignment) {
+  const auto& [options, kernel] = GetParam();
+  FoldedBytes form(options.fold, options.kana, kernel.level, kernel.vbmi2);
+  TextForm exact(TextEncoding::kCp932, options.fold, options.kana);
+  // Whole vectors of pairs that fold to one byte, of half-width characters
+  // that fold to a pair, both mixed, voiced marks among them, and pairs
+  // whose trail is a mark's byte (制 is 0x90 0xDF), each from every place
+  // in a vector.
+  for (const char* utf8 : {"：＠！？（）ｗＡＺ０９＿", "ｷﾀｱｲｳｴｵﾜｦﾝｰ｡｢｣･", "：ｷ＠ﾀｗｱ（ｲ）ｳ！", "ｶﾞｷﾞｸﾞﾊﾟ：ﾞ＠ﾟｗﾞﾟﾞ(ﾟ",
+                           "ｳﾞｧ漢ｗ字ｷかｶ", "制ﾞ制ｶﾞ制：ﾟ制"}) {
+    const std::string run = Cp932(utf8);
+    for (std::size_t shift = 0; shift < 64; ++shift) {
+      std::string text = std::string(shift, 'x');
+      while (text.size() < 400) text += run;
+      text += "\n";
+      std::string expected;
+      for (const std::string& piece : PiecesOf(text)) expected += form.OfFolded(exact.Of(piece));
+      EXPECT_EQ(std::string(form.Of(text.data(), text.size())), expected) << utf8 << " shift " << shift;
+    }
+  }
+}
+
 TEST_P(FoldedBytesTest, FormsLongerThanTheText) {
-  const auto& [options, level] = GetParam();
-  FoldedBytes form(options.fold, options.kana, level);
+  const auto& [options, kernel] = GetParam();
+  FoldedBytes form(options.fold, options.kana, kernel.level, kernel.vbmi2);
   TextForm exact(TextEncoding::kCp932, options.fold, options.kana);
   // Marks alone (four bytes each), characters of five, and half-width
   // kana, after a short text that leaves the buffer small.
@@ -133,10 +187,9 @@ TEST_P(FoldedBytesTest, FormsLongerThanTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ng, FoldedBytesTest,
-                         ::testing::Combine(::testing::ValuesIn(kOptions),
-                                            ::testing::ValuesIn(kelvane::testing::LevelsOfThisMachine())),
+                         ::testing::Combine(::testing::ValuesIn(kOptions), ::testing::ValuesIn(KernelsOfThisMachine())),
                          [](const auto& p) {
-                           return std::string(std::get<0>(p.param).name) + "_" + SimdLevelName(std::get<1>(p.param));
+                           return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
                          });
 
 KeywordTable TableOf(const std::vector<std::string>& rows) {
