@@ -434,8 +434,7 @@ std::size_t FoldedBytes::Width(const unsigned char* from, std::size_t left, uint
   const std::size_t width = m_kernel.width;
   if (left < width) return left;
   // A lead in the last place, whose trail is past the vector, begins the
-  // next one: the AVX-512 kernels do not stop there (AVX2's do, which ends
-  // the vector there all the same).
+  // next one: no kernel stops there.
   const bool lastLead = ((trails >> (width - 1)) & 1) == 0 && folded::IsLead(from[width - 1]);
   return lastLead ? width - 1 : width;
 }

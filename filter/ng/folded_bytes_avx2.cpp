@@ -76,12 +76,14 @@ KELVANE_TARGET_AVX2 Block BlockAvx2(const Plan& plan, const unsigned char* in, c
   pairs = _mm256_and_si256(pairs, trailOk);
   const auto ascii = static_cast<uint32_t>(~_mm256_movemask_epi8(v0));
   const auto kept = static_cast<uint32_t>(_mm256_movemask_epi8(pairs)) | ascii;
-  const auto beforeMark = static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8(static_cast<char>(0xDE))),
-                                           _mm256_cmpeq_epi8(v1, _mm256_set1_epi8(static_cast<char>(0xDF))))));
-  // A lead in the last place has its trail past the vector.
-  const uint32_t lastLead = starts & static_cast<uint32_t>(leads) & 0x80000000u;
-  const uint32_t stops = (starts & ~kept) | beforeMark | lastLead;
+  // A mark begins a character: 0xDE and 0xDF are trails too (制 is 0x90
+  // 0xDF). The byte past the vector may begin one.
+  const auto beforeMark = static_cast<uint32_t>(_mm256_movemask_epi8(
+                              _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8(static_cast<char>(0xDE))),
+                                              _mm256_cmpeq_epi8(v1, _mm256_set1_epi8(static_cast<char>(0xDF)))))) &
+                          ((starts >> 1) | 0x80000000u);
+  // A lead in the last place begins the next vector (FoldedBytes::Width).
+  const uint32_t stops = (starts & ~kept) | beforeMark;
   const __m256i pairStarts = _mm256_and_si256(startBytes, pairs);
   __m256i delta =
       _mm256_or_si256(_mm256_and_si256(leadDelta, pairStarts), OneByteUp(_mm256_and_si256(trailDelta, pairStarts)));

@@ -156,10 +156,10 @@ TEST_P(FoldedBytesTest, RunsOfFormsOfOtherLengthsAtEveryAlignment) {
   TextForm exact(TextEncoding::kCp932, options.fold, options.kana);
   // Whole vectors of pairs that fold to one byte, of half-width characters
   // that fold to a pair, both mixed, voiced marks among them, and pairs
-  // whose trail is a mark's byte (制 is 0x90 0xDF), each from every place
-  // in a vector.
+  // whose trail is a mark's byte (制 is 0x90 0xDF), full-width kana that a
+  // half-width mark joins (カﾞ is ガ), each from every place in a vector.
   for (const char* utf8 : {"：＠！？（）ｗＡＺ０９＿", "ｷﾀｱｲｳｴｵﾜｦﾝｰ｡｢｣･", "：ｷ＠ﾀｗｱ（ｲ）ｳ！", "ｶﾞｷﾞｸﾞﾊﾟ：ﾞ＠ﾟｗﾞﾟﾞ(ﾟ",
-                           "ｳﾞｧ漢ｗ字ｷかｶ", "制ﾞ制ｶﾞ制：ﾟ制"}) {
+                           "ｳﾞｧ漢ｗ字ｷかｶ", "制ﾞ制ｶﾞ制：ﾟ制", "カﾞaハﾟ漢ウﾞ"}) {
     const std::string run = Cp932(utf8);
     for (std::size_t shift = 0; shift < 64; ++shift) {
       std::string text = std::string(shift, 'x');
