@@ -125,6 +125,11 @@ class RowIntake : public Intake {
   bool (*m_isHeaderLine)(const char* piece, std::size_t length);
 };
 
+// Row r of record up to its first NUL, as the keyword search sees it.
+inline std::string_view RowPiece(const PendingRecord& record, int32_t r) {
+  return {record.rows[r], strnlen(record.rows[r], record.lengths[r])};
+}
+
 // A closed record's pieces, as a judge may read them: its first rows rows
 // of the PendingRecord, then pieces first to first + lines - 1 of the
 // intake. Its header line is its first piece, unless it is the record of the
@@ -138,7 +143,7 @@ struct RecordPieces {
   bool hasHeader;
 
   // Row r up to its first NUL.
-  std::string_view Row(int32_t r) const { return {record.rows[r], strnlen(record.rows[r], record.lengths[r])}; }
+  std::string_view Row(int32_t r) const { return RowPiece(record, r); }
 };
 
 // A judge has:
@@ -286,8 +291,7 @@ class RecordPass {
     int64_t line = m_firstLine;
     for (int32_t r = 0; r < rows; ++r) {
       if (r >= m_searchedRows && !m_holdsKeyword) {
-        const std::string_view piece(m_record.rows[r], strnlen(m_record.rows[r], m_record.lengths[r]));
-        m_holdsKeyword = m_judge.HoldsInRow(piece, line);
+        m_holdsKeyword = m_judge.HoldsInRow(RowPiece(m_record, r), line);
       }
       const std::size_t length = m_record.lengths[r];
       if (length > 0 && m_record.rows[r][length - 1] == '\n') ++line;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/simd_level.h"
 #include "platform/text_encoding.h"
@@ -22,17 +23,23 @@ MarkScan MarkScanFor(TextEncoding encoding, SimdLevel level);
 
 namespace anchors {
 
+// The bytes of "＞" in UTF-8 or in CP932.
+template <bool kUtf8>
+constexpr std::string_view WideMark() {
+  return kUtf8 ? std::string_view("\xEF\xBC\x9E") : std::string_view("\x81\x84");
+}
+
 // The kernels of each level, for both encodings (filter/ng/anchor_marks*.cpp).
 struct MarkKernels {
   MarkScan cp932;
   MarkScan utf8;
 };
-std::size_t NextMarkCp932Plain(const char* text, std::size_t from, std::size_t size);
-std::size_t NextMarkUtf8Plain(const char* text, std::size_t from, std::size_t size);
-std::size_t NextMarkCp932Sse2(const char* text, std::size_t from, std::size_t size);
-std::size_t NextMarkUtf8Sse2(const char* text, std::size_t from, std::size_t size);
-std::size_t NextMarkCp932Avx2(const char* text, std::size_t from, std::size_t size);
-std::size_t NextMarkUtf8Avx2(const char* text, std::size_t from, std::size_t size);
+template <bool kUtf8>
+std::size_t NextMarkPlain(const char* text, std::size_t from, std::size_t size);
+template <bool kUtf8>
+std::size_t NextMarkSse2(const char* text, std::size_t from, std::size_t size);
+template <bool kUtf8>
+std::size_t NextMarkAvx2(const char* text, std::size_t from, std::size_t size);
 
 }  // namespace anchors
 }  // namespace kelvane

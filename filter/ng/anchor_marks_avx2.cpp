@@ -7,45 +7,36 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <string_view>
 
 namespace kelvane::anchors {
 
-KELVANE_TARGET_AVX2 std::size_t NextMarkCp932Avx2(const char* text, std::size_t from, std::size_t size) {
+KELVANE_BEGIN_TARGET_AVX2
+
+template <bool kUtf8>
+std::size_t NextMarkAvx2(const char* text, std::size_t from, std::size_t size) {
+  constexpr std::string_view wide = WideMark<kUtf8>();
   const __m256i gt = _mm256_set1_epi8('>');
   const __m256i amp = _mm256_set1_epi8('&');
-  const __m256i lead = _mm256_set1_epi8('\x81');
-  const __m256i last = _mm256_set1_epi8('\x84');
   std::size_t i = from;
-  for (; i + 33 <= size; i += 32) {
+  for (; i + 31 + wide.size() <= size; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
-    const __m256i hits = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, gt), _mm256_cmpeq_epi8(v, amp)),
-                                         _mm256_and_si256(_mm256_cmpeq_epi8(v, lead), _mm256_cmpeq_epi8(next, last)));
+    __m256i spelt = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(wide[0]));
+    for (std::size_t k = 1; k < wide.size(); ++k) {
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + k));
+      spelt = _mm256_and_si256(spelt, _mm256_cmpeq_epi8(next, _mm256_set1_epi8(wide[k])));
+    }
+    const __m256i hits = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, gt), _mm256_cmpeq_epi8(v, amp)), spelt);
     const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(hits));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  return NextMarkCp932Sse2(text, i, size);
+  return NextMarkSse2<kUtf8>(text, i, size);
 }
 
-KELVANE_TARGET_AVX2 std::size_t NextMarkUtf8Avx2(const char* text, std::size_t from, std::size_t size) {
-  const __m256i gt = _mm256_set1_epi8('>');
-  const __m256i amp = _mm256_set1_epi8('&');
-  const __m256i first = _mm256_set1_epi8('\xEF');
-  const __m256i second = _mm256_set1_epi8('\xBC');
-  const __m256i third = _mm256_set1_epi8('\x9E');
-  std::size_t i = from;
-  for (; i + 34 <= size; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
-    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 2));
-    const __m256i wide = _mm256_and_si256(
-        _mm256_cmpeq_epi8(v, first), _mm256_and_si256(_mm256_cmpeq_epi8(v1, second), _mm256_cmpeq_epi8(v2, third)));
-    const __m256i hits = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, gt), _mm256_cmpeq_epi8(v, amp)), wide);
-    const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(hits));
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  return NextMarkUtf8Sse2(text, i, size);
-}
+template std::size_t NextMarkAvx2<false>(const char*, std::size_t, std::size_t);
+template std::size_t NextMarkAvx2<true>(const char*, std::size_t, std::size_t);
+
+KELVANE_END_TARGET
 
 }  // namespace kelvane::anchors
 #endif

@@ -439,6 +439,23 @@ std::size_t FoldedBytes::Width(const unsigned char* from, std::size_t left, uint
   return lastLead ? width - 1 : width;
 }
 
+const unsigned char* FoldedBytes::KernelInput(const unsigned char* in, std::size_t left) {
+  if (left > m_kernel.width) return in;
+  // The last bytes go through the kernel from a copy with NULs after
+  // them: a lead before a NUL begins no character, and stops there.
+  std::memset(m_tail, 0, sizeof m_tail);
+  std::memcpy(m_tail, in, left);
+  return m_tail;
+}
+
+std::size_t FoldedBytes::NextStop(uint64_t stops, uint64_t trails, std::size_t at, std::size_t width) {
+  const uint64_t pending = stops & (~uint64_t{0} << at);
+  std::size_t stop = pending == 0 ? width : std::min<std::size_t>(width, std::countr_zero(pending));
+  // A stop on a trail belongs to the lead before it.
+  if (stop < width && ((trails >> stop) & 1) != 0) --stop;
+  return stop;
+}
+
 void FoldedBytes::AppendForm(const char* begin, const char* end) {
   const Plan& plan = *m_plan;
   const auto* in = reinterpret_cast<const unsigned char*>(begin);
@@ -458,14 +475,7 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
     }
   }
   while (left > 0) {
-    // The last bytes go through the kernel from a copy with NULs after
-    // them: a lead before a NUL begins no character, and stops there.
-    const unsigned char* from = in;
-    if (left <= m_kernel.width) {
-      std::memset(m_tail, 0, sizeof m_tail);
-      std::memcpy(m_tail, in, left);
-      from = m_tail;
-    }
+    const unsigned char* from = KernelInput(in, left);
     const folded::Block block = m_kernel.run(plan, from, out, m_block);
     const std::size_t width = Width(from, left, block.trails);
     // The characters between stops are copied from the kernel's form;
@@ -473,9 +483,7 @@ void FoldedBytes::AppendForm(const char* begin, const char* end) {
     // hold on for as long as the step ends at one of them.
     std::size_t at = 0;
     while (at < width) {
-      const uint64_t pending = block.stops & (~uint64_t{0} << at);
-      std::size_t stop = pending == 0 ? width : std::min<std::size_t>(width, std::countr_zero(pending));
-      if (stop < width && ((block.trails >> stop) & 1) != 0) --stop;
+      const std::size_t stop = NextStop(block.stops, block.trails, at, width);
       // The first run is in place already.
       if (at > 0) std::memcpy(out, m_block + at, 64);
       out += stop - at;
@@ -503,12 +511,7 @@ void FoldedBytes::AppendCompacted(const unsigned char*& in, std::size_t left, ch
     // A run writes up to two bytes for each it takes: room for the
     // kernel's 128 and for a step is made before each.
     Reserve(out, left);
-    const unsigned char* from = in;
-    if (left <= m_kernel.width) {
-      std::memset(m_tail, 0, sizeof m_tail);
-      std::memcpy(m_tail, in, left);
-      from = m_tail;
-    }
+    const unsigned char* from = KernelInput(in, left);
     const folded::Compacted block = m_kernel.compact(plan, from, out, m_block);
     const std::size_t width = Width(from, left, block.trails);
     // As in AppendForm, with the runs' forms where the packed form puts
@@ -516,9 +519,7 @@ void FoldedBytes::AppendCompacted(const unsigned char*& in, std::size_t left, ch
     std::size_t at = 0;
     std::size_t written = 0;
     while (at < width) {
-      const uint64_t pending = block.stops & (~uint64_t{0} << at);
-      std::size_t stop = pending == 0 ? width : std::min<std::size_t>(width, std::countr_zero(pending));
-      if (stop < width && ((block.trails >> stop) & 1) != 0) --stop;
+      const std::size_t stop = NextStop(block.stops, block.trails, at, width);
       const std::size_t end = block.Offset(stop);
       if (at > 0) {
         Reserve(out, left);

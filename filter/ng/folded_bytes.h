@@ -112,6 +112,12 @@ class FoldedBytes {
   // The same with a kernel that writes forms of other lengths: the bytes
   // taken go to in and out.
   void AppendCompacted(const unsigned char*& in, std::size_t left, char*& out);
+  // Where the kernel reads the vector at in, of left bytes to go: in
+  // itself, or a copy of the last bytes.
+  const unsigned char* KernelInput(const unsigned char* in, std::size_t left);
+  // The first stop of a kernel's vector from at on, width where there is
+  // none before it.
+  static std::size_t NextStop(uint64_t stops, uint64_t trails, std::size_t at, std::size_t width);
   // The bytes of the kernel's vector at from whose forms a run writes, of
   // left to go.
   std::size_t Width(const unsigned char* from, std::size_t left, uint64_t trails) const;

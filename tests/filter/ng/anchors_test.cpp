@@ -110,7 +110,8 @@ TEST(AnchorTest, MarkScansOfEveryLevelAgree) {
   }
   for (const TextEncoding encoding : {TextEncoding::kCp932, TextEncoding::kUtf8}) {
     const std::size_t none = std::string_view("plain text 123").size();
-    const MarkScan plain = encoding == TextEncoding::kUtf8 ? &anchors::NextMarkUtf8Plain : &anchors::NextMarkCp932Plain;
+    const MarkScan plain =
+        encoding == TextEncoding::kUtf8 ? &anchors::NextMarkPlain<true> : &anchors::NextMarkPlain<false>;
     for (const SimdLevel level : testing::LevelsOfThisMachine()) {
       const MarkScan scan = MarkScanFor(encoding, level);
       EXPECT_EQ(scan("plain text 123", 0, none), none) << SimdLevelName(level);
